@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the desktop program; arguments are passed on (files to open).
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+exec "$here/build/bin/vistrel" "$@"

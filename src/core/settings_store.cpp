@@ -1,0 +1,55 @@
+#include "settings_store.h"
+
+#include "settings_keys.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace vistrel {
+
+namespace {
+QString fullKey(const char* key) { return QString::fromLatin1(keys::kSection) + u'/' + QString::fromLatin1(key); }
+} // namespace
+
+SettingsStore::SettingsStore()
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QString::fromLatin1(keys::kSection), QString::fromLatin1(keys::kSection))) {}
+
+SettingsStore::~SettingsStore() = default;
+
+bool SettingsStore::contains(const char* key) const { return settings_->contains(fullKey(key)); }
+
+QString SettingsStore::readText(const char* key, const QString& fallback) const {
+    const QVariant value = settings_->value(fullKey(key));
+    return value.isValid() ? value.toString() : fallback;
+}
+
+int SettingsStore::readInt(const char* key, int fallback) const {
+    const QVariant value = settings_->value(fullKey(key));
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    return ok ? number : fallback;
+}
+
+bool SettingsStore::readBool(const char* key, bool fallback) const { return readInt(key, fallback ? 1 : 0) != 0; }
+
+void SettingsStore::write(const char* key, const QString& text) {
+    settings_->setValue(fullKey(key), text);
+    settings_->sync();
+}
+
+void SettingsStore::writeText(const char* key, const QString& value) { write(key, value); }
+void SettingsStore::writeInt(const char* key, int value) { write(key, QString::number(value)); }
+void SettingsStore::writeBool(const char* key, bool value) { write(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
+
+void SettingsStore::deleteAll() {
+    settings_->clear();
+    settings_->sync();
+    QFile::remove(settings_->fileName());
+}
+
+QString SettingsStore::fileName() const { return settings_->fileName(); }
+
+} // namespace vistrel
