@@ -1,6 +1,46 @@
+// The desktop program: one copy per user, eight windows created at start, the editor first.
+#include "batch/batch_window.h"
+#include "batch/directory_window.h"
+#include "core/program_texts.h"
+#include "ui/common/dark_style.h"
+#include "ui/common/single_instance.h"
+#include "ui/copyright/copyright_window.h"
+#include "ui/main/input_info_window.h"
+#include "ui/main/main_window.h"
+#include "ui/options/options_window.h"
+#include "update/about_box.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    using namespace vistrel;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(texts::kApplicationTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kApplicationTitle));
+
+    // A second copy raises the first one's window and ends before touching settings or files.
+    SingleInstance instance;
+    if (instance.isSecondCopy())
+        return 0;
+    // Two copies started at the same moment: the one that lost the race to listen steps back.
+    if (!instance.listen() && instance.isSecondCopy())
+        return 0;
+
+    applyDarkStyle(application);
+    TForm1 editor;
+    TForm2 batch(editor.settings(), &editor);
+    TForm3 options(&editor);
+    TAboutBox about(editor.state().version, &editor);
+    TForm5 copyright(editor.settings(), &editor);
+    TForm6 inputInfo(&editor);
+    TForm7 directories(&editor);
+    TForm8 effectChooser(&editor);
+    editor.setCompanions({&batch, &options, &about, &copyright});
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    editor.setCommandLine(arguments);
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &editor, [&editor] { raiseWindow(&editor); });
+
+    editor.show();
+    return application.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace vistrel {
 
@@ -11,9 +12,17 @@ namespace {
 QString fullKey(const char* key) { return QString::fromLatin1(keys::kSection) + u'/' + QString::fromLatin1(key); }
 } // namespace
 
-SettingsStore::SettingsStore()
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            QString::fromLatin1(keys::kSection), QString::fromLatin1(keys::kSection))) {}
+namespace {
+// The per-user INI file, "<config folder>/VSTL6/VSTL6.ini". The folder is looked up each time a
+// store opens (QSettings itself fixes it once per process), so it follows XDG_CONFIG_HOME.
+QString storeFile() {
+    const QString section = QString::fromLatin1(keys::kSection);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + section + u'/' + section +
+           QStringLiteral(".ini");
+}
+} // namespace
+
+SettingsStore::SettingsStore() : settings_(std::make_unique<QSettings>(storeFile(), QSettings::IniFormat)) {}
 
 SettingsStore::~SettingsStore() = default;
 

@@ -1,0 +1,32 @@
+#pragma once
+// The compression probe: encode the working picture as JPEG, decode it for the output view,
+// and build the readouts. Pure computation; the editor shows the result.
+#include "core/bytes.h"
+#include "core/picture.h"
+#include "core/readout_texts.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+namespace vistrel {
+
+struct ProbeResult {
+    Bytes jpeg;                           // the output JPEG, complete file bytes
+    Picture decoded;                      // the output JPEG decoded; empty when decoding failed
+    int outputKb = 0;                     // jpeg.size() / 1024
+    SizeColour colour = SizeColour::Lime; // of the output size display
+    std::optional<QString> ratioText;     // nothing when either size is 0: keep the old text
+    QString differenceText;               // the readout, or "N/A" on any failure
+};
+
+// Encodes working at quality (0 encodes as 1), progressive or baseline; decodes the result
+// once (it is both the output view and the picture compared with inputView); computes the
+// size, colour, ratio text and visual difference text. inputKb is the input size display.
+// An encoder failure throws Error; a failure while building the difference gives "N/A".
+// The caller runs trimMemory() afterwards.
+ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
+                                bool progressive, int inputKb, const QLocale& locale);
+
+} // namespace vistrel

@@ -1,0 +1,63 @@
+#include "imaging/colour_effects.h"
+
+#include "imaging/pixel_math.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace vistrel {
+
+namespace {
+std::size_t pixelCount(const Picture& picture) {
+    return std::size_t(picture.width()) * std::size_t(picture.height());
+}
+} // namespace
+
+void blackWhite(Picture& picture) {
+    std::uint8_t* p = picture.data();
+    const std::size_t pixels = pixelCount(picture);
+    for (std::size_t i = 0; i < pixels; ++i, p += 3) {
+        // Added in the order R, G, B in double precision; the sum lies in 0..255.
+        const double y = 0.3 * p[2] + 0.59 * p[1] + 0.11 * p[0];
+        const std::uint8_t grey = pixel::clampChannel(std::int64_t(pixel::roundHalfEven(y)));
+        p[0] = p[1] = p[2] = grey;
+    }
+}
+
+void invertColours(Picture& picture) {
+    std::uint8_t* p = picture.data();
+    const std::size_t size = picture.byteSize();
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = std::uint8_t(255 - p[i]);
+}
+
+void solarize(const Picture& source, Picture& scratch, int threshold) {
+    scratch = source;
+    std::uint8_t* p = scratch.data();
+    const std::size_t pixels = pixelCount(scratch);
+    for (std::size_t i = 0; i < pixels; ++i, p += 3) {
+        if ((p[0] + p[1] + p[2]) / 3 > threshold) {
+            p[0] = std::uint8_t(255 - p[0]);
+            p[1] = std::uint8_t(255 - p[1]);
+            p[2] = std::uint8_t(255 - p[2]);
+        }
+    }
+}
+
+void posterize(const Picture& source, Picture& scratch, int step) {
+    step = std::max(step, 1);
+    std::array<std::uint8_t, 256> map;
+    for (int v = 0; v < 256; ++v) {
+        const std::int64_t level = std::int64_t(std::nearbyint(double(v) / step));
+        map[v] = std::uint8_t(std::min<std::int64_t>(255, level * step));
+    }
+    scratch = source;
+    std::uint8_t* p = scratch.data();
+    const std::size_t size = scratch.byteSize();
+    for (std::size_t i = 0; i < size; ++i)
+        p[i] = map[p[i]];
+}
+
+} // namespace vistrel

@@ -1,0 +1,62 @@
+#pragma once
+// The font of the copyright stamp and its record, the one-line value of section "font", key
+// "Font" in the INI file "font.ini" of the program folder: five comma-separated fields
+// name,charset,color,size,style (for example "Arial,0,255,14,1" is 14-point bold red Arial).
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+#include "imaging/contrast_colour.h"
+
+namespace vistrel {
+
+inline constexpr int kStyleBold = 1;
+inline constexpr int kStyleItalic = 2;
+inline constexpr int kStyleUnderline = 4;
+inline constexpr int kStyleStrikeOut = 8;
+
+// The state of a stamping font. It starts as the toolkit's default font: default face, default
+// character set, 8 points, the system's window-text colour (black), no style.
+struct StampFont {
+    QString face;                            // empty: the toolkit's default face
+    int charset = 1;                         // 0..255; kept and written back, not used for drawing
+    std::int32_t colour = kWindowTextColour; // 0x00BBGGRR, or a negative system colour
+    int pointSize = 8;
+    int style = 0; // kStyleBold | kStyleItalic | kStyleUnderline | kStyleStrikeOut
+    bool operator==(const StampFont& other) const = default;
+};
+
+// "font.ini" in the program folder.
+QString fontRecordPath();
+
+// Applies a record value to the font, field by field, stopping at the first missing comma:
+// name, charset, colour and size each need the comma after them, the style is the rest.
+// Fields are trimmed of spaces and control characters; an empty field changes nothing, and a
+// field that is not an integer (or a size below 1 point) keeps the current value. The charset
+// keeps the low byte of its number, the style its four low bits. Never fails.
+void applyFontRecord(const QString& recordValue, StampFont& font);
+
+// The raw value of the record in an INI file; ",,,," when the file, the section or the key is
+// missing or unreadable. A value in double or single quotes loses them.
+QString readFontRecordValue(const QString& iniPath);
+// The same for the text of an INI file (only its first MiB is looked at).
+QString fontRecordValueOfIniText(const QByteArray& iniText);
+// readFontRecordValue + applyFontRecord.
+void readFontRecord(const QString& iniPath, StampFont& font);
+
+// The record value of a font: its five fields joined by single commas, no spaces.
+QString fontRecordValue(const StampFont& font);
+// Stores the font's record in the INI file, keeping the file's other sections and keys.
+// Throws Error("Unable to write to <file>") when the file cannot be written.
+void writeFontRecord(const QString& iniPath, const StampFont& font);
+
+// The font as a QFont in points (face, size, style; the colour is separate).
+QFont toQFont(const StampFont& font);
+// Takes face, size and style of a QFont (a chosen font); colour and character set stay.
+void takeQFont(const QFont& chosen, StampFont& font);
+// The font's colour as RGB (system colours resolved).
+QColor textColour(const StampFont& font);
+
+} // namespace vistrel

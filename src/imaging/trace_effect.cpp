@@ -1,0 +1,158 @@
+#include "imaging/trace_effect.h"
+
+#include "imaging/pixel_math.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kCubeLevels = 6;
+constexpr int kCubeStep = 51;
+constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels;  // 216
+constexpr int kGreys = 256 - kCubeSize;                             // 40
+
+int greyLevel(int k) { return ((k + 1) * 255 + 20) / 41; }  // round((k + 1) * 255 / 41), k = 0..39
+
+// Tables that turn the nearest-colour search into a few look-ups per pixel. Squared RGB distance
+// separates per channel, so the nearest cube colour takes the nearest cube level in each channel;
+// for a grey g the distance is a quadratic in g whose minimum lies at the channel mean, so the
+// nearest grey is the grey level nearest to (B + G + R) / 3. The answer is the closer of the two.
+struct PaletteTables {
+    std::array<std::array<std::uint8_t, 3>, 256> palette{};
+    std::array<std::uint8_t, 256> cubeLevel{};    // level number 0..5 nearest to v
+    std::array<std::uint16_t, 256> cubeError{};   // (v - its level)^2
+    std::array<std::uint8_t, 766> nearestGrey{};  // grey number 0..39 for the channel sum
+
+    PaletteTables() {
+        for (int r = 0; r < kCubeLevels; ++r)
+            for (int g = 0; g < kCubeLevels; ++g)
+                for (int b = 0; b < kCubeLevels; ++b)
+                    palette[std::size_t(36 * r + 6 * g + b)] = {std::uint8_t(b * kCubeStep),
+                                                                 std::uint8_t(g * kCubeStep),
+                                                                 std::uint8_t(r * kCubeStep)};
+        for (int k = 0; k < kGreys; ++k) {
+            const auto level = std::uint8_t(greyLevel(k));
+            palette[std::size_t(kCubeSize + k)] = {level, level, level};
+        }
+        for (int v = 0; v < 256; ++v) {
+            const int level = (v + kCubeStep / 2) / kCubeStep;  // 51 is odd: no ties
+            cubeLevel[std::size_t(v)] = std::uint8_t(level);
+            const int error = v - level * kCubeStep;
+            cubeError[std::size_t(v)] = std::uint16_t(error * error);
+        }
+        for (int sum = 0; sum <= 765; ++sum) {
+            // Minimise 3 g^2 - 2 g sum, the part of the distance that depends on g.
+            int best = 0;
+            std::int64_t bestCost = 0;
+            for (int k = 0; k < kGreys; ++k) {
+                const std::int64_t g = greyLevel(k);
+                const std::int64_t cost = 3 * g * g - 2 * g * sum;
+                if (k == 0 || cost < bestCost) {
+                    best = k;
+                    bestCost = cost;
+                }
+            }
+            nearestGrey[std::size_t(sum)] = std::uint8_t(best);
+        }
+    }
+
+    std::uint8_t nearest(std::uint8_t blue, std::uint8_t green, std::uint8_t red) const {
+        const int cubeIndex = 36 * cubeLevel[red] + 6 * cubeLevel[green] + cubeLevel[blue];
+        const int cubeDistance = cubeError[red] + cubeError[green] + cubeError[blue];
+        const int grey = nearestGrey[std::size_t(blue + green + red)];
+        const int g = greyLevel(grey);
+        const int greyDistance = (blue - g) * (blue - g) + (green - g) * (green - g) + (red - g) * (red - g);
+        // Cube indices are lower than grey indices, so a tie goes to the cube.
+        return std::uint8_t(greyDistance < cubeDistance ? kCubeSize + grey : cubeIndex);
+    }
+};
+
+const PaletteTables& tables() {
+    static const PaletteTables instance;
+    return instance;
+}
+
+class Tracer {
+public:
+    Tracer(Picture& picture, const std::vector<std::uint8_t>& indices)
+        : picture_(picture), indices_(indices), width_(picture.width()) {}
+
+    void forwardPass() {
+        const int height = picture_.height();
+        const int lastX = width_ == 2 ? 0 : width_ - 3;
+        for (int y = 0; y <= height - 2; ++y)
+            for (int x = 0; x <= lastX; ++x) {
+                edge(x, y, x + 1, y);
+                edge(x, y, x, y + 1);
+            }
+    }
+
+    void backwardPass() {
+        const int height = picture_.height();
+        const int firstX = width_ == 2 ? 1 : 2;
+        for (int y = height - 1; y >= 1; --y)
+            for (int x = width_ - 1; x >= firstX; --x) {
+                edge(x, y, x - 1, y);
+                edge(x, y, x, y - 1);
+            }
+    }
+
+private:
+    std::uint8_t index(int x, int y) const { return indices_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+
+    void edge(int px, int py, int qx, int qy) {
+        const std::uint8_t i = index(px, py);
+        const std::uint8_t j = index(qx, qy);
+        if (i == j)
+            return;
+        if (!seen_) {
+            traceIndex_ = j;
+            seen_ = true;
+            pixel::markBlack(picture_.at(px, py));
+        } else if (i != traceIndex_) {
+            pixel::markBlack(picture_.at(px, py));
+        } else {
+            pixel::markBlack(picture_.at(qx, qy));
+        }
+    }
+
+    Picture& picture_;
+    const std::vector<std::uint8_t>& indices_;
+    int width_;
+    bool seen_ = false;
+    std::uint8_t traceIndex_ = 0;
+};
+
+} // namespace
+
+const std::array<std::array<std::uint8_t, 3>, 256>& tracePalette() { return tables().palette; }
+
+std::uint8_t nearestTracePaletteIndex(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    return tables().nearest(blue, green, red);
+}
+
+void trace(Picture& picture, int intensity) {
+    const int width = picture.width();
+    const int height = picture.height();
+    if (width < 2 || height < 2 || intensity < 1)
+        return;
+    const PaletteTables& palette = tables();
+    std::vector<std::uint8_t> indices(std::size_t(width) * std::size_t(height));
+    const std::uint8_t* p = picture.data();
+    for (std::size_t i = 0; i < indices.size(); ++i, p += 3)
+        indices[i] = palette.nearest(p[0], p[1], p[2]);
+
+    Tracer tracer(picture, indices);
+    const int rounds = std::min(intensity, 2);
+    for (int round = 0; round < rounds; ++round) {
+        tracer.forwardPass();
+        if (round > 0)
+            tracer.backwardPass();
+    }
+}
+
+} // namespace vistrel

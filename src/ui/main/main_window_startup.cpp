@@ -1,0 +1,63 @@
+// The one-time start-up task and the commands that show the companion windows.
+#include "ui/main/main_window.h"
+
+#include "batch/batch_window.h"
+#include "core/app_paths.h"
+#include "core/program_texts.h"
+#include "core/settings_keys.h"
+#include "core/shell_services.h"
+#include "ui/common/prompts.h"
+#include "ui/copyright/copyright_window.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/options/options_window.h"
+#include "update/about_box.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace vistrel {
+
+void TForm1::Timer1Timer() {
+    Timer1->stop();
+    try {
+        if (!settings().readBool(keys::sendto, false)) {
+            if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
+                shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
+                                        QCoreApplication::applicationFilePath(), paths::programFolder());
+            settings().writeBool(keys::sendto, true);
+        }
+        if (commandLine_.size() >= 2) {
+            if (companions_.batch)
+                companions_.batch->appendFiles(commandLine_);
+            sSpeedButton5Click();
+        } else if (commandLine_.size() == 1) {
+            openFileName_ = commandLine_.first();
+            skipOpenDialog_ = true;
+            openPicture();
+        }
+    } catch (const std::exception& e) {
+        // An error ends the task: the later steps do not run.
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::sSpeedButton14Click() {
+    shell::openTarget(QString::fromUtf8(main_texts::kWebSite) + QString::fromUtf8(main_texts::kDonationPath));
+}
+
+void TForm1::Setup1Click() {
+    if (companions_.copyright)
+        companions_.copyright->exec();
+}
+
+void TForm1::About2Click() {
+    if (companions_.about)
+        companions_.about->exec();
+}
+
+void TForm1::Options1Click() {
+    if (companions_.options)
+        companions_.options->exec();
+}
+
+} // namespace vistrel

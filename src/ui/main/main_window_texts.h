@@ -1,0 +1,85 @@
+#pragma once
+// Fixed texts of the editor window: captions, menu items, messages.
+namespace vistrel::main_texts {
+
+inline constexpr char kCaption[] = "Vistrel 6";
+inline constexpr char kVersionDesign[] = "v6.xx";
+
+// Toolbar
+inline constexpr char kOpen[] = "Open picture(s)";
+inline constexpr char kSave[] = "Save";
+inline constexpr char kUndo[] = "Undo";
+inline constexpr char kEffects[] = "Effects";
+inline constexpr char kResize[] = "Resize";
+inline constexpr char kGraph[] = "Compression graph";
+inline constexpr char kMulti[] = "Multi compress & upload";
+
+// Panes and bars
+inline constexpr char kInputPicture[] = "Input picture";
+inline constexpr char kOutputPicture[] = "Output picture";
+inline constexpr char kPreview[] = "Preview";
+inline constexpr char kKb[] = "Kb";
+inline constexpr char kNA[] = "N/A";
+inline constexpr char kGpsHint[] = "GPS info";
+inline constexpr char kExifHint[] = "EXIF info";
+inline constexpr char kToggleHint[] = "Right click to toggle preview";
+inline constexpr char kSaveAllTexts[] = "Save all texts";
+inline constexpr char kLoadAllTexts[] = "Load all texts";
+inline constexpr char kSelectLanguage[] = "Select language menu";
+
+// Menus
+inline constexpr char kMenuFile[] = "File";
+inline constexpr char kMenuOpen[] = "Open";
+inline constexpr char kMenuSave[] = "Save";
+inline constexpr char kMenuExport[] = "Export";
+inline constexpr char kMenuBmp[] = "BMP";
+inline constexpr char kMenuPng[] = "PNG";
+inline constexpr char kMenuOptions[] = "Options";
+inline constexpr char kMenuLast[] = "Last opened picture";
+inline constexpr char kMenuExit[] = "Exit";
+inline constexpr char kMenuEdit[] = "Edit";
+inline constexpr char kMenuUndo[] = "Undo";
+inline constexpr char kMenuCopy[] = "Copy";
+inline constexpr char kMenuPaste[] = "Paste";
+inline constexpr char kMenuTools[] = "Tools";
+inline constexpr char kMenuMulti[] = "Multi compress";
+inline constexpr char kMenuResize[] = "Resize";
+inline constexpr char kMenuGraph[] = "Compression graph";
+inline constexpr char kMenuCopyright[] = "Copyright";
+inline constexpr char kMenuAddToPicture[] = "Add to picture";
+inline constexpr char kMenuSetup[] = "Setup";
+inline constexpr char kMenuExif[] = "EXIF info";
+inline constexpr char kMenuGps[] = "GPS info";
+inline constexpr char kMenuEffects[] = "Effects";
+inline constexpr char kMenuLanguage[] = "Language";
+inline constexpr char kMenuAbout[] = "About";
+
+// Dialogs and messages
+inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
+inline constexpr char kFileMissing[] = "file does not exist anymore";
+inline constexpr char kSendToQuestion[] =
+    "Create \"send to\" shortcut for VSTL6?\r(this can be done later in options menu)";
+inline constexpr char kSaveSuffix[] = ".jpg";
+inline constexpr char kSaveFilter[] = "JPG|*.jpg";
+inline constexpr char kBmpSuffix[] = ".bmp";
+inline constexpr char kBmpFilter[] = "BMP|*.bmp";
+inline constexpr char kPngSuffix[] = ".png";
+inline constexpr char kPngFilter[] = "PNG|*.png";
+
+// Amount and resize panels
+inline constexpr char kEffectAmount[] = "Effect amount";
+inline constexpr char kAutoPreview[] = "Auto preview";
+inline constexpr char kApply[] = "Apply";
+inline constexpr char kCancel[] = "Cancel";
+inline constexpr char kResizeX[] = "X:";
+inline constexpr char kResizeY[] = "Y:";
+inline constexpr char kKeepAspect[] = "Keep aspect ratio";
+inline constexpr char kAspectToX[] = "Aspect ratio to X";
+inline constexpr char kAspectToY[] = "Aspect ratio to Y";
+inline constexpr char kUnderFive[] = "Value X or Y can't be under 5 pixels !";
+
+// Web site of the program; the donation page lives under it.
+inline constexpr char kWebSite[] = "https://www.vistrel.example";
+inline constexpr char kDonationPath[] = "/donate.html";
+
+} // namespace vistrel::main_texts

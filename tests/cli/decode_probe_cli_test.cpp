@@ -1,0 +1,167 @@
+// vistrel-cli decode and probe: loading by content, the compression probe's readouts, exit codes.
+#include "core/bmp_writer.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "core/probe_texts.h"
+#include "core/readout_texts.h"
+#include "support/picture_makers.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QStringList lines; // stdout
+    QString errors;    // stderr
+};
+
+class DecodeProbeCliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString put(const QString& name, const Bytes& bytes) {
+        writeFileAtomically(path(name), bytes);
+        return path(name);
+    }
+
+    Outcome run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8")) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LC_ALL", locale);
+        environment.insert("LANG", locale);
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VISTREL_CLI), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        Outcome outcome;
+        outcome.exitCode = process.exitCode();
+        outcome.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        outcome.errors = QString::fromUtf8(process.readAllStandardError());
+        return outcome;
+    }
+
+    // "name: value" lines by name.
+    static QMap<QString, QString> fields(const QStringList& lines) {
+        QMap<QString, QString> map;
+        for (const QString& line : lines) {
+            const qsizetype colon = line.indexOf(QStringLiteral(": "));
+            if (colon > 0)
+                map.insert(line.left(colon), line.mid(colon + 2));
+        }
+        return map;
+    }
+
+    QTemporaryDir dir_;
+    const Picture picture_ = test::makePhotoLikePicture(400, 300, 5);
+};
+
+TEST_F(DecodeProbeCliTest, DecodeWritesTheLoadedPictureAsBmp) {
+    const QString png = put("picture.jpg", encodePng(picture_)); // a PNG whatever its name
+    const Outcome outcome = run({"decode", png, path("out.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const Bytes written = readFile(path("out.bmp"));
+    EXPECT_EQ(written, encodeBmp(picture_));
+}
+
+TEST_F(DecodeProbeCliTest, FailuresExitWithOneAndTheMessage) {
+    const QString gif = put("anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
+    const QString garbage = put("bad.jpg", {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78});
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{"decode", gif, path("out.bmp")}, probe_texts::kNotSupported},
+        {{"probe", gif}, probe_texts::kNotSupported},
+        {{"decode", garbage, path("out.bmp")}, "JPEG error #"},
+        {{"decode", path("missing.png"), path("out.bmp")}, "missing.png"},
+        {{"decode", put("in.bmp", encodeBmp(picture_)), path("no/folder/out.bmp")}, "out.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errors.contains(c.message)) << outcome.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("out.bmp")));
+}
+
+TEST_F(DecodeProbeCliTest, UsageErrorsExitWithTwo) {
+    const QString bmp = put("in.bmp", encodeBmp(picture_));
+    const QStringList cases[] = {
+        {"decode", bmp},
+        {"decode", bmp, path("a.bmp"), path("b.bmp")},
+        {"probe"},
+        {"probe", bmp, "--quality"},
+        {"probe", bmp, "--quality", "high"},
+        {"probe", bmp, "--quality", "101"},
+        {"probe", bmp, "--quality", "-1"},
+        {"probe", bmp, "--progressive"},
+        {"probe", bmp, bmp},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const Outcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.errors.contains("usage")) << outcome.errors.toStdString();
+    }
+}
+
+TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
+    const Bytes source = encodeBmp(picture_);
+    const QString bmp = put("in.bmp", source);
+    const Outcome outcome = run({"probe", bmp, "--quality", "60", "--jpeg", path("out.jpg"), "--export-bmp",
+                                 path("out.bmp"), "--export-png", path("out.png")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QStringList names = {"kind", "size", "input", "output", "bytes", "colour", "ratio", "difference"};
+    ASSERT_EQ(outcome.lines.size(), names.size()) << outcome.lines.join('\n').toStdString();
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(outcome.lines[i].startsWith(names[i] + ": ")) << outcome.lines[i].toStdString();
+
+    const auto f = fields(outcome.lines);
+    const Bytes jpeg = readFile(path("out.jpg"));
+    const int inputKb = int(source.size() / 1024);
+    const int outputKb = int(jpeg.size() / 1024);
+    EXPECT_EQ(jpeg, encodeJpeg(picture_, {60, true}));
+    EXPECT_EQ(f["kind"], "3");
+    EXPECT_EQ(f["size"], "400x300");
+    EXPECT_EQ(f["input"], QString::number(inputKb));
+    EXPECT_EQ(f["output"], QString::number(outputKb));
+    EXPECT_EQ(f["bytes"], QString::number(jpeg.size()));
+    EXPECT_EQ(f["colour"], "lime");
+    EXPECT_EQ(f["ratio"], *ratioText(inputKb, outputKb, QLocale::c()));
+    EXPECT_TRUE(f["difference"].startsWith(probe_texts::kDifferencePrefix));
+    const Picture output = decodeJpeg(jpeg);
+    EXPECT_EQ(loadPicture(path("out.bmp")), output);
+    EXPECT_EQ(loadPicture(path("out.png")), output);
+}
+
+TEST_F(DecodeProbeCliTest, ProbeDefaultsToProgressiveQuality74AndHonoursBaseline) {
+    const QString bmp = put("in.bmp", encodeBmp(picture_));
+    ASSERT_EQ(run({"probe", bmp, "--jpeg", path("p.jpg")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("p.jpg")), encodeJpeg(picture_, {74, true}));
+    ASSERT_EQ(run({"probe", bmp, "--baseline", "--jpeg", path("b.jpg")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("b.jpg")), encodeJpeg(picture_, {74, false}));
+}
+
+TEST_F(DecodeProbeCliTest, ProbeReadoutsFollowTheUsersLocaleAndSmallFilesKeepNoRatio) {
+    // A flat picture: a tiny JPEG (0 KB, so no ratio) that decodes exactly.
+    const QString flat = put("flat.png", encodePng(test::makeSolidPicture(64, 64, 128, 128, 128)));
+    const Outcome outcome = run({"probe", flat, "--quality", "100"}, QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const auto f = fields(outcome.lines);
+    EXPECT_EQ(f["kind"], "4");
+    EXPECT_EQ(f["output"], "0");
+    EXPECT_EQ(f["colour"], "yellow");
+    EXPECT_EQ(f["ratio"], probe_texts::kNotAvailable);
+    EXPECT_EQ(f["difference"], "Input/Output visual diference: 0,00%");
+}
+
+} // namespace
+} // namespace vistrel

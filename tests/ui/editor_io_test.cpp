@@ -1,0 +1,157 @@
+// Taking results out of the editor and bringing pictures in: save, export, copy and paste.
+#include "core/bmp_reader.h"
+#include "core/bmp_writer.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "core/settings_keys.h"
+#include "editor_harness.h"
+#include "picture_makers.h"
+#include "ui/main/digit_display.h"
+#include "ui/main/main_window_texts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <QSlider>
+
+using namespace vistrel;
+using vistrel::test::EditorHarness;
+
+namespace {
+
+// An editor with a loaded photo-like picture at the given quality.
+QString loadPhoto(EditorHarness& h, int quality) {
+    h.create();
+    h.editor->settings().writeInt(keys::q, quality);
+    const QString path = h.folder() + "photo.png";
+    writePngFile(path, test::makePhotoLikePicture(320, 240));
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    return path;
+}
+
+Bytes fileBytes(const QString& path) { return readFile(path); }
+
+} // namespace
+
+class EditorIoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void saveWritesTheOutputJpegUnderTheProposedName();
+    void exportsWriteTheDecompressedOutputAndRememberTheName();
+    void aFailedWriteReportsAndKeepsTheOldFile();
+    void copyThenPasteMakesTheOutputTheNewWorkingPicture();
+    void pasteWithoutAPictureDoesNothing();
+};
+
+void EditorIoTest::saveWritesTheOutputJpegUnderTheProposedName() {
+    EditorHarness h;
+    const QString opened = loadPhoto(h, 60);
+    TForm1& editor = *h.editor;
+
+    // Confirming the proposed name writes the JPEG bytes into the opened file itself.
+    h.prompts.saveAnswers.push_back(opened);
+    editor.sSpeedButton3Click();
+    QCOMPARE(h.prompts.lastSave->fileName, opened);
+    QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kSaveFilter));
+    QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kSaveSuffix));
+    QCOMPARE(fileBytes(opened), editor.state().outputJpeg);
+
+    // A typed name without extension gets ".jpg"; saving twice gives identical files.
+    h.prompts.saveAnswers.push_back(h.folder() + "b");
+    editor.sSpeedButton3Click();
+    h.prompts.saveAnswers.push_back(h.folder() + "c.jpg");
+    editor.sSpeedButton3Click();
+    QCOMPARE(fileBytes(h.folder() + "b.jpg"), editor.state().outputJpeg);
+    QCOMPARE(fileBytes(h.folder() + "c.jpg"), fileBytes(h.folder() + "b.jpg"));
+
+    // Cancel writes nothing.
+    editor.sSpeedButton3Click();
+    QVERIFY(!QFile::exists(h.folder() + "d.jpg"));
+    QCOMPARE(h.prompts.count("error"), 0);
+}
+
+void EditorIoTest::exportsWriteTheDecompressedOutputAndRememberTheName() {
+    EditorHarness h;
+    const QString opened = loadPhoto(h, 10);
+    TForm1& editor = *h.editor;
+    const Picture output = decodeJpeg(editor.state().outputJpeg);
+    QVERIFY(!(output == editor.state().working));  // quality 10 shows artefacts
+
+    const QString bmp = h.folder() + "out.bmp";
+    h.prompts.saveAnswers.push_back(bmp);
+    editor.BMP1Click();
+    QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kBmpFilter));
+    QCOMPARE(decodeBmp(fileBytes(bmp)), output);
+
+    // The next export proposes the name last used; its bytes hold the same pixels.
+    h.prompts.saveAnswers.push_back(h.folder() + "out");
+    editor.PNG1Click();
+    QCOMPARE(h.prompts.lastSave->fileName, bmp);
+    QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kPngSuffix));
+    QCOMPARE(decodePng(fileBytes(h.folder() + "out.png")), output);
+
+    // Save still proposes the opened file.
+    editor.sSpeedButton3Click();
+    QCOMPARE(h.prompts.lastSave->fileName, opened);
+}
+
+void EditorIoTest::aFailedWriteReportsAndKeepsTheOldFile() {
+    EditorHarness h;
+    loadPhoto(h, 50);
+    TForm1& editor = *h.editor;
+    h.prompts.saveAnswers.push_back(h.folder() + "missing-folder/x.jpg");
+    editor.sSpeedButton3Click();
+    QCOMPARE(h.prompts.count("error"), 1);
+
+    // A target that is a folder cannot be written; the folder stays.
+    QDir().mkpath(h.folder() + "folder.jpg");
+    h.prompts.saveAnswers.push_back(h.folder() + "folder.jpg");
+    editor.sSpeedButton3Click();
+    QCOMPARE(h.prompts.count("error"), 2);
+    QVERIFY(QFileInfo(h.folder() + "folder.jpg").isDir());
+}
+
+void EditorIoTest::copyThenPasteMakesTheOutputTheNewWorkingPicture() {
+    EditorHarness h;
+    const QString opened = loadPhoto(h, 30);
+    TForm1& editor = *h.editor;
+    const Picture output = decodeJpeg(editor.state().outputJpeg);
+    const QString workingCopy = editor.state().workingCopyPath();
+    const Bytes workingCopyBefore = fileBytes(workingCopy);
+
+    editor.Copy1Click();
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+    editor.Paste1Click();
+
+    QCOMPARE(editor.state().working, output);
+    const Bytes stream = encodeBmp(output);
+    QCOMPARE(editor.state().sourceStream, stream);
+    QCOMPARE(h.find<DigitDisplay>("JvgDigits1")->value(), int(stream.size() / 1024));
+    // The next probe compresses the already compressed picture again.
+    QCOMPARE(editor.state().outputJpeg, encodeJpeg(output, {30, true}));
+    // A paste is no load: caption, "last" and the working copy stay those of the opened file.
+    QCOMPARE(editor.windowTitle(), opened);
+    QCOMPARE(editor.settings().readText(keys::last, {}), opened);
+    QCOMPARE(fileBytes(workingCopy), workingCopyBefore);
+}
+
+void EditorIoTest::pasteWithoutAPictureDoesNothing() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    QApplication::clipboard()->setText(QStringLiteral("not a picture"));
+    editor.Paste1Click();
+    QVERIFY(!editor.state().hasPicture());
+    // Pasting a picture into an empty editor enables the picture commands.
+    QApplication::clipboard()->setImage(test::makeGradientPicture(40, 30).asQImage().copy());
+    editor.Paste1Click();
+    QCOMPARE(editor.state().working, test::makeGradientPicture(40, 30));
+    QVERIFY(h.find<QWidget>("sPanel1")->isEnabled());
+    QVERIFY(!editor.state().outputJpeg.empty());
+    QCOMPARE(h.prompts.count("error"), 0);
+}
+
+QTEST_MAIN(EditorIoTest)
+#include "editor_io_test.moc"

@@ -1,0 +1,357 @@
+// The editor window: creation, loading, the probe readouts, enabling rules, the start-up task,
+// the quality slider, the panes' scrolling and the window's size rules.
+#include "core/bmp_writer.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "core/probe_texts.h"
+#include "core/settings_keys.h"
+#include "editor_harness.h"
+#include "ui/main/digit_display.h"
+#include "ui/main/main_window_texts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace vistrel;
+using vistrel::test::EditorHarness;
+
+namespace {
+
+Picture gradient(int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = picture.at(x, y);
+            p[0] = std::uint8_t(x * 255 / std::max(1, width - 1));
+            p[1] = std::uint8_t(y * 255 / std::max(1, height - 1));
+            p[2] = std::uint8_t((x * 7 + y * 13) & 255);
+        }
+    return picture;
+}
+
+QString writeFixture(const QString& folder, const QString& name, const Bytes& bytes) {
+    const QString path = folder + name;
+    writeFileAtomically(path, bytes);
+    return path;
+}
+
+QString text(const char* literal) { return QString::fromUtf8(literal); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartUsesDefaultsAndDisablesPictureCommands();
+    void openingAPictureFillsBothPanesAndReadouts();
+    void unsupportedAndBrokenFilesKeepThePreviousPicture();
+    void kindIsTakenFromContentNotName();
+    void choosingSeveralFilesHandsThemToTheBatchWindow();
+    void lastOpenedPictureOpensOrWarns();
+    void sliderChangesTextAndProbesOnlyOnRelease();
+    void startUpTaskAsksOnceAndHandlesTheCommandLine();
+    void startUpTaskErrorEndsTheTask();
+    void panesScrollTogetherAndPanWithTheLeftButtonOnly();
+    void leftPaneIsHalfTheWindowAndMinimumSizeHolds();
+    void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
+};
+
+void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    QCOMPARE(editor.windowTitle(), text(main_texts::kCaption));
+    QCOMPARE(editor.state().tempDirectory, h.folder() + "temp/");
+    QVERIFY(QFileInfo(h.folder() + "temp").isDir());
+    QCOMPARE(h.find<QAction>("NA1")->text(), QStringLiteral("N/A"));
+    QVERIFY(!h.find<QToolButton>("sSpeedButton8")->isHidden());
+    QVERIFY(!h.find<QToolButton>("sSpeedButton7")->isHidden());
+    QVERIFY(h.find<QCheckBox>("sCheckBox1")->isChecked());
+    QVERIFY(!editor.isMaximized());
+    QCOMPARE(h.find<QLabel>("sLabel2")->text(), QStringLiteral("v6.993"));
+    for (const char* name : {"sSpeedButton3", "sSpeedButton9", "sSpeedButton4", "sSpeedButton8", "sSpeedButton7"})
+        QVERIFY2(!h.find<QToolButton>(name)->isEnabled(), name);
+    QVERIFY(!h.find<QWidget>("sPanel1")->isEnabled());
+    QVERIFY(!h.find<QAction>("Resize1")->isEnabled());
+    QVERIFY(h.find<QAction>("Multicompress1")->isEnabled());
+    QVERIFY(!h.find<QAction>("EXIF1")->isEnabled());
+    // Commands that need a picture do nothing, silently.
+    editor.sSpeedButton3Click();
+    editor.BMP1Click();
+    editor.sSpeedButton9Click();
+    editor.sSpeedButton4Click();
+    editor.sSpeedButton8Click();
+    QVERIFY(h.prompts.shown.isEmpty());
+    QVERIFY(!h.find<QWidget>("ResizePAnel")->isVisible());
+}
+
+void MainWindowTest::openingAPictureFillsBothPanesAndReadouts() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Bytes jpeg = encodeJpeg(gradient(640, 480), {95, false});
+    const QString path = writeFixture(h.folder(), "a picture.jpg", jpeg);
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+
+    QCOMPARE(h.prompts.count("error"), 0);
+    QCOMPARE(h.prompts.lastOpen->filter, text(main_texts::kOpenFilter));
+    QCOMPARE(editor.windowTitle(), path);
+    QCOMPARE(editor.state().working.width(), 640);
+    QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("640x480"));
+    QCOMPARE(h.find<QLabel>("ResolutionPanel2")->text(), QStringLiteral("640x480"));
+    QCOMPARE(h.find<QLineEdit>("sSpinEdit1")->text(), QStringLiteral("640"));
+    QCOMPARE(h.find<QLineEdit>("sSpinEdit2")->text(), QStringLiteral("480"));
+    QCOMPARE(h.find<DigitDisplay>("JvgDigits1")->value(), int(jpeg.size() / 1024));
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 74);
+    QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 74%"));
+    QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(editor.state().outputJpeg.size() / 1024));
+    QVERIFY(h.find<QLabel>("sPanel7")->text().startsWith(QStringLiteral("Input/Output visual diference: ")));
+    QVERIFY(h.find<QLabel>("sPanel300")->text().startsWith(QStringLiteral("Compression ratio: ")));
+    QVERIFY(h.find<QLabel>("PROGRESSPANEL")->isHidden());
+    QCOMPARE(editor.settings().readText(keys::last, {}), path);
+    QCOMPARE(editor.settings().readInt(keys::q, -1), 74);
+    QVERIFY(QFile::exists(editor.state().workingCopyPath()));
+    QCOMPARE(loadPicture(editor.state().workingCopyPath()), editor.state().working);
+    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(editor.state().outputJpeg));
+    for (const char* name : {"sSpeedButton3", "sSpeedButton9", "sSpeedButton4", "sSpeedButton8", "sSpeedButton7"})
+        QVERIFY2(h.find<QToolButton>(name)->isEnabled(), name);
+    QVERIFY(h.find<QWidget>("sPanel1")->isEnabled());
+    QVERIFY(h.find<QAction>("Resize1")->isEnabled());
+    QVERIFY(h.find<QAction>("Effects1")->isEnabled());
+}
+
+void MainWindowTest::unsupportedAndBrokenFilesKeepThePreviousPicture() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString good = writeFixture(h.folder(), "good.bmp", encodeBmp(gradient(64, 48)));
+    h.prompts.openAnswers.push_back({good});
+    editor.sSpeedButton1Click();
+    const Picture before = editor.state().working;
+    const Bytes outputBefore = editor.state().outputJpeg;
+    const Bytes streamBefore = editor.state().sourceStream;
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;  // start of the error text
+    };
+    const Case cases[] = {
+        {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, probe_texts::kNotSupported},
+        {"little.tif", {'I', 'I', '*', 0, 8, 0, 0, 0}, probe_texts::kNotSupported},
+        {"big.tif", {'M', 'M', 0, '*', 0, 0, 0, 8}, probe_texts::kNotSupported},
+        {"four.jpg", {0xFF, 0xD8, 0xFF, 0xE0}, probe_texts::kNotSupported},
+        {"broken.jpg", {0xFF, 0xD8, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x05}, "JPEG error #"},
+    };
+    for (const Case& c : cases) {
+        h.prompts.shown.clear();
+        const QString path = writeFixture(h.folder(), c.name, c.bytes);
+        h.prompts.openAnswers.push_back({path});
+        editor.sSpeedButton1Click();
+        QCOMPARE(h.prompts.count("error"), 1);
+        QVERIFY2(h.prompts.messages("error").first().startsWith(QString::fromUtf8(c.message)),
+                 qPrintable(h.prompts.messages("error").first()));
+        QCOMPARE(editor.windowTitle(), path);  // the caption already names the rejected file
+        QCOMPARE(editor.state().working, before);
+        QCOMPARE(editor.state().outputJpeg, outputBefore);
+        QCOMPARE(editor.state().sourceStream, streamBefore);
+        QCOMPARE(loadPicture(editor.state().workingCopyPath()), before);
+        QCOMPARE(editor.settings().readText(keys::last, {}), good);
+        QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("64x48"));
+    }
+}
+
+void MainWindowTest::kindIsTakenFromContentNotName() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Picture picture = gradient(20, 10);
+    const QString pngNamedJpg = writeFixture(h.folder(), "really-png.jpg", encodePng(picture));
+    h.prompts.openAnswers.push_back({pngNamedJpg});
+    editor.sSpeedButton1Click();
+    QCOMPARE(h.prompts.count("error"), 0);
+    QCOMPARE(editor.state().working, picture);  // lossless: the PNG decoder ran
+}
+
+void MainWindowTest::choosingSeveralFilesHandsThemToTheBatchWindow() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    QStringList files;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        files << writeFixture(h.folder(), name, encodeBmp(gradient(8, 8)));
+    h.prompts.openAnswers.push_back(files);
+    editor.sSpeedButton1Click();
+    QCOMPARE(h.batch->fileList(), files);
+    QCOMPARE(h.batch->findChild<QLabel*>("sPanel23")->text(), QStringLiteral("3"));
+    QVERIFY(h.batch->findChild<QWidget*>("GO_BUTTON")->isEnabled());
+    QVERIFY(h.batch->isVisible());
+    QVERIFY(!editor.state().hasPicture());
+    QCOMPARE(editor.windowTitle(), text(main_texts::kCaption));
+
+    // Dropping two files, then pressing the button: the dialog is shown again.
+    editor.JvDragDrop1Drop(files.mid(0, 2));
+    QCOMPARE(h.batch->fileList().size(), 5);
+    QCOMPARE(h.prompts.count("open"), 1);
+    editor.sSpeedButton1Click();
+    QCOMPARE(h.prompts.count("open"), 2);
+}
+
+void MainWindowTest::lastOpenedPictureOpensOrWarns() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.NA1Click();
+    QCOMPARE(h.prompts.messages("warning"), QStringList{text(main_texts::kFileMissing)});
+    QVERIFY(!editor.state().hasPicture());
+
+    const QString path = writeFixture(h.folder(), "last.bmp", encodeBmp(gradient(30, 20)));
+    editor.settings().writeText(keys::last, path);
+    editor.NA1Click();
+    QCOMPARE(h.prompts.count("open"), 0);
+    QCOMPARE(editor.state().working.width(), 30);
+    QCOMPARE(editor.windowTitle(), path);
+}
+
+void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "noise.bmp", encodeBmp(gradient(300, 200)));
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    auto* slider = h.find<QSlider>("QualityTrackbar");
+    const Bytes at74 = editor.state().outputJpeg;
+
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(slider->value(), 73);
+    QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 73%"));
+    QCOMPARE(editor.state().outputJpeg, at74);  // keyboard moves change only the text
+
+    slider->setValue(0);
+    QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 0%"));
+    QTest::mouseRelease(slider, Qt::LeftButton);
+    QTRY_VERIFY(editor.state().outputJpeg != at74);
+    QCOMPARE(editor.settings().readInt(keys::q, -1), 0);
+    // Quality 0 is encoded as quality 1.
+    QCOMPARE(editor.state().outputJpeg, encodeJpeg(editor.state().working, {1, true}));
+}
+
+void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {
+    {
+        // No arguments: the "send to" question once, then nothing else.
+        EditorHarness h;
+        TForm1& editor = h.create(true);
+        h.prompts.questionAnswers.push_back(false);
+        editor.Timer1Timer();
+        QCOMPARE(h.prompts.messages("question"), QStringList{text(main_texts::kSendToQuestion)});
+        QVERIFY(editor.settings().readBool(keys::sendto, false));
+        QVERIFY(!editor.state().hasPicture());
+        QVERIFY(!h.batch->isVisible());
+    }
+    {
+        EditorHarness h;
+        TForm1& editor = h.create();
+        const QString path = writeFixture(h.folder(), "one.bmp", encodeBmp(gradient(12, 9)));
+        editor.setCommandLine({path});
+        editor.Timer1Timer();
+        QCOMPARE(h.prompts.count("question"), 0);
+        QCOMPARE(h.prompts.count("open"), 0);
+        QCOMPARE(editor.state().working.width(), 12);
+        // The dialog skip flag is cleared: the button shows the dialog again.
+        editor.sSpeedButton1Click();
+        QCOMPARE(h.prompts.count("open"), 1);
+    }
+    {
+        EditorHarness h;
+        TForm1& editor = h.create();
+        const QStringList three{h.folder() + "x.jpg", h.folder() + "y.png", h.folder() + "z.bmp"};
+        editor.setCommandLine(three);
+        editor.Timer1Timer();
+        QCOMPARE(h.batch->fileList(), three);
+        QCOMPARE(h.batch->findChild<QLabel*>("sPanel23")->text(), QStringLiteral("3"));
+        QVERIFY(h.batch->isVisible());
+        QVERIFY(!editor.state().hasPicture());
+        editor.sSpeedButton1Click();
+        QCOMPARE(h.prompts.count("open"), 1);
+    }
+}
+
+void MainWindowTest::startUpTaskErrorEndsTheTask() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString broken = writeFixture(h.folder(), "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    editor.setCommandLine({broken});
+    editor.Timer1Timer();
+    QCOMPARE(h.prompts.count("error"), 1);
+    QVERIFY(!editor.state().hasPicture());
+}
+
+void MainWindowTest::panesScrollTogetherAndPanWithTheLeftButtonOnly() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "large.bmp", encodeBmp(gradient(3000, 2000)));
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* left = h.find<QScrollArea>("ScrollBox1");
+    auto* right = h.find<QScrollArea>("ScrollBox2");
+
+    left->horizontalScrollBar()->setValue(120);
+    left->verticalScrollBar()->setValue(80);
+    QCOMPARE(right->horizontalScrollBar()->value(), 120);
+    QCOMPARE(right->verticalScrollBar()->value(), 80);
+    right->verticalScrollBar()->setValue(30);
+    QCOMPARE(left->verticalScrollBar()->value(), 30);
+
+    auto* image2 = h.find<PictureView>("Image2");
+    QTest::mousePress(image2, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(350, 260), image2->mapToGlobal(QPointF(350, 260)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image2, &move);
+    QCOMPARE(right->horizontalScrollBar()->value(), 170);
+    QCOMPARE(right->verticalScrollBar()->value(), 70);
+    QCOMPARE(left->horizontalScrollBar()->value(), 170);
+    QCOMPARE(left->verticalScrollBar()->value(), 70);
+
+    // Right button, or left with Ctrl: no panning.
+    for (auto [buttons, modifiers] : {std::pair{Qt::MouseButtons(Qt::RightButton), Qt::KeyboardModifiers()},
+                                      std::pair{Qt::MouseButtons(Qt::LeftButton), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QMouseEvent other(QEvent::MouseMove, QPointF(10, 10), image2->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                          buttons, modifiers);
+        QApplication::sendEvent(image2, &other);
+        QCOMPARE(right->horizontalScrollBar()->value(), 170);
+    }
+}
+
+void MainWindowTest::leftPaneIsHalfTheWindowAndMinimumSizeHolds() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.resize(1400, 700);
+    QTRY_COMPARE(h.find<QWidget>("LeftIMGPanel")->width(), 696);
+    QCOMPARE(editor.minimumSize(), QSize(1024, 584));
+}
+
+void MainWindowTest::shutdownDeletesTheWorkingCopyButKeepsTheFolder() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "p.bmp", encodeBmp(gradient(10, 10)));
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    const QString copy = editor.state().workingCopyPath();
+    QVERIFY(QFile::exists(copy));
+    h.batch.reset();
+    h.editor.reset();
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(QFileInfo(h.folder() + "temp").isDir());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

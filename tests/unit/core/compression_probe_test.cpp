@@ -1,0 +1,67 @@
+#include "core/compression_probe.h"
+#include "core/error.h"
+#include "core/jpeg_codec.h"
+#include "core/probe_texts.h"
+
+#include "support/picture_makers.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace vistrel {
+namespace {
+
+const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
+const QLocale kComma(QLocale::German, QLocale::Germany);
+
+TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
+    const Picture working = test::makePhotoLikePicture(320, 240);
+    const ProbeResult result = runCompressionProbe(working, working, 74, true, 500, kPoint);
+    ASSERT_GT(result.jpeg.size(), 1024u);
+    EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, true}));
+    EXPECT_EQ(result.outputKb, int(result.jpeg.size() / 1024));
+    EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+    EXPECT_EQ(result.colour, sizeColour(500, result.outputKb));
+    EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
+    EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
+    EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
+}
+
+TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {
+    const Picture grey = test::makeSolidPicture(64, 64, 128, 128, 128);
+    EXPECT_EQ(runCompressionProbe(grey, grey, 100, false, 1, kComma).differenceText,
+              "Input/Output visual diference: 0,00%");
+}
+
+TEST(CompressionProbe, TinyOutputLeavesTheRatioAlone) {
+    const Picture small = test::makeSolidPicture(8, 8, 1, 2, 3);
+    const ProbeResult result = runCompressionProbe(small, small, 74, true, 100, kPoint);
+    EXPECT_EQ(result.outputKb, 0);
+    EXPECT_FALSE(result.ratioText.has_value());
+    EXPECT_EQ(result.colour, SizeColour::Lime);
+}
+
+TEST(CompressionProbe, DifferenceIsNotAvailableWhenTheInputViewDoesNotMatch) {
+    const Picture working = test::makeGradientPicture(40, 30);
+    for (const Picture& view : {Picture(), test::makeGradientPicture(30, 40)}) {
+        const ProbeResult result = runCompressionProbe(working, view, 74, true, 10, kPoint);
+        EXPECT_EQ(result.differenceText, probe_texts::kNotAvailable);
+        EXPECT_FALSE(result.jpeg.empty()) << "the other outputs are not affected";
+        EXPECT_EQ(result.decoded.width(), 40);
+    }
+}
+
+TEST(CompressionProbe, QualityZeroEncodesAsOne) {
+    const Picture working = test::makePhotoLikePicture(64, 64);
+    EXPECT_EQ(runCompressionProbe(working, working, 0, true, 10, kPoint).jpeg,
+              runCompressionProbe(working, working, 1, true, 10, kPoint).jpeg);
+}
+
+TEST(CompressionProbe, EncoderFailureIsThrown) {
+    const Picture tooWide(65501, 1);
+    EXPECT_THROW(runCompressionProbe(tooWide, tooWide, 74, true, 10, kPoint), Error);
+}
+
+} // namespace
+} // namespace vistrel

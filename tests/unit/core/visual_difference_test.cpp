@@ -1,0 +1,73 @@
+#include "core/error.h"
+#include "core/probe_texts.h"
+#include "core/visual_difference.h"
+
+#include "support/picture_makers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace vistrel {
+namespace {
+
+using test::makeGradientPicture;
+using test::makeSolidPicture;
+
+TEST(VisualDifference, EmptyOrMismatchedPicturesCannotBeCompared) {
+    const Picture p = makeGradientPicture(4, 3);
+    const struct {
+        const char* name;
+        Picture a, b;
+    } cases[] = {
+        {"first empty", Picture(), p},
+        {"second empty", p, Picture()},
+        {"both empty", Picture(), Picture()},
+        {"zero width", Picture(0, 3), Picture(0, 3)},
+        {"widths differ", p, makeGradientPicture(5, 3)},
+        {"heights differ", p, makeGradientPicture(4, 2)},
+        {"same pixel count, other shape", makeGradientPicture(6, 2), makeGradientPicture(4, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            visualDifference(c.a, c.b);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), probe_texts::kCannotCompareBitmaps);
+        }
+    }
+}
+
+TEST(VisualDifference, IsTheRootMeanSquareOfThePerPixelDistance) {
+    const Picture gradient = makeGradientPicture(31, 17);
+    EXPECT_EQ(visualDifference(gradient, gradient), 0.0);
+
+    // One pixel black against white: sqrt(3 x 255^2).
+    EXPECT_DOUBLE_EQ(visualDifference(makeSolidPicture(1, 1, 0, 0, 0), makeSolidPicture(1, 1, 255, 255, 255)),
+                     std::sqrt(3.0 * 255 * 255));
+
+    // Two pixels, one differing by 10 in one channel: sqrt(100 / 2), divided by pixels, not channels.
+    Picture a = makeSolidPicture(2, 1, 50, 60, 70);
+    Picture b = a;
+    b.at(1, 0)[2] += 10;
+    EXPECT_DOUBLE_EQ(visualDifference(a, b), std::sqrt(50.0));
+    EXPECT_DOUBLE_EQ(visualDifference(b, a), std::sqrt(50.0));
+}
+
+TEST(VisualDifference, SumsLargePicturesWithoutOverflow) {
+    // 9 million pixels of black against white: the sum (1.76e12) needs 64 bits, and the byte
+    // count is no multiple of any block size the sum may work in.
+    const Picture black = makeSolidPicture(3001, 2999, 0, 0, 0);
+    const Picture white = makeSolidPicture(3001, 2999, 255, 255, 255);
+    EXPECT_DOUBLE_EQ(visualDifference(black, white), std::sqrt(3.0 * 255 * 255));
+
+    // A single differing pixel at the very end is still counted.
+    Picture last = black;
+    last.at(3000, 2998)[0] = 255;
+    EXPECT_DOUBLE_EQ(visualDifference(black, last), std::sqrt(255.0 * 255 / (3001.0 * 2999)));
+}
+
+} // namespace
+} // namespace vistrel
