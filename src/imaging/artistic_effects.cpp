@@ -39,13 +39,19 @@ void turnToSand(Picture& picture, int height) {
     for (int sum = 0; sum <= 765; ++sum)
         shift[std::size_t(sum)] = std::int64_t(std::nearbyint(double(sum) / 3.0 / 255.0 * height));
 
-    const Picture old(picture);
+    // With height >= 0 every write goes to the source pixel's own column, at its row or above.
+    // When pixel (x, y) is read, no earlier source has written it (those wrote rows above y, or
+    // other columns), so the picture itself serves as the copy and none is needed. A negative
+    // height writes downwards, onto pixels still to be read, and works from a copy.
+    Picture copy;
+    if (height < 0)
+        copy = picture;
+    const Picture& source = height < 0 ? copy : picture;
     const std::int64_t rows = picture.height();
     for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* in = old.row(y);
+        const std::uint8_t* in = source.row(y);
         for (int x = 0; x < picture.width(); ++x, in += 3) {
             const std::int64_t target = y - shift[std::size_t(in[0] + in[1] + in[2])];
-            // A negative height would move pixels down; they still must land inside.
             if (target >= 0 && target < rows)
                 pixel::copyPixel(picture.at(x, int(target)), in);
         }

@@ -6,12 +6,26 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vistrel {
 
 namespace {
 std::size_t pixelCount(const Picture& picture) {
     return std::size_t(picture.width()) * std::size_t(picture.height());
+}
+
+// scratch = source, reusing scratch's pixel memory when it already has the size: the editor
+// keeps one scratch picture for the whole run and applies these effects on every slider release.
+void copyInto(const Picture& source, Picture& scratch) {
+    if (&source == &scratch)
+        return;
+    if (scratch.width() == source.width() && scratch.height() == source.height()) {
+        if (source.byteSize() > 0)
+            std::memcpy(scratch.data(), source.data(), source.byteSize());
+    } else {
+        copyInto(source, scratch);
+    }
 }
 } // namespace
 
@@ -34,7 +48,7 @@ void invertColours(Picture& picture) {
 }
 
 void solarize(const Picture& source, Picture& scratch, int threshold) {
-    scratch = source;
+    copyInto(source, scratch);
     std::uint8_t* p = scratch.data();
     const std::size_t pixels = pixelCount(scratch);
     for (std::size_t i = 0; i < pixels; ++i, p += 3) {
@@ -53,7 +67,7 @@ void posterize(const Picture& source, Picture& scratch, int step) {
         const std::int64_t level = std::int64_t(std::nearbyint(double(v) / step));
         map[v] = std::uint8_t(std::min<std::int64_t>(255, level * step));
     }
-    scratch = source;
+    copyInto(source, scratch);
     std::uint8_t* p = scratch.data();
     const std::size_t size = scratch.byteSize();
     for (std::size_t i = 0; i < size; ++i)

@@ -1,6 +1,7 @@
 #include "imaging/neighbourhood_effects.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vistrel {
@@ -25,23 +26,32 @@ void smooth(Picture& picture) {
     const int height = picture.height();
     if (width < 2 || height < 2)
         return;
-    const Picture old(picture);
+    // Row y reads the old rows y - 1, y and y + 1. Row y + 1 is still unchanged in the picture,
+    // so only old copies of rows y - 1 and y are kept, instead of a copy of the whole picture.
+    const std::size_t stride = picture.stride();
+    std::vector<std::uint8_t> oldUp(stride), oldRow(stride);
+    std::memcpy(oldRow.data(), picture.row(0), stride);
     const std::size_t last = std::size_t(width - 1) * 3;
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = old.row(y);
-        const std::uint8_t* up = old.row(y > 0 ? y - 1 : y);
-        const std::uint8_t* down = old.row(y < height - 1 ? y + 1 : y);
+        const std::uint8_t* row = oldRow.data();
+        const std::uint8_t* up = y > 0 ? oldUp.data() : row;
+        const std::uint8_t* down = y < height - 1 ? picture.row(y + 1) : row;
         std::uint8_t* out = picture.row(y);
         const bool edgeRow = y == 0 || y == height - 1;
         if (!edgeRow) {
             // Left and right columns: the missing side neighbour is the pixel itself.
             for (std::size_t c = 0; c < 3; ++c) {
                 out[c] = std::uint8_t((row[c] + row[c + 3] + up[c] + down[c]) >> 2);
-                out[last + c] = std::uint8_t((row[last + c - 3] + row[last + c] + up[last + c] + down[last + c]) >> 2);
+                out[last + c] =
+                    std::uint8_t((row[last + c - 3] + row[last + c] + up[last + c] + down[last + c]) >> 2);
             }
         }
         for (std::size_t i = 3; i < last; ++i)
             out[i] = std::uint8_t((row[i - 3] + row[i + 3] + up[i] + down[i]) >> 2);
+        if (y < height - 1) {
+            std::swap(oldUp, oldRow);
+            std::memcpy(oldRow.data(), picture.row(y + 1), stride);
+        }
     }
 }
 

@@ -11,7 +11,7 @@ namespace vistrel {
 // outermost rows and columns stay; pictures under 3 pixels a side are unchanged.
 void antialias(Picture& picture);
 
-// From a copy of the picture: every pixel but the four corners becomes
+// As if from a copy of the picture: every pixel but the four corners becomes
 // (left + right + up + down) >> 2 of the old values, a neighbour outside the picture being
 // replaced by the pixel itself. Pictures under 2 pixels a side are unchanged.
 void smooth(Picture& picture);

@@ -1,5 +1,7 @@
 #include "update/about_box.h"
 
+#include "core/program_texts.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,7 +12,7 @@ TAboutBox::TAboutBox(const QString& version, QWidget* parent) : QDialog(parent) 
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);
-    auto* product = new QLabel(QStringLiteral("Vistrel 6"), this);
+    auto* product = new QLabel(QString::fromUtf8(texts::kProgramName), this);
     product->setObjectName(QStringLiteral("ProductName"));
     Version = new QLabel(version, this);
     Version->setObjectName(QStringLiteral("Version"));

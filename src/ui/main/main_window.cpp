@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include "core/app_paths.h"
+#include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "imaging/font_record.h"
 #include "ui/common/prompts.h"
@@ -89,6 +90,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
     buildResizePanel(central);
     resize(1024, 584);
     setMinimumSize(1024, 584);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -96,7 +99,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     // The creation step proper.
-    state_.version = QStringLiteral("v6.993");
+    state_.version = QString::fromUtf8(texts::kVersion);
     state_.processorCount = EditorState::logicalProcessors();
     sLabel2->setText(state_.version);
     state_.settings = std::make_unique<SettingsStore>();

@@ -147,7 +147,7 @@ void TForm1::chooseAmountEffect(int effectId) {
 }
 
 void TForm1::Strackbar1MouseUp() {
-    if (PROGRESSPANEL->isVisible())
+    if (!PROGRESSPANEL->isHidden())
         return;
     setBusy(true);
     try {
@@ -195,7 +195,7 @@ void TForm1::Addtopicture1Click() {
         return;
     try {
         saveWorkingCopy();
-        stampFromSettings(state_.working, settings(), *stampFont_);
+        stampFromSettings(state_.working, settings(), *stampFont_, logicalDpiY());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
         return;

@@ -78,8 +78,8 @@ void TForm1::updateResizeFieldStates() {
 void TForm1::sSpeedButton8Click() {
     if (!state_.hasPicture())
         return;
-    ResizePAnel->setVisible(!ResizePAnel->isVisible());
-    if (ResizePAnel->isVisible())
+    ResizePAnel->setVisible(ResizePAnel->isHidden());
+    if (!ResizePAnel->isHidden())
         ResizePAnel->raise();
 }
 

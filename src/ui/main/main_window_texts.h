@@ -1,8 +1,11 @@
 #pragma once
 // Fixed texts of the editor window: captions, menu items, messages.
+#include "core/program_texts.h"
+
 namespace vistrel::main_texts {
 
-inline constexpr char kCaption[] = "Vistrel 6";
+inline constexpr const char* kCaption = texts::kProgramName;
+
 inline constexpr char kVersionDesign[] = "v6.xx";
 
 // Toolbar

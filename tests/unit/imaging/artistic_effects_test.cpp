@@ -55,6 +55,8 @@ TEST(TurnToSand, MovesBrightPixelsUpFromACopyWithLaterWritesWinning) {
         {"BlackStays", 255, {0, 0, 0}, {0, 0, 0}},
         // A negative height would move pixels down; none is written below the picture.
         {"NegativeHeightStaysInside", -2, {0, 0, 255}, {0, 0, 255}},
+        // Row 1 is overwritten with white first, then takes its own black from the copy.
+        {"NegativeHeightReadsTheCopy", -1, {255, 0, 0, 0}, {255, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         Picture picture(1, int(c.column.size()));
