@@ -24,7 +24,7 @@ void copyInto(const Picture& source, Picture& scratch) {
         if (source.byteSize() > 0)
             std::memcpy(scratch.data(), source.data(), source.byteSize());
     } else {
-        copyInto(source, scratch);
+        scratch = source;
     }
 }
 } // namespace

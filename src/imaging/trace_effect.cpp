@@ -2,7 +2,6 @@
 
 #include "imaging/pixel_math.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -76,53 +75,63 @@ const PaletteTables& tables() {
     return instance;
 }
 
+// Applies the edge rule over the passes; indices and pixels are reached through row pointers.
 class Tracer {
 public:
     Tracer(Picture& picture, const std::vector<std::uint8_t>& indices)
-        : picture_(picture), indices_(indices), width_(picture.width()) {}
+        : picture_(picture), indices_(indices.data()), width_(std::size_t(picture.width())) {}
 
     void forwardPass() {
         const int height = picture_.height();
-        const int lastX = width_ == 2 ? 0 : width_ - 3;
-        for (int y = 0; y <= height - 2; ++y)
-            for (int x = 0; x <= lastX; ++x) {
-                edge(x, y, x + 1, y);
-                edge(x, y, x, y + 1);
+        const std::size_t lastX = width_ == 2 ? 0 : width_ - 3;
+        for (int y = 0; y <= height - 2; ++y) {
+            const std::uint8_t* index = indexRow(y);
+            const std::uint8_t* indexBelow = indexRow(y + 1);
+            std::uint8_t* row = picture_.row(y);
+            std::uint8_t* rowBelow = picture_.row(y + 1);
+            for (std::size_t x = 0; x <= lastX; ++x) {
+                edge(index[x], index[x + 1], row + 3 * x, row + 3 * (x + 1));
+                edge(index[x], indexBelow[x], row + 3 * x, rowBelow + 3 * x);
             }
+        }
     }
 
     void backwardPass() {
         const int height = picture_.height();
-        const int firstX = width_ == 2 ? 1 : 2;
-        for (int y = height - 1; y >= 1; --y)
-            for (int x = width_ - 1; x >= firstX; --x) {
-                edge(x, y, x - 1, y);
-                edge(x, y, x, y - 1);
+        const std::size_t firstX = width_ == 2 ? 1 : 2;
+        for (int y = height - 1; y >= 1; --y) {
+            const std::uint8_t* index = indexRow(y);
+            const std::uint8_t* indexAbove = indexRow(y - 1);
+            std::uint8_t* row = picture_.row(y);
+            std::uint8_t* rowAbove = picture_.row(y - 1);
+            for (std::size_t x = width_ - 1; x >= firstX; --x) {
+                edge(index[x], index[x - 1], row + 3 * x, row + 3 * (x - 1));
+                edge(index[x], indexAbove[x], row + 3 * x, rowAbove + 3 * x);
             }
+        }
     }
 
 private:
-    std::uint8_t index(int x, int y) const { return indices_[std::size_t(y) * std::size_t(width_) + std::size_t(x)]; }
+    const std::uint8_t* indexRow(int y) const { return indices_ + std::size_t(y) * width_; }
 
-    void edge(int px, int py, int qx, int qy) {
-        const std::uint8_t i = index(px, py);
-        const std::uint8_t j = index(qx, qy);
+    // P has index i, its neighbour Q index j.
+    void edge(std::uint8_t i, std::uint8_t j, std::uint8_t* p, std::uint8_t* q) {
         if (i == j)
             return;
         if (!seen_) {
             traceIndex_ = j;
             seen_ = true;
-            pixel::markBlack(picture_.at(px, py));
+            pixel::markBlack(p);
         } else if (i != traceIndex_) {
-            pixel::markBlack(picture_.at(px, py));
+            pixel::markBlack(p);
         } else {
-            pixel::markBlack(picture_.at(qx, qy));
+            pixel::markBlack(q);
         }
     }
 
     Picture& picture_;
-    const std::vector<std::uint8_t>& indices_;
-    int width_;
+    const std::uint8_t* indices_;
+    std::size_t width_;
     bool seen_ = false;
     std::uint8_t traceIndex_ = 0;
 };
@@ -146,13 +155,15 @@ void trace(Picture& picture, int intensity) {
     for (std::size_t i = 0; i < indices.size(); ++i, p += 3)
         indices[i] = palette.nearest(p[0], p[1], p[2]);
 
+    // Round one is the forward pass; every later round is the forward pass again and the
+    // backward pass. Once the first edge has fixed c, a forward pass marks the same pixels every
+    // time (its first edge too: there i differs from c = j), so a repeated forward pass adds no
+    // mark, and the backward pass, with the same c, marks the same pixels in every round. Any
+    // intensity of 2 or more is therefore one forward and one backward pass.
     Tracer tracer(picture, indices);
-    const int rounds = std::min(intensity, 2);
-    for (int round = 0; round < rounds; ++round) {
-        tracer.forwardPass();
-        if (round > 0)
-            tracer.backwardPass();
-    }
+    tracer.forwardPass();
+    if (intensity >= 2)
+        tracer.backwardPass();
 }
 
 } // namespace vistrel

@@ -24,7 +24,8 @@ std::uint8_t nearestTracePaletteIndex(std::uint8_t blue, std::uint8_t green, std
 // Q = (x+1, y) then (x, y+1); the backward pass y = H-1..1, x = W-1..2 (x = 1 alone when W = 2)
 // with Q = (x-1, y) then (x, y-1). Each of the n rounds runs the forward pass, rounds after the
 // first also the backward pass. As the indices never change, every n of 2 or more gives the
-// result of n = 2, so at most two rounds run. Pictures under 2 pixels a side are unchanged.
+// result of n = 2, which is computed as one forward and one backward pass. Pictures under 2
+// pixels a side, and intensities below 1, leave the picture unchanged.
 void trace(Picture& picture, int intensity);
 
 } // namespace vistrel

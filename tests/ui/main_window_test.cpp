@@ -8,11 +8,13 @@
 #include "core/settings_keys.h"
 #include "editor_harness.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/picture_view.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -62,6 +64,9 @@ private slots:
     void startUpTaskErrorEndsTheTask();
     void panesScrollTogetherAndPanWithTheLeftButtonOnly();
     void leftPaneIsHalfTheWindowAndMinimumSizeHolds();
+    void previewTabShowsTheWholeOutputScaledDown();
+    void droppedFilesOpenOrGoToTheBatchWindow();
+    void floatingPanelsMoveByDraggingTheirBackground();
     void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
 };
 
@@ -337,6 +342,84 @@ void MainWindowTest::leftPaneIsHalfTheWindowAndMinimumSizeHolds() {
     editor.resize(1400, 700);
     QTRY_COMPARE(h.find<QWidget>("LeftIMGPanel")->width(), 696);
     QCOMPARE(editor.minimumSize(), QSize(1024, 584));
+}
+
+void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "wide.bmp", encodeBmp(gradient(2400, 1200)));
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* tabs = h.find<QTabWidget>("sPagecontrol2");
+    auto* preview = h.find<FitPictureView>("JvSpecialImage1");
+    QVERIFY(!preview->picture());
+
+    editor.settings().writeInt(keys::q, 3);
+    tabs->setCurrentIndex(1);
+    QVERIFY(preview->picture());
+    QCOMPARE(*preview->picture(), decodeJpeg(editor.state().outputJpeg));
+    QCOMPARE(editor.settings().readInt(keys::q, -1), 74);  // stored again by the probe
+    const QRect shown = preview->pictureRect();
+    QVERIFY(shown.width() <= preview->width() && shown.height() <= preview->height());
+    QCOMPARE(shown.width() * 1200 / 2400, shown.height());  // proportions kept
+    QVERIFY(shown.width() == preview->width() || shown.height() == preview->height());
+
+    // Back on the first tab, the output picture shows the latest result at full size.
+    h.find<QSlider>("QualityTrackbar")->setValue(20);
+    tabs->setCurrentIndex(0);
+    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(editor.state().outputJpeg));
+    QCOMPARE(h.find<PictureView>("Image2")->size(), QSize(2400, 1200));
+
+    // A small picture is shown at its own size, centred.
+    const QString small = writeFixture(h.folder(), "small.bmp", encodeBmp(gradient(40, 20)));
+    h.prompts.openAnswers.push_back({small});
+    tabs->setCurrentIndex(1);
+    editor.sSpeedButton1Click();
+    QCOMPARE(preview->pictureRect().size(), QSize(40, 20));
+    QVERIFY((preview->pictureRect().center() - preview->rect().center()).manhattanLength() <= 2);
+}
+
+void MainWindowTest::droppedFilesOpenOrGoToTheBatchWindow() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    // A drag from the file manager: enter, then drop, as the window system delivers it.
+    const auto dropFiles = [&editor](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &enter);
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &drop);
+        return enter.isAccepted();
+    };
+    const QString one = writeFixture(h.folder(), "drop.bmp", encodeBmp(gradient(16, 16)));
+    QVERIFY(dropFiles({QUrl::fromLocalFile(one)}));
+    QCOMPARE(h.prompts.count("open"), 0);
+    QCOMPARE(editor.state().working.width(), 16);
+
+    QVERIFY(dropFiles({QUrl::fromLocalFile(one), QUrl::fromLocalFile(h.folder() + "other.png")}));
+    QCOMPARE(h.batch->fileList().size(), 2);
+    QCOMPARE(editor.windowTitle(), one);
+}
+
+void MainWindowTest::floatingPanelsMoveByDraggingTheirBackground() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* panel = h.find<QWidget>("ResizePAnel");
+    panel->show();
+    const QPoint start = panel->pos();
+    QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(45, 25), panel->mapToGlobal(QPointF(45, 25)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, QPoint(45, 25));
+    QCOMPARE(panel->pos(), start + QPoint(40, 20));
 }
 
 void MainWindowTest::shutdownDeletesTheWorkingCopyButKeepsTheFolder() {

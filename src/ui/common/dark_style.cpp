@@ -34,7 +34,7 @@ void applyDarkStyle(QApplication& application) {
         "QScrollArea#ScrollBox1, QScrollArea#ScrollBox2, QWidget#Panel1 { background: black; }"
         "QFrame#sPanel4, QFrame#sPanel5 { background: #26282b; border-top: 1px solid #3a3d42; }"
         "QWidget#statusBar { background: #202225; }"
-        "QWidget#statusBar QLabel { color: white; padding: 0 6px; }"
+        "QWidget#statusBar QLabel { color: white; padding: 0 4px; font-size: 11px; }"
         "QLabel#sPanel7 { border-left: 1px solid #3a3d42; }"
         "QLabel#PROGRESSPANEL { background: #7a1f1f; color: white; padding: 0 12px; font-weight: bold; }"
         "QLabel#ResolutionPanel1, QLabel#ResolutionPanel2, QLabel#sPanel3 { color: #d8d8d8; padding: 0 6px; }"

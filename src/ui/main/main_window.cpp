@@ -41,7 +41,8 @@ QString text(const char* literal) { return QString::fromUtf8(literal); }
 QToolButton* toolButton(QWidget* parent, const char* name, const char* caption, QStyle::StandardPixmap icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(text(caption));
+    // A single '&' in a caption is shown as it is, not taken as a mnemonic.
+    button->setText(text(caption).replace(QStringLiteral("&"), QStringLiteral("&&")));
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
@@ -161,7 +162,7 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     sSpeedButton3 = toolButton(sPanel6, "sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
     sSpeedButton9 = toolButton(sPanel6, "sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
     sSpeedButton4 = toolButton(sPanel6, "sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
-    sSpeedButton8 = toolButton(sPanel6, "sSpeedButton8", kResize, QStyle::SP_TitleBarMaxButton);
+    sSpeedButton8 = toolButton(sPanel6, "sSpeedButton8", kResize, QStyle::SP_ToolBarHorizontalExtensionButton);
     sSpeedButton7 = toolButton(sPanel6, "sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
     sSpeedButton5 = toolButton(sPanel6, "sSpeedButton5", kMulti, QStyle::SP_DirIcon);
     sSpeedButton14 = new QToolButton(sPanel6);

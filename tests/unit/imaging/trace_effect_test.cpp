@@ -85,6 +85,78 @@ TEST(Trace, MarksEdgesByTheSeenAndTraceIndexRule) {
     }
 }
 
+// The rule written out literally, round by round, on the palette indices: the effect computes
+// intensities of 2 and more as one forward and one backward pass and must match this.
+Picture literalTrace(Picture picture, int intensity) {
+    const int width = picture.width();
+    const int height = picture.height();
+    std::vector<std::uint8_t> index(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = picture.at(x, y);
+            index[std::size_t(y * width + x)] = nearestTracePaletteIndex(p[0], p[1], p[2]);
+        }
+    bool seen = false;
+    std::uint8_t c = 0;
+    auto edge = [&](int px, int py, int qx, int qy) {
+        const std::uint8_t i = index[std::size_t(py * width + px)];
+        const std::uint8_t j = index[std::size_t(qy * width + qx)];
+        if (i == j)
+            return;
+        std::uint8_t* mark = picture.at(px, py);
+        if (!seen) {
+            c = j;
+            seen = true;
+        } else if (i == c) {
+            mark = picture.at(qx, qy);
+        }
+        mark[0] = mark[1] = mark[2] = 0;
+    };
+    for (int round = 1; round <= intensity; ++round) {
+        for (int y = 0; y <= height - 2; ++y)
+            for (int x = 0; x <= (width == 2 ? 0 : width - 3); ++x) {
+                edge(x, y, x + 1, y);
+                edge(x, y, x, y + 1);
+            }
+        if (round == 1)
+            continue;
+        for (int y = height - 1; y >= 1; --y)
+            for (int x = width - 1; x >= (width == 2 ? 1 : 2); --x) {
+                edge(x, y, x - 1, y);
+                edge(x, y, x, y - 1);
+            }
+    }
+    return picture;
+}
+
+// A picture of a few palette colours, so that edges are frequent and both rule branches run.
+Picture fewColourPicture(int width, int height, std::uint32_t seed) {
+    const Bgr colours[] = {A, B, C, {255, 255, 255}};
+    Picture picture = test::patternPicture(width, height, seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = picture.at(x, y);
+            const Bgr& colour = colours[(p[0] ^ p[1]) % 7 < 4 ? 0 : p[2] % 4];
+            p[0] = colour[0];
+            p[1] = colour[1];
+            p[2] = colour[2];
+        }
+    return picture;
+}
+
+TEST(Trace, MatchesTheLiteralRoundByRoundRule) {
+    for (auto [width, height] : {std::pair{2, 2}, {2, 5}, {3, 3}, {4, 3}, {9, 6}, {16, 11}})
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+            const Picture original = fewColourPicture(width, height, seed);
+            for (int intensity = 1; intensity <= 4; ++intensity) {
+                Picture picture = original;
+                trace(picture, intensity);
+                EXPECT_EQ(picture, literalTrace(original, intensity))
+                    << width << "x" << height << " seed " << seed << " intensity " << intensity;
+            }
+        }
+}
+
 TEST(Trace, IntensitiesTwoToFiveGiveTheSameResult) {
     const Picture original = test::makePhotoLikePicture(40, 30, 7);
     Picture two = original;
