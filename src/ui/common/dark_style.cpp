@@ -34,10 +34,11 @@ void applyDarkStyle(QApplication& application) {
         "QScrollArea#ScrollBox1, QScrollArea#ScrollBox2, QWidget#Panel1 { background: black; }"
         "QFrame#sPanel4, QFrame#sPanel5 { background: #26282b; border-top: 1px solid #3a3d42; }"
         "QWidget#statusBar { background: #202225; }"
-        "QWidget#statusBar QLabel { color: white; padding: 0 4px; font-size: 11px; }"
+        "QWidget#statusBar QLabel { color: white; padding: 0 2px; font-size: 10px; }"
         "QLabel#sPanel7 { border-left: 1px solid #3a3d42; }"
         "QLabel#PROGRESSPANEL { background: #7a1f1f; color: white; padding: 0 12px; font-weight: bold; }"
         "QLabel#ResolutionPanel1, QLabel#ResolutionPanel2, QLabel#sPanel3 { color: #d8d8d8; padding: 0 6px; }"
+        "QTabBar::tab { height: 20px; padding: 0 10px; }"
         "QWidget#sPanel6 { background: #303236; border-bottom: 1px solid #3a3d42; }"
         "QFrame#AmmountPanel, QFrame#ResizePAnel { background: #34373c; border: 1px solid #5a5e66; }"
         "QLabel#sPanel9, QLabel#sPanel8 { background: #25272a; color: white; font-weight: bold; padding: 2px; }"));

@@ -162,7 +162,7 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     sSpeedButton3 = toolButton(sPanel6, "sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
     sSpeedButton9 = toolButton(sPanel6, "sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
     sSpeedButton4 = toolButton(sPanel6, "sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
-    sSpeedButton8 = toolButton(sPanel6, "sSpeedButton8", kResize, QStyle::SP_ToolBarHorizontalExtensionButton);
+    sSpeedButton8 = toolButton(sPanel6, "sSpeedButton8", kResize, QStyle::SP_FileDialogContentsView);
     sSpeedButton7 = toolButton(sPanel6, "sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
     sSpeedButton5 = toolButton(sPanel6, "sSpeedButton5", kMulti, QStyle::SP_DirIcon);
     sSpeedButton14 = new QToolButton(sPanel6);
@@ -219,6 +219,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     left->addWidget(sPageControl1, 1);
     auto* sPanel4 = new QFrame(LeftIMGPanel);
     sPanel4->setObjectName(QStringLiteral("sPanel4"));
+    sPanel4->setFixedHeight(24);
     auto* leftBar = new QHBoxLayout(sPanel4);
     leftBar->setContentsMargins(4, 2, 4, 2);
     JvgDigits1 = new DigitDisplay(5, sPanel4);
@@ -234,6 +235,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     GEObutton->setToolTip(text(kGpsHint));
     GEObutton->setEnabled(false);
     GEObutton->setAutoRaise(true);
+    GEObutton->setFixedHeight(20);
     sPanel3 = barLabel(sPanel4, "sPanel3", text(kNA));
     sPanel3->setToolTip(text(kExifHint));
     sPanel3->setCursor(Qt::PointingHandCursor);
@@ -278,6 +280,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     right->addWidget(sPagecontrol2, 1);
     auto* sPanel5 = new QFrame(RightIMGPanel);
     sPanel5->setObjectName(QStringLiteral("sPanel5"));
+    sPanel5->setFixedHeight(24);
     auto* rightBar = new QHBoxLayout(sPanel5);
     rightBar->setContentsMargins(4, 2, 4, 2);
     JvgDigits2 = new DigitDisplay(5, sPanel5);
