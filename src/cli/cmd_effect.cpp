@@ -36,7 +36,8 @@ int runEffect(const QStringList& arguments) {
             throw UsageError("effect " + name + " takes no amount");
         amount = parseInt(arguments[1], "amount");
         if (amount < 0 || amount > effect->amountMaximum)
-            throw UsageError("amount of " + name + " must be from 0 to " + std::to_string(effect->amountMaximum));
+            throw UsageError("amount of " + name + " must be from 0 to " +
+                             std::to_string(effect->amountMaximum));
     }
     const QString& input = arguments[arguments.size() - 2];
     const QString& output = arguments[arguments.size() - 1];

@@ -30,11 +30,18 @@ void copyInto(const Picture& source, Picture& scratch) {
 } // namespace
 
 void blackWhite(Picture& picture) {
+    // The three products for every channel value: the same doubles the multiplications give.
+    std::array<double, 256> redPart, greenPart, bluePart;
+    for (int v = 0; v < 256; ++v) {
+        redPart[std::size_t(v)] = 0.3 * v;
+        greenPart[std::size_t(v)] = 0.59 * v;
+        bluePart[std::size_t(v)] = 0.11 * v;
+    }
     std::uint8_t* p = picture.data();
     const std::size_t pixels = pixelCount(picture);
     for (std::size_t i = 0; i < pixels; ++i, p += 3) {
         // Added in the order R, G, B in double precision; the sum lies in 0..255.
-        const double y = 0.3 * p[2] + 0.59 * p[1] + 0.11 * p[0];
+        const double y = redPart[p[2]] + greenPart[p[1]] + bluePart[p[0]];
         const std::uint8_t grey = pixel::clampChannel(std::int64_t(pixel::roundHalfEven(y)));
         p[0] = p[1] = p[2] = grey;
     }

@@ -36,9 +36,9 @@ enum class EffectId {
 };
 
 enum class EffectKind {
-    Direct,             // applied at once, no amount
-    Amount,             // opens the amount panel; changes the picture
-    AmountIntoScratch,  // opens the amount panel; writes its result into the scratch picture
+    Direct,            // applied at once, no amount
+    Amount,            // opens the amount panel; changes the picture
+    AmountIntoScratch, // opens the amount panel; writes its result into the scratch picture
 };
 
 // The amount slider's minimum for every amount effect.
@@ -46,16 +46,16 @@ inline constexpr int kEffectAmountMinimum = 1;
 
 struct EffectInfo {
     EffectId id;
-    const char* cliName;      // vistrel-cli's name, e.g. "black-white"
-    const char* caption;      // menu text (UTF-8); "&&" shows as "&"
-    const char* group;        // submenu of the Effects menu: "Basic", "Artistic", ...
-    const char* subgroup;     // submenu inside the group ("Mirror", "Water level"), or nullptr
-    bool separatorBefore;     // a separator line precedes this item's group in the Effects menu
-    const char* objectName;   // the menu item's object name, e.g. "BlackWhite1"
-    const char* handlerName;  // its click handler: objectName + "Click"
+    const char* cliName;     // vistrel-cli's name, e.g. "black-white"
+    const char* caption;     // menu text (UTF-8); "&&" shows as "&"
+    const char* group;       // submenu of the Effects menu: "Basic", "Artistic", ...
+    const char* subgroup;    // submenu inside the group ("Mirror", "Water level"), or nullptr
+    bool separatorBefore;    // a separator line precedes this item's group in the Effects menu
+    const char* objectName;  // the menu item's object name, e.g. "BlackWhite1"
+    const char* handlerName; // its click handler: objectName + "Click"
     EffectKind kind;
-    int amountMaximum;  // amount slider maximum (0 for direct effects)
-    int amountStart;    // amount slider position when the effect is chosen (0 for direct effects)
+    int amountMaximum; // amount slider maximum (0 for direct effects)
+    int amountStart;   // amount slider position when the effect is chosen (0 for direct effects)
     // Applies the effect. Direct effects ignore the amount (Fake HDR always uses 60). Amount
     // effects change the picture. AmountIntoScratch effects (Solarize, Posterize) leave the
     // picture as it is and put their result into scratch. Rotations replace the picture by the

@@ -14,8 +14,7 @@ namespace {
 // in cache.
 constexpr int kTile = 64;
 
-template <typename TargetOf>
-Picture rotate(const Picture& source, TargetOf targetOf) {
+template <typename TargetOf> Picture rotate(const Picture& source, TargetOf targetOf) {
     const int width = source.width();
     const int height = source.height();
     Picture result(height, width);

@@ -84,7 +84,8 @@ void splitBlur(Picture& picture, int distance) {
             // Each channel is read in full before it is written; the samples may include the
             // pixel itself or pixels already blurred in this pass.
             for (int c = 0; c < 3; ++c)
-                out[c] = std::uint8_t((above[left + c] + below[left + c] + above[right + c] + below[right + c]) >> 2);
+                out[c] = std::uint8_t(
+                    (above[left + c] + below[left + c] + above[right + c] + below[right + c]) >> 2);
         }
     }
 }

@@ -15,7 +15,7 @@ namespace vistrel {
 namespace {
 
 constexpr int kFractionBits = 15;
-constexpr std::uint32_t kOne = 1u << kFractionBits;  // 1.0 in source-position units
+constexpr std::uint32_t kOne = 1u << kFractionBits; // 1.0 in source-position units
 constexpr std::uint32_t kFractionMask = kOne - 1;
 
 // Positions are unsigned 32-bit values below (side - 1) * 32768. A Picture never has a side
@@ -89,7 +89,8 @@ Picture resampleBilinear(const Picture& source, int width, int height) {
             const std::uint8_t* bl = bottom + leftOffset[tx];
             const std::uint8_t* br = bottom + rightOffset[tx];
             for (int c = 0; c < 3; ++c)
-                out[c] = std::uint8_t((tr[c] * wTR + tl[c] * wTL + bl[c] * wBL + br[c] * wBR) >> kFractionBits);
+                out[c] =
+                    std::uint8_t((tr[c] * wTR + tl[c] * wTL + bl[c] * wBL + br[c] * wBR) >> kFractionBits);
         }
     }
     return target;

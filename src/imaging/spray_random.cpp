@@ -28,9 +28,13 @@ std::uint32_t sprayRandom(std::uint32_t range) {
     return value;
 }
 
-std::uint32_t sprayGeneratorState() { return generatorState.load(); }
+std::uint32_t sprayGeneratorState() {
+    return generatorState.load();
+}
 
-void setSprayGeneratorState(std::uint32_t state) { generatorState.store(state); }
+void setSprayGeneratorState(std::uint32_t state) {
+    generatorState.store(state);
+}
 
 void spray(Picture& picture, int spread) {
     const int width = picture.width();

@@ -11,10 +11,12 @@ namespace {
 
 constexpr int kCubeLevels = 6;
 constexpr int kCubeStep = 51;
-constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels;  // 216
-constexpr int kGreys = 256 - kCubeSize;                             // 40
+constexpr int kCubeSize = kCubeLevels * kCubeLevels * kCubeLevels; // 216
+constexpr int kGreys = 256 - kCubeSize;                            // 40
 
-int greyLevel(int k) { return ((k + 1) * 255 + 20) / 41; }  // round((k + 1) * 255 / 41), k = 0..39
+int greyLevel(int k) {
+    return ((k + 1) * 255 + 20) / 41;
+} // round((k + 1) * 255 / 41), k = 0..39
 
 // Tables that turn the nearest-colour search into a few look-ups per pixel. Squared RGB distance
 // separates per channel, so the nearest cube colour takes the nearest cube level in each channel;
@@ -22,23 +24,25 @@ int greyLevel(int k) { return ((k + 1) * 255 + 20) / 41; }  // round((k + 1) * 2
 // nearest grey is the grey level nearest to (B + G + R) / 3. The answer is the closer of the two.
 struct PaletteTables {
     std::array<std::array<std::uint8_t, 3>, 256> palette{};
-    std::array<std::uint8_t, 256> cubeLevel{};    // level number 0..5 nearest to v
-    std::array<std::uint16_t, 256> cubeError{};   // (v - its level)^2
-    std::array<std::uint8_t, 766> nearestGrey{};  // grey number 0..39 for the channel sum
+    std::array<std::uint8_t, 256> cubeLevel{};   // level number 0..5 nearest to v
+    std::array<std::uint16_t, 256> cubeError{};  // (v - its level)^2
+    std::array<std::uint8_t, 766> nearestGrey{}; // grey number 0..39 for the channel sum
+    std::array<int, kGreys> greyValue{};
 
     PaletteTables() {
         for (int r = 0; r < kCubeLevels; ++r)
             for (int g = 0; g < kCubeLevels; ++g)
                 for (int b = 0; b < kCubeLevels; ++b)
                     palette[std::size_t(36 * r + 6 * g + b)] = {std::uint8_t(b * kCubeStep),
-                                                                 std::uint8_t(g * kCubeStep),
-                                                                 std::uint8_t(r * kCubeStep)};
+                                                                std::uint8_t(g * kCubeStep),
+                                                                std::uint8_t(r * kCubeStep)};
         for (int k = 0; k < kGreys; ++k) {
+            greyValue[std::size_t(k)] = greyLevel(k);
             const auto level = std::uint8_t(greyLevel(k));
             palette[std::size_t(kCubeSize + k)] = {level, level, level};
         }
         for (int v = 0; v < 256; ++v) {
-            const int level = (v + kCubeStep / 2) / kCubeStep;  // 51 is odd: no ties
+            const int level = (v + kCubeStep / 2) / kCubeStep; // 51 is odd: no ties
             cubeLevel[std::size_t(v)] = std::uint8_t(level);
             const int error = v - level * kCubeStep;
             cubeError[std::size_t(v)] = std::uint16_t(error * error);
@@ -63,7 +67,7 @@ struct PaletteTables {
         const int cubeIndex = 36 * cubeLevel[red] + 6 * cubeLevel[green] + cubeLevel[blue];
         const int cubeDistance = cubeError[red] + cubeError[green] + cubeError[blue];
         const int grey = nearestGrey[std::size_t(blue + green + red)];
-        const int g = greyLevel(grey);
+        const int g = greyValue[std::size_t(grey)];
         const int greyDistance = (blue - g) * (blue - g) + (green - g) * (green - g) + (red - g) * (red - g);
         // Cube indices are lower than grey indices, so a tie goes to the cube.
         return std::uint8_t(greyDistance < cubeDistance ? kCubeSize + grey : cubeIndex);
@@ -138,7 +142,9 @@ private:
 
 } // namespace
 
-const std::array<std::array<std::uint8_t, 3>, 256>& tracePalette() { return tables().palette; }
+const std::array<std::array<std::uint8_t, 3>, 256>& tracePalette() {
+    return tables().palette;
+}
 
 std::uint8_t nearestTracePaletteIndex(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return tables().nearest(blue, green, red);

@@ -23,9 +23,8 @@ const Picture& photo() {
 void setMillisecondsPerMegapixel(benchmark::State& state, const Picture& picture) {
     const double megapixels = double(picture.width()) * picture.height() / 1e6;
     // Inverted rate: elapsed seconds / (megapixels / 1000) per iteration = ms per megapixel.
-    state.counters["ms/MP"] = benchmark::Counter(megapixels / 1000.0,
-                                                 benchmark::Counter::kIsIterationInvariantRate |
-                                                     benchmark::Counter::kInvert);
+    state.counters["ms/MP"] = benchmark::Counter(
+        megapixels / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void benchmarkEffect(benchmark::State& state, EffectId id) {
@@ -36,7 +35,7 @@ void benchmarkEffect(benchmark::State& state, EffectId id) {
     Picture scratch;
     for (auto _ : state) {
         state.PauseTiming();
-        picture = photo();  // every run starts from the same picture
+        picture = photo(); // every run starts from the same picture
         state.ResumeTiming();
         applyEffect(id, picture, amount, scratch);
         benchmark::DoNotOptimize(picture.data());
@@ -61,9 +60,23 @@ void benchmarkFallbackResize(benchmark::State& state, int width, int height) {
     setMillisecondsPerMegapixel(state, photo());
 }
 
+// The floor of every effect that returns a new picture (rotations, resizes, Fake HDR): getting
+// and first touching 72 MB of fresh memory.
+void benchmarkNewPicture(benchmark::State& state) {
+    for (auto _ : state) {
+        Picture picture(kWidth, kHeight);
+        picture.fill(1, 2, 3);
+        benchmark::DoNotOptimize(picture.data());
+    }
+    setMillisecondsPerMegapixel(state, photo());
+}
+
 const bool registered = [] {
+    benchmark::RegisterBenchmark("baseline/new_24MP_picture", &benchmarkNewPicture)
+        ->Unit(benchmark::kMillisecond);
     for (const EffectInfo& effect : effectTable())
-        benchmark::RegisterBenchmark((std::string("effect/") + effect.cliName).c_str(), &benchmarkEffect, effect.id)
+        benchmark::RegisterBenchmark((std::string("effect/") + effect.cliName).c_str(), &benchmarkEffect,
+                                     effect.id)
             ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("resize/24MP_to_1280x853", &benchmarkResize, 1280, 853)
         ->Unit(benchmark::kMillisecond);

@@ -42,25 +42,26 @@ protected:
 
 TEST_F(EffectResizeCliTest, EffectWritesTheTableEffectOfTheLoadedPicture) {
     struct Case {
-        QStringList arguments;  // NAME [AMOUNT]
+        QStringList arguments; // NAME [AMOUNT]
         EffectId id;
         int amount;
     };
     const Case cases[] = {
         {{"invert"}, EffectId::InvertColours, 0},
         {{"contrast", "100"}, EffectId::Contrast, 100},
-        {{"trace"}, EffectId::Trace, 1},                 // the slider's start value
+        {{"trace"}, EffectId::Trace, 1}, // the slider's start value
         {{"saturate", "0"}, EffectId::Saturate, 0},
-        {{"rotate-cw"}, EffectId::RotateClockwise, 0},   // turned size
+        {{"rotate-cw"}, EffectId::RotateClockwise, 0}, // turned size
         {{"fake-hdr"}, EffectId::FakeHdr, 0},
-        {{"solarize", "100"}, EffectId::Solarize, 100},  // the scratch result
+        {{"solarize", "100"}, EffectId::Solarize, 100}, // the scratch result
         {{"posterize", "60"}, EffectId::Posterize, 60},
     };
     for (const Case& c : cases) {
         const QString name = c.arguments.first();
         SCOPED_TRACE(name.toStdString());
         QFile::remove(path("out.bmp"));
-        const CliRun result = run(QStringList{"effect"} + c.arguments + QStringList{path("in.bmp"), path("out.bmp")});
+        const CliRun result =
+            run(QStringList{"effect"} + c.arguments + QStringList{path("in.bmp"), path("out.bmp")});
         ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
         Picture expected = input_;
         Picture scratch;
@@ -73,8 +74,8 @@ TEST_F(EffectResizeCliTest, EffectWritesTheTableEffectOfTheLoadedPicture) {
 
 TEST_F(EffectResizeCliTest, ResizeWritesTheResampledPicture) {
     for (auto [width, height] : {std::pair{5, 40}, {23, 17}, {1, 1}}) {
-        const CliRun result = run({"resize", QString::number(width), QString::number(height), path("in.bmp"),
-                                   path("out.bmp")});
+        const CliRun result =
+            run({"resize", QString::number(width), QString::number(height), path("in.bmp"), path("out.bmp")});
         ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
         Picture expected = input_;
         resizeTo(expected, width, height);
@@ -86,10 +87,10 @@ TEST_F(EffectResizeCliTest, WrongCommandLinesAreUsageErrorsAndWriteNothing) {
     const QString in = path("in.bmp");
     const QString out = path("out.bmp");
     const QStringList cases[] = {
-        {"effect", "sharpen", in, out},           // unknown effect
-        {"effect", "Invert", in, out},            // names are lower case
-        {"effect", "invert", "5", in, out},       // takes no amount
-        {"effect", "trace", "6", in, out},        // above the slider's maximum
+        {"effect", "sharpen", in, out},     // unknown effect
+        {"effect", "Invert", in, out},      // names are lower case
+        {"effect", "invert", "5", in, out}, // takes no amount
+        {"effect", "trace", "6", in, out},  // above the slider's maximum
         {"effect", "contrast", "-1", in, out},
         {"effect", "contrast", "much", in, out},
         {"effect", "contrast", in},

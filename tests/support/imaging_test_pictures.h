@@ -1,7 +1,7 @@
 #pragma once
 // Small hand-made pictures for the imaging tests (picture_makers.h has the larger synthetic ones).
 #include "core/picture.h"
-#include "support/picture_makers.h"  // also PrintTo for failure messages
+#include "support/picture_makers.h" // also PrintTo for failure messages
 
 #include <array>
 #include <cstdint>

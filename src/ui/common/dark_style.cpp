@@ -29,6 +29,8 @@ void applyDarkStyle(QApplication& application) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
+    // No etched shadow under disabled text on a dark background.
+    palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     application.setPalette(palette);
     application.setStyleSheet(QStringLiteral(
         "QScrollArea#ScrollBox1, QScrollArea#ScrollBox2, QWidget#Panel1 { background: black; }"

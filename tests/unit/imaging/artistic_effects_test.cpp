@@ -18,11 +18,9 @@ TEST(Pixelate, BlocksTakeTheirTopLeftColourAndAreCutAtTheBorder) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {2, {1, 1, 3, 1, 1, 3, 7, 7, 9}},
-        {3, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {200, {1, 1, 1, 1, 1, 1, 1, 1, 1}},  // larger than the picture
-        {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // below 1: nothing changes
+        {2, {1, 1, 3, 1, 1, 3, 7, 7, 9}},   {3, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {200, {1, 1, 1, 1, 1, 1, 1, 1, 1}},                                   // larger than the picture
+        {1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},   {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, // below 1: nothing changes
     };
     for (const Case& c : cases) {
         Picture picture = greyPicture(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -42,7 +40,7 @@ TEST(TurnToSand, MovesBrightPixelsUpFromACopyWithLaterWritesWinning) {
     struct Case {
         const char* name;
         int height;
-        std::vector<int> column;  // a one-pixel-wide picture, top to bottom
+        std::vector<int> column; // a one-pixel-wide picture, top to bottom
         std::vector<int> expected;
     };
     const Case cases[] = {

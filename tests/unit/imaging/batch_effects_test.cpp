@@ -23,7 +23,7 @@ TEST(BatchEntryAmount, ReadsTheIntegerAfterTheFirstBar) {
 
 struct EntryCase {
     const char* entry;
-    std::function<void(Picture&)> expected;  // what the entry should do, from the effects themselves
+    std::function<void(Picture&)> expected; // what the entry should do, from the effects themselves
 };
 
 TEST(BatchEffectEntry, RunsEveryMatchingEffectInTheFixedOrder) {
@@ -36,15 +36,23 @@ TEST(BatchEffectEntry, RunsEveryMatchingEffectInTheFixedOrder) {
         {"Lightness|77", [](Picture& p) { lightness(p, 77); }},
         {"Darkness|255", [](Picture& p) { darkness(p, 255); }},
         {"Saturation|0", [](Picture& p) { saturate(p, 0); }},
-        {"Contrast", [](Picture&) {}},          // no amount: 0
-        {"Contrast|many", [](Picture&) {}},     // not a number: 0
-        {"Saturate|0", [](Picture&) {}},        // not the batch name
+        {"Contrast", [](Picture&) {}},      // no amount: 0
+        {"Contrast|many", [](Picture&) {}}, // not a number: 0
+        {"Saturate|0", [](Picture&) {}},    // not the batch name
         {"Rotate 90CW", [](Picture& p) { p = rotateClockwise(p); }},
         // "90ccw" does not contain "90cw": one turn only.
         {"Rotate 90CCW", [](Picture& p) { p = rotateCounterClockwise(p); }},
         // Each name is tested on its own: lightness before darkness, whatever the entry's order.
-        {"darkness lightness|100", [](Picture& p) { lightness(p, 100); darkness(p, 100); }},
-        {"Lightness 90cw|30", [](Picture& p) { lightness(p, 30); p = rotateClockwise(p); }},
+        {"darkness lightness|100",
+         [](Picture& p) {
+             lightness(p, 100);
+             darkness(p, 100);
+         }},
+        {"Lightness 90cw|30",
+         [](Picture& p) {
+             lightness(p, 30);
+             p = rotateClockwise(p);
+         }},
         {"Sharpen|10", [](Picture&) {}},
         {"", [](Picture&) {}},
     };

@@ -27,12 +27,14 @@ TEST(EffectTable, ListsEveryEffectOnceInIdOrderWithUniqueNames) {
         EXPECT_EQ(findEffectByObjectName(effect.objectName), &effect);
     }
     // The command-line names scripts use.
-    const std::set<std::string> documented = {
-        "black-white", "contrast",        "lightness",         "darkness",       "emboss",
-        "pixelate",    "spray",           "posterize",         "trace",          "sand",
-        "antialias",   "blur",            "smooth",            "invert",         "saturate",
-        "solarize",    "mirror-vertical", "mirror-horizontal", "water-vertical", "water-horizontal",
-        "rotate-cw",   "rotate-ccw",      "fake-hdr"};
+    const std::set<std::string> documented = {"black-white",    "contrast",         "lightness",
+                                              "darkness",       "emboss",           "pixelate",
+                                              "spray",          "posterize",        "trace",
+                                              "sand",           "antialias",        "blur",
+                                              "smooth",         "invert",           "saturate",
+                                              "solarize",       "mirror-vertical",  "mirror-horizontal",
+                                              "water-vertical", "water-horizontal", "rotate-cw",
+                                              "rotate-ccw",     "fake-hdr"};
     EXPECT_EQ(cliNames, documented);
     EXPECT_EQ(findEffectByCliName("Contrast"), nullptr);
     EXPECT_EQ(findEffectByCliName(""), nullptr);
@@ -52,7 +54,8 @@ TEST(EffectTable, AmountSlidersStartAtOneUpTo255ExceptSaturateSolarizeAndTrace) 
         const int start = name == "saturate" || name == "solarize" ? 255 : 1;
         EXPECT_EQ(effect.amountMaximum, maximum) << name;
         EXPECT_EQ(effect.amountStart, start) << name;
-        EXPECT_EQ(effect.kind == EffectKind::AmountIntoScratch, name == "solarize" || name == "posterize") << name;
+        EXPECT_EQ(effect.kind == EffectKind::AmountIntoScratch, name == "solarize" || name == "posterize")
+            << name;
     }
     EXPECT_EQ(amountEffects, 10);
 }
@@ -100,7 +103,8 @@ TEST(EffectTable, OneColourPicturesStayOneColour) {
             applyEffect(effect.id, picture, effect.amountMaximum == 0 ? 0 : 3, scratch);
             const Picture& result = effect.kind == EffectKind::AmountIntoScratch ? scratch : picture;
             const test::Bgr first = test::pixelAt(result, 0, 0);
-            EXPECT_EQ(result, test::makeSolidPicture(result.width(), result.height(), first[0], first[1], first[2]))
+            EXPECT_EQ(result,
+                      test::makeSolidPicture(result.width(), result.height(), first[0], first[1], first[2]))
                 << effect.cliName;
         }
     }

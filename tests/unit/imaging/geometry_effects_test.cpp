@@ -24,7 +24,8 @@ struct FlipCase {
 Picture fromValues(int width, int height, const std::vector<int>& values) {
     Picture picture(width, height);
     for (std::size_t i = 0; i < values.size(); ++i)
-        picture.data()[3 * i] = picture.data()[3 * i + 1] = picture.data()[3 * i + 2] = std::uint8_t(values[i]);
+        picture.data()[3 * i] = picture.data()[3 * i + 1] = picture.data()[3 * i + 2] =
+            std::uint8_t(values[i]);
     return picture;
 }
 
@@ -39,7 +40,12 @@ TEST(Flips, MoveEveryPixelToItsMirroredPlace) {
         {"WaterVerticalTwo", &waterLevelVertical, 2, 2, {1, 2, 3, 4}, {1, 1, 3, 3}},
         {"WaterVerticalOne", &waterLevelVertical, 1, 2, {7, 8}, {7, 8}},
         {"WaterHorizontalOdd", &waterLevelHorizontal, 1, 5, {1, 2, 3, 4, 5}, {1, 2, 3, 2, 1}},
-        {"WaterHorizontalEven", &waterLevelHorizontal, 2, 4, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 3, 4, 1, 2}},
+        {"WaterHorizontalEven",
+         &waterLevelHorizontal,
+         2,
+         4,
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {1, 2, 3, 4, 3, 4, 1, 2}},
         {"WaterHorizontalOne", &waterLevelHorizontal, 2, 1, {7, 8}, {7, 8}},
     };
     for (const FlipCase& c : cases) {
@@ -50,8 +56,9 @@ TEST(Flips, MoveEveryPixelToItsMirroredPlace) {
 }
 
 TEST(Rotate, TurnsAQuarterIntoAPictureOfSwappedSize) {
-    const Picture source = greyPicture(3, 2, {1, 2, 3, //
-                                              4, 5, 6});
+    const Picture source = greyPicture(3, 2,
+                                       {1, 2, 3, //
+                                        4, 5, 6});
     const Picture clockwise = rotateClockwise(source);
     ASSERT_EQ(clockwise.width(), 2);
     ASSERT_EQ(clockwise.height(), 3);

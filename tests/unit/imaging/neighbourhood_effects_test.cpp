@@ -12,15 +12,16 @@ using test::greyPicture;
 using test::greyValues;
 
 TEST(Antialias, AveragesFourNeighboursReadingValuesAlreadyChanged) {
-    Picture picture = greyPicture(4, 4, {10, 20, 30, 40,  //
-                                         50, 0, 70, 80,   //
-                                         90, 0, 110, 120, //
-                                         130, 140, 150, 160});
+    Picture picture = greyPicture(4, 4,
+                                  {10, 20, 30, 40,  //
+                                   50, 0, 70, 80,   //
+                                   90, 0, 110, 120, //
+                                   130, 140, 150, 160});
     antialias(picture);
     // (1,1) = (20 + 0 + 50 + 70) >> 2 = 35; (2,1) uses the new left 35: (30 + 110 + 35 + 80) >> 2 = 63;
     // (1,2) uses the new up 35: (35 + 140 + 90 + 110) >> 2 = 93; (2,2) = (63 + 150 + 93 + 120) >> 2 = 106.
-    EXPECT_EQ(greyValues(picture), (std::vector<int>{10, 20, 30, 40,  //
-                                                     50, 35, 63, 80,  //
+    EXPECT_EQ(greyValues(picture), (std::vector<int>{10, 20, 30, 40,   //
+                                                     50, 35, 63, 80,   //
                                                      90, 93, 106, 120, //
                                                      130, 140, 150, 160}));
 }
@@ -35,9 +36,10 @@ TEST(Antialias, PicturesUnderThreePixelsASideAreUnchanged) {
 }
 
 TEST(Smooth, AveragesOldNeighboursWithThePixelStandingInAtTheBorder) {
-    Picture picture = greyPicture(3, 3, {10, 20, 30, //
-                                         40, 50, 60, //
-                                         70, 80, 90});
+    Picture picture = greyPicture(3, 3,
+                                  {10, 20, 30, //
+                                   40, 50, 60, //
+                                   70, 80, 90});
     smooth(picture);
     // Top (20 + 10 + 30 + 50) >> 2 = 27, left (40 + 50 + 10 + 70) >> 2 = 42, centre from old
     // values (40 + 60 + 20 + 80) >> 2 = 50, right (50 + 60 + 30 + 90) >> 2 = 57,
@@ -46,9 +48,10 @@ TEST(Smooth, AveragesOldNeighboursWithThePixelStandingInAtTheBorder) {
 }
 
 TEST(Smooth, TwoColumnPictureUsesThePixelForTheMissingSide) {
-    Picture picture = greyPicture(2, 3, {0, 100, //
-                                         40, 80, //
-                                         200, 8});
+    Picture picture = greyPicture(2, 3,
+                                  {0, 100, //
+                                   40, 80, //
+                                   200, 8});
     smooth(picture);
     // (0,1): left is itself: (40 + 80 + 0 + 200) >> 2 = 80; (1,1): (40 + 80 + 100 + 8) >> 2 = 57.
     EXPECT_EQ(greyValues(picture), (std::vector<int>{0, 100, 80, 57, 200, 8}));
@@ -83,10 +86,11 @@ TEST(SplitBlur, SamplesRowsByTheSameRuleAsColumns) {
 
 TEST(SplitBlur, CombinesRowAndColumnSamples) {
     // Every sample of (0,0) in a 4 x 4 picture: rows 0 and 3, columns 0 and 3.
-    Picture picture = greyPicture(4, 4, {100, 0, 0, 20, //
-                                         0, 0, 0, 0,    //
-                                         0, 0, 0, 0,    //
-                                         40, 0, 0, 80});
+    Picture picture = greyPicture(4, 4,
+                                  {100, 0, 0, 20, //
+                                   0, 0, 0, 0,    //
+                                   0, 0, 0, 0,    //
+                                   40, 0, 0, 80});
     splitBlur(picture, 3);
     EXPECT_EQ(picture.at(0, 0)[0], (100 + 20 + 40 + 80) >> 2);
 }
@@ -101,9 +105,10 @@ TEST(GaussianBlur, ConstantPicturesStayConstantAtEverySize) {
 }
 
 TEST(Emboss, MixesEachPixelWithTheInvertedPixelThreeRightOneDown) {
-    Picture picture = greyPicture(5, 3, {100, 110, 120, 130, 140, //
-                                         10, 20, 30, 40, 60,      //
-                                         0, 0, 0, 250, 0});
+    Picture picture = greyPicture(5, 3,
+                                  {100, 110, 120, 130, 140, //
+                                   10, 20, 30, 40, 60,      //
+                                   0, 0, 0, 250, 0});
     emboss(picture);
     // (0,0) = ((255 - 40) + 100) >> 1 = 157, (1,0) = ((255 - 60) + 110) >> 1 = 152,
     // (0,1) = ((255 - 250) + 10) >> 1 = 7, (1,1) = ((255 - 0) + 20) >> 1 = 137.

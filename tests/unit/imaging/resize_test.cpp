@@ -21,7 +21,7 @@ struct BilinearCase {
     Picture source;
     int width;
     int height;
-    std::vector<int> expected;  // grey values of the result, row by row
+    std::vector<int> expected; // grey values of the result, row by row
 };
 
 class BilinearResample : public ::testing::TestWithParam<int> {};
@@ -38,7 +38,11 @@ std::vector<BilinearCase> bilinearCases() {
         // One pixel: x2 = x1 and y2 = y1 with weight 0.
         {"SinglePixelSpread", greyPicture(1, 1, {77}), 3, 2, {77, 77, 77, 77, 77, 77}},
         // Both directions at once: steps 10922, weights truncated.
-        {"SquareEnlarged", greyPicture(2, 2, {0, 100, 200, 255}), 3, 3, {0, 33, 66, 66, 94, 123, 133, 156, 179}},
+        {"SquareEnlarged",
+         greyPicture(2, 2, {0, 100, 200, 255}),
+         3,
+         3,
+         {0, 33, 66, 66, 94, 123, 133, 156, 179}},
         // A reduction samples four pixels and ignores the rest (8 -> 2: x = 0 and 3.5).
         {"RowReducedSamplesOnly", greyPicture(8, 1, {4, 255, 255, 40, 80, 255, 255, 255}), 2, 1, {4, 60}},
     };
@@ -56,13 +60,15 @@ TEST_P(BilinearResample, GivesTheFixedPointSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BilinearResample, ::testing::Range(0, int(bilinearCases().size())),
-                         [](const auto& info) { return std::string(bilinearCases()[std::size_t(info.param)].name); });
+                         [](const auto& info) {
+                             return std::string(bilinearCases()[std::size_t(info.param)].name);
+                         });
 
 TEST(Resize, ChannelsAreResampledAlike) {
     Picture picture = colourPicture(4, 1, {{10, 200, 0}, {20, 100, 255}, {40, 50, 1}, {0, 0, 0}});
     resizeTo(picture, 2, 1);
     EXPECT_EQ(test::pixelAt(picture, 0, 0), (test::Bgr{10, 200, 0}));
-    EXPECT_EQ(test::pixelAt(picture, 1, 0), (test::Bgr{30, 75, 128}));  // (b + c) >> 1 per channel
+    EXPECT_EQ(test::pixelAt(picture, 1, 0), (test::Bgr{30, 75, 128})); // (b + c) >> 1 per channel
 }
 
 TEST(Resize, ConstantPictureStaysConstantAtAnySize) {
@@ -94,8 +100,12 @@ TEST(Resize, TargetBeyondThePictureLimitsReportsAnErrorAndKeepsThePicture) {
     EXPECT_EQ(picture, original);
 }
 
-Picture failWithBadAlloc(const Picture&, int, int) { throw std::bad_alloc(); }
-Picture failWithError(const Picture&, int, int) { throw Error("no memory"); }
+Picture failWithBadAlloc(const Picture&, int, int) {
+    throw std::bad_alloc();
+}
+Picture failWithError(const Picture&, int, int) {
+    throw Error("no memory");
+}
 
 TEST(Resize, FallbackTakesOverWhenTheBilinearPassFails) {
     const Picture source = test::patternPicture(9, 7);
@@ -171,7 +181,7 @@ TEST(AspectRules, DropTheFractionOfTheScaledSide) {
         EXPECT_EQ(widthForHeight(c.given, c.width, c.height), c.expectedWidthForHeight)
             << c.given << " on " << c.width << "x" << c.height;
     }
-    EXPECT_EQ(heightForWidth(2000000000, 1, 65536), 2147483647);  // limited to the int range
+    EXPECT_EQ(heightForWidth(2000000000, 1, 65536), 2147483647); // limited to the int range
 }
 
 } // namespace

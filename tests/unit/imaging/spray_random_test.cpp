@@ -62,8 +62,9 @@ TEST_F(SprayTest, CopiesTheColourAtTheDrawnOffsetColumnByColumn) {
     // From state 0 with spread 4, the draws (r, t, u) per pixel in column order are
     // (0,0,0) (0,0,0) (1,0,0) (1,0,0) (0,0,0) (1,1,0): pixel (1,0) takes (2,1); pixel (1,1)
     // and pixel (2,1) would both take (2,2), outside the picture, so they stay.
-    Picture picture = greyPicture(3, 2, {10, 20, 30, //
-                                         40, 50, 60});
+    Picture picture = greyPicture(3, 2,
+                                  {10, 20, 30, //
+                                   40, 50, 60});
     spray(picture, 4);
     EXPECT_EQ(greyValues(picture), (std::vector<int>{10, 60, 30, 40, 50, 60}));
 }

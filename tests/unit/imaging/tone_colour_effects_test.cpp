@@ -70,7 +70,11 @@ TEST(PixelMaps, NeutralAmountsLeaveAPictureUnchanged) {
         {"Lightness0", [](Picture& p) { lightness(p, 0); }},
         {"Darkness0", [](Picture& p) { darkness(p, 0); }},
         {"Saturate255", [](Picture& p) { saturate(p, 255); }},
-        {"InvertTwice", [](Picture& p) { invertColours(p); invertColours(p); }},
+        {"InvertTwice",
+         [](Picture& p) {
+             invertColours(p);
+             invertColours(p);
+         }},
     };
     for (const auto& [name, effect] : neutral) {
         Picture picture = original;
@@ -81,8 +85,9 @@ TEST(PixelMaps, NeutralAmountsLeaveAPictureUnchanged) {
 
 TEST(Solarize, InvertsPixelsAboveTheThresholdIntoTheScratchPicture) {
     // Averages (integer): 100, 100 (301 div 3), 101, 0.
-    const Picture source = colourPicture(4, 1, {{100, 100, 100}, {100, 100, 101}, {100, 101, 102}, {0, 0, 0}});
-    Picture scratch = test::patternPicture(9, 9);  // any old content and size is replaced
+    const Picture source =
+        colourPicture(4, 1, {{100, 100, 100}, {100, 100, 101}, {100, 101, 102}, {0, 0, 0}});
+    Picture scratch = test::patternPicture(9, 9); // any old content and size is replaced
     solarize(source, scratch, 100);
     EXPECT_EQ(scratch, colourPicture(4, 1, {{100, 100, 100}, {100, 100, 101}, {155, 154, 153}, {0, 0, 0}}));
     EXPECT_EQ(source, colourPicture(4, 1, {{100, 100, 100}, {100, 100, 101}, {100, 101, 102}, {0, 0, 0}}));
@@ -104,7 +109,7 @@ TEST(Posterize, RoundsEachChannelToAMultipleOfTheStepIntoTheScratchPicture) {
     EXPECT_EQ(source, colourPicture(2, 1, {{255, 50, 150}, {49, 51, 250}}));
 
     const Picture pattern = test::patternPicture(13, 4);
-    for (int step : {1, 0, -7}) {  // steps below 1 act as 1
+    for (int step : {1, 0, -7}) { // steps below 1 act as 1
         posterize(pattern, scratch, step);
         EXPECT_EQ(scratch, pattern) << step;
     }

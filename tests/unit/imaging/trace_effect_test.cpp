@@ -33,9 +33,11 @@ TEST(TracePalette, LookupFindsTheNearestColourWithTheLowestIndexOnTies) {
                 const Bgr colour{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)};
                 int best = 0;
                 for (int i = 1; i < 256; ++i)
-                    if (distance(colour, palette[std::size_t(i)]) < distance(colour, palette[std::size_t(best)]))
+                    if (distance(colour, palette[std::size_t(i)]) <
+                        distance(colour, palette[std::size_t(best)]))
                         best = i;
-                ASSERT_EQ(nearestTracePaletteIndex(colour[0], colour[1], colour[2]), best) << b << "," << g << "," << r;
+                ASSERT_EQ(nearestTracePaletteIndex(colour[0], colour[1], colour[2]), best)
+                    << b << "," << g << "," << r;
             }
 }
 
