@@ -29,11 +29,7 @@ ProbeOptions parseOptions(const QStringList& arguments) {
     ProbeOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw UsageError(argument.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        auto value = [&]() { return takeOptionValue(arguments, i); };
         if (argument == QLatin1String("--quality")) {
             options.quality = parseInt(value(), "quality");
             if (options.quality < 0 || options.quality > 100)

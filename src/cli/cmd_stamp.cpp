@@ -21,11 +21,7 @@ StampOptions parseOptions(const QStringList& arguments) {
     StampOptions options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw UsageError(argument.toStdString() + " needs a value");
-            return arguments[++i];
-        };
+        auto value = [&]() { return takeOptionValue(arguments, i); };
         if (argument == QLatin1String("--text"))
             options.text = value();
         else if (argument == QLatin1String("--position"))

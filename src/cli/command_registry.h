@@ -35,6 +35,10 @@ struct CommandRegistration {
 void printLine(const QString& line);
 void printError(const QString& line);
 
+// The value after the option at arguments[index]; advances index past it. Throws UsageError
+// when the option is the last argument.
+QString takeOptionValue(const QStringList& arguments, qsizetype& index);
+
 // Parses a whole decimal integer argument; throws UsageError naming the argument otherwise.
 int parseInt(const QString& text, const char* what);
 

@@ -26,6 +26,12 @@ void printError(const QString& line) {
     std::fputc('\n', stderr);
 }
 
+QString takeOptionValue(const QStringList& arguments, qsizetype& index) {
+    if (index + 1 >= arguments.size())
+        throw UsageError(arguments[index].toStdString() + " needs a value");
+    return arguments[++index];
+}
+
 int parseInt(const QString& text, const char* what) {
     bool ok = false;
     const int value = text.toInt(&ok);

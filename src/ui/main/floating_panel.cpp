@@ -1,12 +1,27 @@
 #include "ui/main/floating_panel.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace vistrel {
 
-FloatingPanel::FloatingPanel(QWidget* parent) : QFrame(parent) {
+FloatingPanel::FloatingPanel(QWidget* parent, const char* name, QSize size, QPoint position, const char* titleName,
+                             const QString& title, int columns)
+    : QFrame(parent) {
+    setObjectName(QString::fromLatin1(name));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
+    resize(size);
+    move(position);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(6, 4, 6, 6);
+    auto* strip = new QLabel(title, this);
+    strip->setObjectName(QString::fromLatin1(titleName));
+    strip->setAlignment(Qt::AlignCenter);
+    strip->setEnabled(false);
+    strip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    grid_->addWidget(strip, 0, 0, 1, columns);
     hide();
 }
 

@@ -3,12 +3,21 @@
 // background and dragging, like a window by its title bar.
 #include <QFrame>
 
+class QGridLayout;
+class QLabel;
+
 namespace vistrel {
 
 class FloatingPanel : public QFrame {
     Q_OBJECT
 public:
-    explicit FloatingPanel(QWidget* parent = nullptr);
+    // A hidden panel of the given size at the given place, with a grid whose first row is a
+    // title strip spanning `columns` columns. The strip is disabled and lets presses through,
+    // so a press on it moves the panel.
+    FloatingPanel(QWidget* parent, const char* name, QSize size, QPoint position, const char* titleName,
+                  const QString& title, int columns);
+
+    QGridLayout* grid() const { return grid_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -16,6 +25,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QGridLayout* grid_ = nullptr;
     QPoint grab_;
     bool dragging_ = false;
 };

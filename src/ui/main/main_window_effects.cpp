@@ -23,18 +23,9 @@ namespace vistrel {
 using namespace main_texts;
 
 void TForm1::buildAmountPanel(QWidget* parent) {
-    AmmountPanel = new FloatingPanel(parent);
-    AmmountPanel->setObjectName(QStringLiteral("AmmountPanel"));
-    AmmountPanel->resize(338, 94);
-    AmmountPanel->move(80, 80);
-    auto* grid = new QGridLayout(AmmountPanel);
-    grid->setContentsMargins(6, 4, 6, 6);
-    auto* sPanel9 = new QLabel(QString::fromUtf8(kEffectAmount), AmmountPanel);
-    sPanel9->setObjectName(QStringLiteral("sPanel9"));
-    sPanel9->setAlignment(Qt::AlignCenter);
-    sPanel9->setEnabled(false);
-    sPanel9->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid->addWidget(sPanel9, 0, 0, 1, 4);
+    AmmountPanel = new FloatingPanel(parent, "AmmountPanel", QSize(338, 94), QPoint(80, 80), "sPanel9",
+                                     QString::fromUtf8(kEffectAmount), 4);
+    QGridLayout* grid = AmmountPanel->grid();
     Strackbar1 = new QSlider(Qt::Horizontal, AmmountPanel);
     Strackbar1->setObjectName(QStringLiteral("Strackbar1"));
     Strackbar1->setMinimum(1);

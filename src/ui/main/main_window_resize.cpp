@@ -21,19 +21,9 @@ namespace vistrel {
 using namespace main_texts;
 
 void TForm1::buildResizePanel(QWidget* parent) {
-    ResizePAnel = new FloatingPanel(parent);
-    ResizePAnel->setObjectName(QStringLiteral("ResizePAnel"));
-    ResizePAnel->resize(234, 153);
-    ResizePAnel->move(60, 60);
-    auto* grid = new QGridLayout(ResizePAnel);
-    grid->setContentsMargins(6, 4, 6, 6);
-    auto* sPanel8 = new QLabel(QString::fromUtf8(kResize), ResizePAnel);
-    sPanel8->setObjectName(QStringLiteral("sPanel8"));
-    sPanel8->setAlignment(Qt::AlignCenter);
-    // Disabled so that a press on the title reaches the panel and moves it.
-    sPanel8->setEnabled(false);
-    sPanel8->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid->addWidget(sPanel8, 0, 0, 1, 4);
+    ResizePAnel = new FloatingPanel(parent, "ResizePAnel", QSize(234, 153), QPoint(60, 60), "sPanel8",
+                                    QString::fromUtf8(kResize), 4);
+    QGridLayout* grid = ResizePAnel->grid();
     sSpinEdit1 = new QLineEdit(QStringLiteral("1280"), ResizePAnel);
     sSpinEdit1->setObjectName(QStringLiteral("sSpinEdit1"));
     sSpinEdit2 = new QLineEdit(QStringLiteral("1280"), ResizePAnel);
