@@ -41,9 +41,12 @@ void TForm1::buildAmountPanel(QWidget* parent) {
     sSpeedButton15->setObjectName(QStringLiteral("sSpeedButton15"));
     auto* sSpeedButton13 = new QPushButton(QString::fromUtf8(kCancel), AmmountPanel);
     sSpeedButton13->setObjectName(QStringLiteral("sSpeedButton13"));
+    for (QPushButton* button : {sSpeedButton12, sSpeedButton15, sSpeedButton13})
+        button->setFixedWidth(64);
     grid->addWidget(sSpeedButton12, 2, 1);
     grid->addWidget(sSpeedButton15, 2, 2);
     grid->addWidget(sSpeedButton13, 2, 3);
+    grid->setColumnStretch(0, 1);
 
     Strackbar1->installEventFilter(this);
     connect(sSpeedButton12, &QPushButton::clicked, this, &TForm1::sSpeedButton12Click);
