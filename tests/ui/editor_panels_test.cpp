@@ -254,6 +254,18 @@ void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
     QCOMPARE(x->text(), QStringLiteral("75"));
     QTest::mouseClick(h.find<QCheckBox>("sCheckBox3"), Qt::LeftButton);
     QVERIFY(x->isEnabled() && y->isEnabled());
+
+    // A stored "0" (only possible by hand) still leaves one side chosen at the next start.
+    EditorHarness again;
+    again.create();
+    again.editor->settings().writeBool(keys::aspectt, false);
+    again.editor->settings().writeBool(keys::aspect, true);
+    again.batch.reset();
+    again.editor.reset();
+    TForm1& restarted = again.create();
+    Q_UNUSED(restarted);
+    QVERIFY(again.find<QRadioButton>("sRadioButton2")->isChecked());
+    QVERIFY(again.find<QLineEdit>("sSpinEdit1")->isEnabled());
 }
 
 void EditorPanelsTest::stampSavesTheUndoPointEvenWhenItDrawsNothing() {

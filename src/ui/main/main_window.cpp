@@ -112,6 +112,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
     sCheckBox3->setChecked(settings().readBool(keys::aspect, false));
     sRadioButton1->setChecked(settings().readBool(keys::aspectt, false));
     sRadioButton2->setChecked(settings().readBool(keys::aspectt, true));
+    // A stored "0" would leave neither side chosen and both fields locked: follow X then.
+    if (!sRadioButton1->isChecked() && !sRadioButton2->isChecked())
+        sRadioButton2->setChecked(true);
     updateResizeFieldStates();
     effectsToolsItem_->setEnabled(false);
     const bool clasic = settings().readBool(keys::clasic, true);
