@@ -8,19 +8,16 @@
 #include "support/picture_makers.h"
 
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "cli_runner.h"
+
 namespace vistrel {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QStringList lines; // stdout
-    QString errors;    // stderr
-};
+using Outcome = test::CliOutcome;
 
 class DecodeProbeCliTest : public ::testing::Test {
 protected:
@@ -32,19 +29,7 @@ protected:
     }
 
     Outcome run(const QStringList& arguments, const QString& locale = QStringLiteral("C.UTF-8")) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("LC_ALL", locale);
-        environment.insert("LANG", locale);
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VISTREL_CLI), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        Outcome outcome;
-        outcome.exitCode = process.exitCode();
-        outcome.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        outcome.errors = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
+        return test::runCli(arguments, {{QStringLiteral("LC_ALL"), locale}, {QStringLiteral("LANG"), locale}});
     }
 
     // "name: value" lines by name.

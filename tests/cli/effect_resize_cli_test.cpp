@@ -5,18 +5,14 @@
 #include "support/picture_makers.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "cli_runner.h"
+
 namespace vistrel {
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString errors;
-};
 
 class EffectResizeCliTest : public ::testing::Test {
 protected:
@@ -26,15 +22,7 @@ protected:
     }
     QString path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
 
-    CliRun run(const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VISTREL_CLI), arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
-    }
+    test::CliOutcome run(const QStringList& arguments) { return test::runCli(arguments); }
 
     QTemporaryDir dir_;
     const Picture input_ = test::makePhotoLikePicture(23, 17, 3);
@@ -60,7 +48,7 @@ TEST_F(EffectResizeCliTest, EffectWritesTheTableEffectOfTheLoadedPicture) {
         const QString name = c.arguments.first();
         SCOPED_TRACE(name.toStdString());
         QFile::remove(path("out.bmp"));
-        const CliRun result =
+        const test::CliOutcome result =
             run(QStringList{"effect"} + c.arguments + QStringList{path("in.bmp"), path("out.bmp")});
         ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
         Picture expected = input_;
@@ -74,7 +62,7 @@ TEST_F(EffectResizeCliTest, EffectWritesTheTableEffectOfTheLoadedPicture) {
 
 TEST_F(EffectResizeCliTest, ResizeWritesTheResampledPicture) {
     for (auto [width, height] : {std::pair{5, 40}, {23, 17}, {1, 1}}) {
-        const CliRun result =
+        const test::CliOutcome result =
             run({"resize", QString::number(width), QString::number(height), path("in.bmp"), path("out.bmp")});
         ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
         Picture expected = input_;
@@ -99,7 +87,7 @@ TEST_F(EffectResizeCliTest, WrongCommandLinesAreUsageErrorsAndWriteNothing) {
         {"resize", "5", "5", in},
     };
     for (const QStringList& arguments : cases) {
-        const CliRun result = run(arguments);
+        const test::CliOutcome result = run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.errors.contains("usage: vistrel-cli")) << result.errors.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << arguments.join(' ').toStdString();
@@ -114,7 +102,7 @@ TEST_F(EffectResizeCliTest, UnreadableInputFailsWithTheLoadMessage) {
     for (const QStringList& arguments :
          {QStringList{"effect", "invert", path("notes.txt"), path("out.bmp")},
           QStringList{"resize", "4", "4", path("missing.bmp"), path("out.bmp")}}) {
-        const CliRun result = run(arguments);
+        const test::CliOutcome result = run(arguments);
         EXPECT_EQ(result.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_FALSE(result.errors.isEmpty());
         EXPECT_FALSE(QFile::exists(path("out.bmp")));

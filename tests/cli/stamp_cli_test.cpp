@@ -4,20 +4,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include "cli_runner.h"
 
 #include <set>
 
 namespace vistrel {
 namespace {
-
-struct CliResult {
-    int exitCode = -1;
-    QString errors;
-};
 
 class StampCliTest : public ::testing::Test {
 protected:
@@ -39,15 +35,8 @@ protected:
         writeBmpFile(file("in.bmp"), picture);
         return picture;
     }
-    CliResult runStamp(const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("VISTREL_PROGRAM_DIR", programDir());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(VISTREL_CLI), QStringList{"stamp"} + arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return CliResult{process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    test::CliOutcome runStamp(const QStringList& arguments) {
+        return test::runCli(QStringList{"stamp"} + arguments, {{QStringLiteral("VISTREL_PROGRAM_DIR"), programDir()}});
     }
 
     QTemporaryDir dir_;
@@ -79,7 +68,7 @@ Changes changes(const Picture& before, const Picture& after) {
 TEST_F(StampCliTest, DefaultsStampTheDefaultTextUpLeftInTheRecordFont) {
     writeRecord("DejaVu Sans,0,255,12,1");
     const Picture input = writeInput(200, 60, Rgb{20, 40, 60});
-    const CliResult result = runStamp({file("in.bmp"), file("out.bmp")});
+    const test::CliOutcome result = runStamp({file("in.bmp"), file("out.bmp")});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     const Picture output = loadPicture(file("out.bmp"));
     ASSERT_EQ(output.width(), 200);
@@ -95,7 +84,7 @@ TEST_F(StampCliTest, DefaultsStampTheDefaultTextUpLeftInTheRecordFont) {
 TEST_F(StampCliTest, TextPositionAndAutoColourOptions) {
     writeRecord("DejaVu Sans,0,255,12,0");
     const Picture input = writeInput(120, 80, Rgb{150, 100, 50});
-    const CliResult result =
+    const test::CliOutcome result =
         runStamp({file("in.bmp"), file("out.bmp"), "--text", "Qy", "--position", "2", "--auto-colour"});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     const Changes c = changes(input, loadPicture(file("out.bmp")));
@@ -106,7 +95,7 @@ TEST_F(StampCliTest, TextPositionAndAutoColourOptions) {
 
 TEST_F(StampCliTest, PositionOtherThanOneOrTwoWritesThePictureUnchanged) {
     const Picture input = writeInput(64, 32, Rgb{1, 2, 3});
-    const CliResult result = runStamp({file("in.bmp"), file("out.bmp"), "--position", "3"});
+    const test::CliOutcome result = runStamp({file("in.bmp"), file("out.bmp"), "--position", "3"});
     ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_TRUE(loadPicture(file("out.bmp")) == input);
 }
@@ -127,7 +116,7 @@ TEST_F(StampCliTest, UsageErrorsExitTwoAndBadInputExitsOne) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
     junk.close();
-    const CliResult result = runStamp({file("junk.bmp"), file("out.bmp")});
+    const test::CliOutcome result = runStamp({file("junk.bmp"), file("out.bmp")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(result.errors.isEmpty());
     EXPECT_FALSE(QFile::exists(file("out.bmp")));

@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -134,12 +136,15 @@ private:
     void recomputeAspect(bool fromX);
     void updateResizeFieldStates();
 
+    // Save and the exports: the shared save dialog, then the write; a failure is shown.
+    void saveOutput(const char* filter, const char* suffix, const QString& proposedName,
+                    const std::function<void(const QString&)>& write);
+
     // Panes
     void syncScroll(QScrollArea* from, Qt::Orientation orientation);
     void panBoth(QPoint origin, QPoint current);
     void setBusy(bool busy);
     void showError(const QString& message);
-    template <typename Handler> void guarded(Handler&& handler);
 
     EditorState state_;
     CompanionWindows companions_;

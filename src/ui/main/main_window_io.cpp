@@ -17,49 +17,35 @@ namespace vistrel {
 
 using namespace main_texts;
 
-void TForm1::sSpeedButton3Click() {
+void TForm1::saveOutput(const char* filter, const char* suffix, const QString& proposedName,
+                        const std::function<void(const QString&)>& write) {
     if (!state_.hasPicture())
         return;
-    const std::optional<QString> target = prompts().saveFile(
-        this, {QString::fromUtf8(kSaveFilter), QString::fromUtf8(kSaveSuffix), openFileName_});
+    const std::optional<QString> target =
+        prompts().saveFile(this, {QString::fromUtf8(filter), QString::fromUtf8(suffix), proposedName});
     if (!target)
         return;
     lastDialogName_ = *target;
     try {
-        writeFileAtomically(*target, state_.outputJpeg);
+        write(*target);
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     }
+}
+
+void TForm1::sSpeedButton3Click() {
+    saveOutput(kSaveFilter, kSaveSuffix, openFileName_,
+               [this](const QString& path) { writeFileAtomically(path, state_.outputJpeg); });
 }
 
 void TForm1::BMP1Click() {
-    if (!state_.hasPicture())
-        return;
-    const std::optional<QString> target = prompts().saveFile(
-        this, {QString::fromUtf8(kBmpFilter), QString::fromUtf8(kBmpSuffix), lastDialogName_});
-    if (!target)
-        return;
-    lastDialogName_ = *target;
-    try {
-        writeBmpFile(*target, decodeJpeg(state_.outputJpeg));
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    saveOutput(kBmpFilter, kBmpSuffix, lastDialogName_,
+               [this](const QString& path) { writeBmpFile(path, decodeJpeg(state_.outputJpeg)); });
 }
 
 void TForm1::PNG1Click() {
-    if (!state_.hasPicture())
-        return;
-    const std::optional<QString> target = prompts().saveFile(
-        this, {QString::fromUtf8(kPngFilter), QString::fromUtf8(kPngSuffix), lastDialogName_});
-    if (!target)
-        return;
-    lastDialogName_ = *target;
-    try {
-        writePngFile(*target, decodeJpeg(state_.outputJpeg));
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    saveOutput(kPngFilter, kPngSuffix, lastDialogName_,
+               [this](const QString& path) { writePngFile(path, decodeJpeg(state_.outputJpeg)); });
 }
 
 void TForm1::Copy1Click() {

@@ -44,8 +44,6 @@ void PictureView::paintEvent(QPaintEvent* event) {
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
     emit pressed(event->position().toPoint());
-    if (event->button() == Qt::RightButton)
-        emit rightClicked();
 }
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) {

@@ -24,7 +24,6 @@ public:
 signals:
     void pressed(QPoint position);
     void moved(QPoint position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-    void rightClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
