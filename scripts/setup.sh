@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev libjpeg-turbo-progs
   fonts-dejavu-core xvfb xauth libglib2.0-bin
 )
 missing=()

@@ -1,22 +1,24 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
-#include "batch/batch_window.h"
-#include "batch/directory_window.h"
 #include "core/program_texts.h"
+#include "ui/about/about_box.h"
+#include "ui/batch/batch_window.h"
+#include "ui/batch/directory_window.h"
+#include "ui/common/command_line_paths.h"
 #include "ui/common/dark_style.h"
 #include "ui/common/single_instance.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/main/input_info_window.h"
 #include "ui/main/main_window.h"
 #include "ui/options/options_window.h"
-#include "update/about_box.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     using namespace vistrel;
     QApplication application(argc, argv);
+    // The application title. No display name: Qt would append it to every window title, and
+    // each window's title is exactly its own caption.
     QApplication::setApplicationName(QString::fromUtf8(texts::kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(texts::kApplicationTitle));
 
     // A second copy raises the first one's window and ends before touching settings or files.
     SingleInstance instance;
@@ -30,16 +32,17 @@ int main(int argc, char** argv) {
     TForm1 editor;
     TForm2 batch(editor.settings(), &editor);
     TForm3 options(&editor);
-    TAboutBox about(editor.state().version, &editor);
+    TAboutBox about(editor.version(), &editor);
     TForm5 copyright(editor.settings(), &editor);
     TForm6 inputInfo(&editor);
     TForm7 directories(&editor);
     TForm8 effectChooser(&editor);
     editor.setCompanions({&batch, &options, &about, &copyright});
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
-    editor.setCommandLine(arguments);
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &editor, [&editor] { raiseWindow(&editor); });
+    // argv as QApplication left it (its own options taken out); names that are not UTF-8 keep
+    // their exact bytes.
+    editor.setCommandLine(commandLinePaths(argc, argv));
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &editor,
+                     [&editor] { raiseWindow(&editor); });
 
     editor.show();
     return application.exec();

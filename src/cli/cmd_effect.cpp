@@ -1,11 +1,13 @@
 // vistrel-cli effect NAME [AMOUNT] IN OUT.bmp: one effect of the Effects menu on a loaded picture.
 // Solarize and Posterize write their scratch result. AMOUNT is for effects that take one
 // (0 up to the slider's maximum; the slider's start value when left out).
-#include "command_registry.h"
+#include "command.h"
 
 #include "core/picture_file.h"
 #include "imaging/effect_table.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace vistrel::cli {
@@ -22,35 +24,68 @@ std::string effectNames() {
     return names;
 }
 
-int runEffect(const QStringList& arguments) {
-    if (arguments.size() != 3 && arguments.size() != 4)
-        throw UsageError("effect needs an effect name, an optional amount, an input file and an output file");
-    const std::string name = arguments[0].toStdString();
-    const EffectInfo* effect = findEffectByCliName(name);
-    if (effect == nullptr)
-        throw UsageError("unknown effect \"" + name + "\"; effects: " + effectNames());
-
-    int amount = effect->amountStart;
-    if (arguments.size() == 4) {
-        if (!effect->takesAmount())
-            throw UsageError("effect " + name + " takes no amount");
-        amount = parseInt(arguments[1], "amount");
-        if (amount < 0 || amount > effect->amountMaximum)
-            throw UsageError("amount of " + name + " must be from 0 to " +
-                             std::to_string(effect->amountMaximum));
+// The effects for `effect --help`: one line each, with the amount range and start value of
+// those that take one.
+std::string effectList() {
+    std::size_t width = 0;
+    for (const EffectInfo& effect : effectTable())
+        width = std::max(width, std::strlen(effect.cliName));
+    std::string list = "Effects (NAME, and AMOUNT range and default where it takes one):\n";
+    for (const EffectInfo& effect : effectTable()) {
+        std::string line = "  " + std::string(effect.cliName);
+        if (effect.takesAmount()) {
+            line.resize(2 + width + 2, ' ');
+            line += "0-" + std::to_string(effect.amountMaximum) + ", default " +
+                    std::to_string(effect.amountStart);
+        }
+        list += line + '\n';
     }
-    const QString& input = arguments[arguments.size() - 2];
-    const QString& output = arguments[arguments.size() - 1];
-
-    Picture picture = loadPicture(input);
-    Picture scratch;
-    applyEffect(effect->id, picture, amount, scratch);
-    writeBmpFile(output, effect->kind == EffectKind::AmountIntoScratch ? scratch : picture);
-    return kExitOk;
+    return list;
 }
 
-CommandRegistration reg({"effect", "NAME [AMOUNT] IN OUT.bmp", &runEffect});
+class EffectCommand : public Command {
+public:
+    void declare(CLI::App& app) override {
+        // Positionals fill from both ends, so AMOUNT is only taken when four are given.
+        app.positionals_at_end();
+        app.add_option("NAME", name_, "effect name (listed below)")->required();
+        amountOption_ =
+            app.add_option("AMOUNT", amount_, "amount for effects that take one")->type_name("INT");
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
+        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        app.footer(effectList());
+    }
+
+    void run(FileArguments& files) override {
+        const EffectInfo* effect = findEffectByCliName(name_);
+        if (effect == nullptr)
+            throw UsageError("unknown effect \"" + name_ + "\"; effects: " + effectNames());
+        int amount = effect->amountStart;
+        if (amountOption_->count() > 0) {
+            if (!effect->takesAmount())
+                throw UsageError("effect " + name_ + " takes no amount");
+            amount = parseInt(amount_, "amount");
+            if (amount < 0 || amount > effect->amountMaximum)
+                throw UsageError("amount of " + name_ + " must be from 0 to " +
+                                 std::to_string(effect->amountMaximum));
+        }
+
+        Picture picture = loadPicture(files.input(input_));
+        Picture scratch;
+        applyEffect(effect->id, picture, amount, scratch);
+        writeBmpFile(files.output(output_),
+                     effect->kind == EffectKind::AmountIntoScratch ? scratch : picture);
+    }
+
+private:
+    std::string name_, amount_, input_, output_;
+    const CLI::Option* amountOption_ = nullptr;
+};
 
 } // namespace
+
+std::unique_ptr<Command> makeEffectCommand() {
+    return std::make_unique<EffectCommand>();
+}
 
 } // namespace vistrel::cli

@@ -1,57 +1,19 @@
 // vistrel-cli probe IN [--quality Q] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]:
 // the editor's compression probe on one file, with its readouts one per line.
-#include "command_registry.h"
+#include "command.h"
 
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
+#include "core/settings_keys.h"
 
 #include <QLocale>
-
-#include <optional>
 
 namespace vistrel::cli {
 
 namespace {
-
-constexpr int kDefaultQuality = 74;
-
-struct ProbeOptions {
-    QString input;
-    int quality = kDefaultQuality;
-    bool progressive = true;
-    QString jpegPath, bmpPath, pngPath;
-};
-
-ProbeOptions parseOptions(const QStringList& arguments) {
-    ProbeOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        auto value = [&]() { return takeOptionValue(arguments, i); };
-        if (argument == QLatin1String("--quality")) {
-            options.quality = parseInt(value(), "quality");
-            if (options.quality < 0 || options.quality > 100)
-                throw UsageError("quality must be from 0 to 100");
-        } else if (argument == QLatin1String("--baseline")) {
-            options.progressive = false;
-        } else if (argument == QLatin1String("--jpeg")) {
-            options.jpegPath = value();
-        } else if (argument == QLatin1String("--export-bmp")) {
-            options.bmpPath = value();
-        } else if (argument == QLatin1String("--export-png")) {
-            options.pngPath = value();
-        } else if (argument.startsWith(QLatin1String("--")) || !options.input.isEmpty()) {
-            throw UsageError("unexpected argument \"" + argument.toStdString() + "\"");
-        } else {
-            options.input = argument;
-        }
-    }
-    if (options.input.isEmpty())
-        throw UsageError("probe needs an input file");
-    return options;
-}
 
 const char* colourName(SizeColour colour) {
     switch (colour) {
@@ -65,41 +27,68 @@ const char* colourName(SizeColour colour) {
     return "";
 }
 
-int runProbe(const QStringList& arguments) {
-    const ProbeOptions options = parseOptions(arguments);
-    const Bytes source = readFile(options.input);
-    printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
-    const Picture working = decodePicture(source);
-    const int inputKb = int(source.size() / 1024);
-
-    // The left pane shows the working picture itself, so it is also the input view.
-    const ProbeResult result = runCompressionProbe(working, working, options.quality, options.progressive,
-                                                   inputKb, QLocale::system());
-
-    printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
-    printLine(QStringLiteral("input: %1").arg(inputKb));
-    printLine(QStringLiteral("output: %1").arg(result.outputKb));
-    printLine(QStringLiteral("bytes: %1").arg(result.jpeg.size()));
-    printLine(QStringLiteral("colour: %1").arg(QLatin1String(colourName(result.colour))));
-    printLine(QStringLiteral("ratio: ") +
-              result.ratioText.value_or(QLatin1String(probe_texts::kNotAvailable)));
-    printLine(QStringLiteral("difference: ") + result.differenceText);
-
-    if (!options.jpegPath.isEmpty())
-        writeFileAtomically(options.jpegPath, result.jpeg);
-    if (!options.bmpPath.isEmpty() || !options.pngPath.isEmpty()) {
-        // Exports are the output JPEG decompressed, as in the editor.
-        const Picture output = result.decoded.empty() ? decodeJpeg(result.jpeg) : result.decoded;
-        if (!options.bmpPath.isEmpty())
-            writeBmpFile(options.bmpPath, output);
-        if (!options.pngPath.isEmpty())
-            writePngFile(options.pngPath, output);
+class ProbeCommand : public Command {
+public:
+    void declare(CLI::App& app) override {
+        app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content")->required();
+        qualityOption_ =
+            app.add_option("--quality", quality_, "JPEG quality from 0 to 100 (default 74)")->type_name("Q");
+        app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
+        app.add_option("--jpeg", jpegPath_, "write the output JPEG")->type_name("F");
+        app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
+            ->type_name("F");
+        app.add_option("--export-png", pngPath_, "write the output JPEG decompressed, as PNG")
+            ->type_name("F");
     }
-    return kExitOk;
-}
 
-CommandRegistration
-    reg({"probe", "IN [--quality Q] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]", &runProbe});
+    void run(FileArguments& files) override {
+        int quality = keys::kDefaultQuality;
+        if (qualityOption_->count() > 0) {
+            quality = parseInt(quality_, "quality");
+            if (quality < 0 || quality > 100)
+                throw UsageError("quality must be from 0 to 100");
+        }
+
+        const Bytes source = readFile(files.input(input_));
+        printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
+        const Picture working = decodePicture(source);
+        const int inputKb = int(source.size() / 1024);
+
+        // The left pane shows the working picture itself, so it is also the input view.
+        const ProbeResult result =
+            runCompressionProbe(working, working, quality, !baseline_, inputKb, QLocale::system());
+
+        printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
+        printLine(QStringLiteral("input: %1").arg(inputKb));
+        printLine(QStringLiteral("output: %1").arg(result.outputKb));
+        printLine(QStringLiteral("bytes: %1").arg(result.jpeg.size()));
+        printLine(QStringLiteral("colour: %1").arg(QLatin1String(colourName(result.colour))));
+        printLine(QStringLiteral("ratio: ") +
+                  result.ratioText.value_or(QLatin1String(probe_texts::kNotAvailable)));
+        printLine(QStringLiteral("difference: ") + result.differenceText);
+
+        if (!jpegPath_.empty())
+            writeFileAtomically(files.output(jpegPath_), result.jpeg);
+        if (!bmpPath_.empty() || !pngPath_.empty()) {
+            // Exports are the output JPEG decompressed, as in the editor.
+            const Picture output = result.decoded.empty() ? decodeJpeg(result.jpeg) : result.decoded;
+            if (!bmpPath_.empty())
+                writeBmpFile(files.output(bmpPath_), output);
+            if (!pngPath_.empty())
+                writePngFile(files.output(pngPath_), output);
+        }
+    }
+
+private:
+    std::string input_, quality_, jpegPath_, bmpPath_, pngPath_;
+    bool baseline_ = false;
+    const CLI::Option* qualityOption_ = nullptr;
+};
+
 } // namespace
+
+std::unique_ptr<Command> makeProbeCommand() {
+    return std::make_unique<ProbeCommand>();
+}
 
 } // namespace vistrel::cli

@@ -1,5 +1,5 @@
 // vistrel-cli resize W H IN OUT.bmp: the editor's resampling resize of a loaded picture to W x H.
-#include "command_registry.h"
+#include "command.h"
 
 #include "core/picture_file.h"
 #include "imaging/resize.h"
@@ -8,21 +8,33 @@ namespace vistrel::cli {
 
 namespace {
 
-int runResize(const QStringList& arguments) {
-    if (arguments.size() != 4)
-        throw UsageError("resize needs a width, a height, an input file and an output file");
-    const int width = parseInt(arguments[0], "width");
-    const int height = parseInt(arguments[1], "height");
-    if (width < 1 || height < 1)
-        throw UsageError("width and height must be at least 1");
-    Picture picture = loadPicture(arguments[2]);
-    resizeTo(picture, width, height);
-    writeBmpFile(arguments[3], picture);
-    return kExitOk;
-}
+class ResizeCommand : public Command {
+public:
+    void declare(CLI::App& app) override {
+        app.add_option("W", width_, "new width in pixels, at least 1")->required()->type_name("INT");
+        app.add_option("H", height_, "new height in pixels, at least 1")->required()->type_name("INT");
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
+        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+    }
 
-CommandRegistration reg({"resize", "W H IN OUT.bmp", &runResize});
+    void run(FileArguments& files) override {
+        const int width = parseInt(width_, "width");
+        const int height = parseInt(height_, "height");
+        if (width < 1 || height < 1)
+            throw UsageError("width and height must be at least 1");
+        Picture picture = loadPicture(files.input(input_));
+        resizeTo(picture, width, height);
+        writeBmpFile(files.output(output_), picture);
+    }
+
+private:
+    std::string width_, height_, input_, output_;
+};
 
 } // namespace
+
+std::unique_ptr<Command> makeResizeCommand() {
+    return std::make_unique<ResizeCommand>();
+}
 
 } // namespace vistrel::cli

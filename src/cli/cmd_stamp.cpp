@@ -1,54 +1,83 @@
 // vistrel-cli stamp IN OUT.bmp [--text T] [--position N] [--auto-colour]: the editor's copyright
 // stamp on one file, with the font record of the program folder, at 96 dots per inch.
-#include "command_registry.h"
+// The drawing itself runs in the text module (see stamp_drawing.h).
+#include "command.h"
+#include "stamp_drawing.h"
 
+#include "core/error.h"
 #include "core/picture_file.h"
 #include "core/settings_keys.h"
-#include "imaging/stamp.h"
+#include "imaging/stamp.h" // the positions only; drawing is the module's
+
+#include <climits>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace vistrel::cli {
 
 namespace {
 
-struct StampOptions {
-    QStringList files;
-    QString text = QString::fromUtf8(keys::kDefaultCopyrightText);
-    int position = kStampUpLeft;
-    bool autoColour = false;
+// The text module beside the running program.
+DrawStampFunction loadTextModule() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        throw Error("Text drawing is not available: the program's folder is unknown");
+    std::string module(self, std::size_t(length));
+    module.erase(module.rfind('/') + 1);
+    module += kTextModuleFile;
+    // Never unloaded: Qt keeps global state made there until the process ends.
+    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw Error(std::string("Text drawing is not available: ") + ::dlerror());
+    auto draw = reinterpret_cast<DrawStampFunction>(::dlsym(handle, kDrawStampSymbol));
+    if (!draw)
+        throw Error(std::string("Text drawing is not available: ") + ::dlerror());
+    return draw;
+}
+
+class StampCommand : public Command {
+public:
+    void declare(CLI::App& app) override {
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
+        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        textOption_ =
+            app.add_option("--text", text_,
+                           "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")
+                ->type_name("T");
+        positionOption_ =
+            app.add_option("--position", position_, "1 upper left (default), 2 lower left, other: no stamp")
+                ->type_name("N");
+        app.add_flag("--auto-colour", autoColour_,
+                     "draw in the contrast colour of the corner instead of the font's");
+    }
+
+    void run(FileArguments& files) override {
+        StampDrawing drawing;
+        drawing.text =
+            textOption_->count() > 0 ? textArgument(text_) : QString::fromUtf8(keys::kDefaultCopyrightText);
+        drawing.position = positionOption_->count() == 0 ? kStampUpLeft : parseInt(position_, "position");
+        drawing.autoColour = autoColour_;
+
+        Picture picture = loadPicture(files.input(input_));
+        drawing.picture = &picture;
+        if (!loadTextModule()(drawing))
+            throw Error(drawing.error);
+        writeBmpFile(files.output(output_), picture);
+    }
+
+private:
+    std::string input_, output_, text_, position_;
+    bool autoColour_ = false;
+    const CLI::Option* textOption_ = nullptr;
+    const CLI::Option* positionOption_ = nullptr;
 };
 
-StampOptions parseOptions(const QStringList& arguments) {
-    StampOptions options;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        auto value = [&]() { return takeOptionValue(arguments, i); };
-        if (argument == QLatin1String("--text"))
-            options.text = value();
-        else if (argument == QLatin1String("--position"))
-            options.position = parseInt(value(), "position");
-        else if (argument == QLatin1String("--auto-colour"))
-            options.autoColour = true;
-        else if (argument.startsWith(QLatin1String("--")) || options.files.size() == 2)
-            throw UsageError("unexpected argument \"" + argument.toStdString() + "\"");
-        else
-            options.files << argument;
-    }
-    if (options.files.size() != 2)
-        throw UsageError("stamp needs an input file and an output file");
-    return options;
-}
-
-int runStamp(const QStringList& arguments) {
-    const StampOptions options = parseOptions(arguments);
-    Picture picture = loadPicture(options.files[0]);
-    StampFont font;
-    stampCopyright(picture, options.text, options.position, options.autoColour, font);
-    writeBmpFile(options.files[1], picture);
-    return kExitOk;
-}
-
-CommandRegistration reg({"stamp", "IN OUT.bmp [--text T] [--position N] [--auto-colour]", &runStamp});
-
 } // namespace
+
+std::unique_ptr<Command> makeStampCommand() {
+    return std::make_unique<StampCommand>();
+}
 
 } // namespace vistrel::cli

@@ -1,83 +1,185 @@
 // vistrel-cli: the editor's picture engine for scripts. Exit 0 on success, 1 when a picture or
-// file fails (the desktop program's message on stderr), 2 on a usage error.
-#include "command_registry.h"
+// file fails (the desktop program's message on stderr), 2 on a usage error. No Qt application
+// object is made here: the subcommands run on Qt Core's plain classes, and only the stamp's text
+// module (stamp_drawing.h) makes the QGuiApplication that drawing text needs.
+#include "command.h"
 
-#include "core/error.h"
+#include "core/program_texts.h"
 
-#include <QGuiApplication>
+#include <CLI/CLI.hpp>
+
+#include <QByteArray>
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace vistrel::cli {
 
-std::vector<Command>& commands() {
-    static std::vector<Command> all;
-    return all;
-}
-
 void printLine(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stdout);
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
 }
 
 void printError(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stderr);
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fputc('\n', stderr);
 }
 
-QString takeOptionValue(const QStringList& arguments, qsizetype& index) {
-    if (index + 1 >= arguments.size())
-        throw UsageError(arguments[index].toStdString() + " needs a value");
-    return arguments[++index];
-}
-
-int parseInt(const QString& text, const char* what) {
+int parseInt(const std::string& text, const char* what) {
     bool ok = false;
-    const int value = text.toInt(&ok);
+    const int value = QString::fromStdString(text).toInt(&ok);
     if (!ok)
-        throw UsageError(std::string(what) + " must be a whole number, not \"" + text.toStdString() + "\"");
+        throw UsageError(std::string(what) + " must be a whole number, not \"" + text + "\"");
     return value;
 }
 
-namespace {
-void printUsage() {
-    printError(QStringLiteral("usage: vistrel-cli SUBCOMMAND ..."));
-    for (const Command& command : commands())
-        printError(QStringLiteral("  vistrel-cli %1 %2").arg(QString::fromLatin1(command.name), QString::fromLatin1(command.usage)));
+QString textArgument(const std::string& text) {
+    return QString::fromLocal8Bit(QByteArray::fromStdString(text));
 }
+
+namespace {
+
+constexpr char kProgram[] = "vistrel-cli";
+
+struct CommandEntry {
+    const char* name;
+    const char* arguments; // the usage after the name
+    const char* summary;
+    std::unique_ptr<Command> (*make)();
+};
+
+// Every subcommand, in the order help lists them.
+constexpr CommandEntry kCommands[] = {
+    {"decode", "IN OUT.bmp",
+     "Load a picture as the editor does (kind by content) and write it as a 24-bit BMP.", &makeDecodeCommand},
+    {"probe", "IN [--quality Q] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
+     "The editor's compression probe: print its readouts, write the output JPEG and exports on request.",
+     &makeProbeCommand},
+    {"effect", "NAME [AMOUNT] IN OUT.bmp",
+     "Apply one effect of the Effects menu and write the result as BMP.", &makeEffectCommand},
+    {"resize", "W H IN OUT.bmp", "The editor's resampling resize to W x H pixels, written as BMP.",
+     &makeResizeCommand},
+    {"stamp", "IN OUT.bmp [--text T] [--position N] [--auto-colour]",
+     "The copyright stamp with the font record beside the program, written as BMP.", &makeStampCommand},
+};
+
+const CommandEntry* findEntry(const std::string& name) {
+    for (const CommandEntry& entry : kCommands)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+std::string usageOf(const CommandEntry& entry) {
+    return std::string(kProgram) + ' ' + entry.name + ' ' + entry.arguments;
+}
+
+// Every usage line: the program's, then one per subcommand.
+std::string programUsage() {
+    std::string text = "usage: " + std::string(kProgram) + " [--help] [--version] SUBCOMMAND ...\n";
+    for (const CommandEntry& entry : kCommands)
+        text += "       " + usageOf(entry) + '\n';
+    return text;
+}
+
+// Help with our usage lines (CLI11 would list the subcommand's positionals in declaration
+// order, which reads wrong for "effect NAME [AMOUNT] IN OUT.bmp").
+class UsageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        if (const CommandEntry* entry = app->get_parent() ? findEntry(app->get_name()) : nullptr)
+            return "usage: " + usageOf(*entry) + '\n';
+        return programUsage();
+    }
+};
+
+void printUsageError(const QString& message, const CommandEntry* entry) {
+    printError(message);
+    if (entry) {
+        printError(QStringLiteral("usage: ") + QString::fromStdString(usageOf(*entry)));
+        printError(QStringLiteral("Run \"%1 %2 --help\" for more information.")
+                       .arg(QLatin1String(kProgram), QLatin1String(entry->name)));
+    } else {
+        std::fputs(programUsage().c_str(), stderr);
+        printError(QStringLiteral("Run \"%1 --help\" for more information.").arg(QLatin1String(kProgram)));
+    }
+}
+
+int run(int argc, char** argv) {
+    CLI::App app("The picture engine of the Vistrel 6 editor for scripts.", kProgram);
+    app.formatter(std::make_shared<UsageFormatter>());
+    app.set_version_flag("--version", std::string(texts::kVersion));
+    app.require_subcommand(1);
+    // A repeated option keeps its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.footer("Exit status: 0 success, 1 a picture or file failed (message on stderr), 2 usage error.");
+
+    std::vector<std::unique_ptr<Command>> commands;
+    std::vector<CLI::App*> subcommands;
+    for (const CommandEntry& entry : kCommands) {
+        CLI::App* subcommand = app.add_subcommand(entry.name, entry.summary);
+        commands.push_back(entry.make());
+        commands.back()->declare(*subcommand);
+        subcommands.push_back(subcommand);
+    }
+
+    std::size_t chosen = std::size(kCommands);
+    const auto findChosen = [&] {
+        for (std::size_t i = 0; i < subcommands.size(); ++i)
+            if (subcommands[i]->parsed())
+                chosen = i;
+    };
+    try {
+        app.parse(argc, argv);
+        findChosen();
+    } catch (const CLI::Success& e) { // --help, --version: on stdout
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        findChosen();
+        if (chosen == std::size(kCommands) && argc > 1 && argv[1][0] != '-') {
+            printUsageError(QStringLiteral("unknown subcommand \"%1\"").arg(textArgument(argv[1])), nullptr);
+            return kExitUsage;
+        }
+        printUsageError(QString::fromStdString(e.what()),
+                        chosen < std::size(kCommands) ? &kCommands[chosen] : nullptr);
+        return kExitUsage;
+    }
+    if (chosen == std::size(kCommands))
+        return kExitUsage; // require_subcommand makes the parse fail first
+
+    const CommandEntry& entry = kCommands[chosen];
+    FileArguments files;
+    try {
+        commands[chosen]->run(files);
+        files.finish();
+        return kExitOk;
+    } catch (const UsageError& e) {
+        printUsageError(textArgument(e.what()), &entry);
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        const QString message = files.shown(QString::fromUtf8(e.what()));
+        try {
+            files.finish(); // keep what was written completely
+        } catch (const std::exception&) {
+        }
+        printError(message);
+        return kExitFailed;
+    }
+}
+
 } // namespace
 
 } // namespace vistrel::cli
 
 int main(int argc, char** argv) {
-    using namespace vistrel::cli;
-    // Text is drawn without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help")) {
-        printUsage();
-        return arguments.isEmpty() ? kExitUsage : kExitOk;
+    try {
+        return vistrel::cli::run(argc, argv);
+    } catch (const std::exception& e) {
+        vistrel::cli::printError(QString::fromUtf8(e.what()));
+        return vistrel::cli::kExitFailed;
     }
-    const QString name = arguments.takeFirst();
-    for (const Command& command : commands()) {
-        if (name != QLatin1String(command.name))
-            continue;
-        try {
-            return command.run(arguments);
-        } catch (const UsageError& e) {
-            printError(QString::fromUtf8(e.what()));
-            printError(QStringLiteral("usage: vistrel-cli %1 %2").arg(name, QString::fromLatin1(command.usage)));
-            return kExitUsage;
-        } catch (const std::exception& e) {
-            printError(QString::fromUtf8(e.what()));
-            return kExitFailed;
-        }
-    }
-    printError(QStringLiteral("unknown subcommand \"%1\"").arg(name));
-    printUsage();
-    return kExitUsage;
 }

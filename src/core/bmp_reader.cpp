@@ -151,13 +151,16 @@ std::array<std::uint8_t, 256 * 3> readPalette(ByteView bytes, const Header& h) {
     return palette;
 }
 
+// The bytes of one stored row of an uncompressed file: packed pixels padded to four bytes.
+std::size_t storedStride(const Header& h) {
+    return std::size_t((h.width * h.bits + 31) / 32) * 4;
+}
+
 void decodeRows(ByteView bytes, const Header& h, const std::array<std::uint8_t, 768>& palette,
                 Picture& picture) {
     const int width = picture.width();
     const int height = picture.height();
-    const std::size_t stride = std::size_t((h.width * h.bits + 31) / 32) * 4;
-    if ((bytes.size() - h.pixelOffset) / stride < std::size_t(height))
-        truncated();
+    const std::size_t stride = storedStride(h);
     const Channel red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]);
     const bool plain32 = h.bits == 32 && h.masks[0] == 0xFF0000 && h.masks[1] == 0xFF00 && h.masks[2] == 0xFF;
 
@@ -264,11 +267,30 @@ void decodeRle(ByteView bytes, const Header& h, const std::array<std::uint8_t, 7
     }
 }
 
+// Run-length data codes at most 255 pixels in two bytes, 127 pixels a byte; a picture of one
+// colour reaches 124 pixels a byte (runs of 255 and an end of line per row). Only the escape
+// that moves the position (pixels skipped keep palette entry 0) and an early end of the picture
+// go further, which real encoders hardly use. The limit keeps a margin of eight.
+constexpr std::int64_t kRlePixelsPerByte = 1024;
+
 } // namespace
 
 Picture decodeBmp(ByteView bytes, std::int64_t maxPixels) {
+    DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    return decodeBmp(bytes, limits);
+}
+
+Picture decodeBmp(ByteView bytes, const DecodeLimits& limits) {
     const Header h = readHeader(bytes);
-    checkDecodeSize(h.width, h.height, maxPixels);
+    checkDecodeSize(h.width, h.height, limits.maxPixels);
+    // What the file holds must be able to fill the picture, checked before it is allocated.
+    const std::size_t dataBytes = bytes.size() - h.pixelOffset;
+    if (h.compression == kRle8 || h.compression == kRle4)
+        checkDataFillsPicture(h.width, h.height, std::int64_t(dataBytes), kRlePixelsPerByte);
+    else if (dataBytes / storedStride(h) < std::size_t(h.height))
+        truncated();
+    checkDecodeMemory(h.width, h.height, h.width * h.height * 3, limits.memoryBudget);
     const auto palette = readPalette(bytes, h);
     Picture picture(int(h.width), int(h.height));
     if (h.compression == kRle8 || h.compression == kRle4) {

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <atomic>
+#include <exception>
 #include <optional>
 
 namespace vistrel {
@@ -25,8 +27,16 @@ struct ProbeResult {
 // once (it is both the output view and the picture compared with inputView); computes the
 // size, colour, ratio text and visual difference text. inputKb is the input size display.
 // An encoder failure throws Error; a failure while building the difference gives "N/A".
-// The caller runs trimMemory() afterwards.
+// The caller runs trimMemory() afterwards. When cancel is given and becomes true, the probe
+// stops at its next step with ProbeSuperseded (a newer request makes this result pointless).
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
-                                bool progressive, int inputKb, const QLocale& locale);
+                                bool progressive, int inputKb, const QLocale& locale,
+                                const std::atomic<bool>* cancel = nullptr);
+
+// Thrown by a probe whose cancel flag was set.
+class ProbeSuperseded : public std::exception {
+public:
+    const char* what() const noexcept override { return "superseded"; }
+};
 
 } // namespace vistrel

@@ -1,14 +1,46 @@
 #pragma once
-// The size check every decoder runs on a header's picture size before it allocates anything.
+// The checks every decoder runs on a header's claims before it allocates anything: the picture
+// size itself, whether the file holds enough data to fill a picture of that size, and whether
+// the memory decoding needs fits the machine. Every refusal reads "Picture too large: W x H
+// pixels ..." whatever the format.
 #include "core/picture.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vistrel {
 
+// The bytes one decode may hold at once (the picture plus the library's working buffers): a
+// quarter of the machine's memory (or of the memory limit this process runs under, when that is
+// smaller), at least 256 MiB. Measured once.
+std::int64_t decodeMemoryBudget();
+
+// What a decoder may take on. Callers with tighter needs (a fuzzer, a thumbnailer, a test) pass
+// their own values.
+struct DecodeLimits {
+    std::int64_t maxPixels = Picture::kMaxPixels;
+    std::int64_t memoryBudget = decodeMemoryBudget();
+};
+
 // Throws Error when a width x height picture cannot be held (Picture::checkSize) or has more
-// than maxPixels pixels. Decoders take maxPixels as a parameter so that a caller (a fuzzer, a
-// thumbnailer) can ask for a tighter bound than the picture type's own limit.
+// than maxPixels pixels.
 void checkDecodeSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+
+// Any claim up to this many pixels is taken whatever the file's size: a picture this small costs
+// a few megabytes, so a tiny hand-made file may describe it.
+inline constexpr std::int64_t kPixelsAlwaysPlausible = std::int64_t(1) << 20;
+
+// Throws Error when dataBytes of the file cannot fill a width x height picture: when the picture
+// has more than kPixelsAlwaysPlausible pixels and more than maxPixelsPerByte for every byte.
+// Each decoder passes the most its format reaches (see the figures beside each caller).
+void checkDataFillsPicture(std::int64_t width, std::int64_t height, std::int64_t dataBytes,
+                           std::int64_t maxPixelsPerByte);
+
+// Throws Error when decoding a width x height picture needs more than budget bytes.
+void checkDecodeMemory(std::int64_t width, std::int64_t height, std::int64_t bytesNeeded,
+                       std::int64_t budget);
+
+// The refusal all three checks give: "Picture too large: W x H pixels" and the reason.
+[[noreturn]] void refuseTooLarge(std::int64_t width, std::int64_t height, const std::string& reason);
 
 } // namespace vistrel

@@ -6,6 +6,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -13,19 +14,83 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace vistrel {
 
 namespace {
 
-// A progressive file can carry any number of scans, each of which makes the decoder walk the
-// whole coefficient buffer again; a few hundred bytes of hostile input could keep it busy for
-// minutes. Real encoders write about ten scans.
-constexpr int kMaxProgressiveScans = 500;
+// The most pixels a byte of a real JPEG file describes. Measured with libjpeg-turbo on 4096 x
+// 4096 pictures of one colour (the best case of any encoder): Huffman-coded files reach 85
+// pixels a byte (grey, standard tables), 255 (grey, optimized tables or progressive) and 170
+// (colour 4:2:0, optimized or progressive); no Huffman-coded file can pass 512, since every
+// 8 x 8 block needs at least one bit in a DC scan. Arithmetic-coded files of one colour reach
+// 134000 pixels a byte (grey, sequential) and 80000 (colour). The limits keep a margin of about
+// eight over the measured figures.
+constexpr std::int64_t kHuffmanPixelsPerByte = 2048;
+constexpr std::int64_t kArithmeticPixelsPerByte = std::int64_t(1) << 20;
 
-// Rows handed to the library per call.
+// Rows handed to the library per call; the cancel flag is read between these batches.
 constexpr int kRowBatch = 16;
+
+// Counts the scans (start-of-scan markers) of a JPEG file without decoding it: a walk over the
+// marker segments that skips each scan's entropy-coded data up to the next marker. Stops at the
+// end-of-image marker, at the end of the data, or once the count passes `stopAfter`.
+int countScans(ByteView bytes, int stopAfter) {
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t at = 2; // after the start-of-image marker
+    int scans = 0;
+    while (at < size && scans <= stopAfter) {
+        if (data[at] != 0xFF) {
+            ++at; // stray bytes between segments: the library skips them too
+            continue;
+        }
+        while (at < size && data[at] == 0xFF)
+            ++at; // fill bytes
+        if (at >= size)
+            break;
+        const int marker = data[at++];
+        if (marker == 0xD9)
+            break; // end of image
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue; // markers without a length
+        if (size - at < 2)
+            break;
+        const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
+        if (length < 2)
+            break; // the library refuses the file
+        at += length;
+        if (marker != 0xDA)
+            continue;
+        ++scans;
+        // Entropy-coded data: 0xFF 0x00 is a stuffed data byte and 0xFF 0xD0..D7 a restart
+        // marker; any other marker ends the scan.
+        while (at < size) {
+            const void* ff = std::memchr(data + at, 0xFF, size - at);
+            if (!ff) {
+                at = size;
+                break;
+            }
+            at = std::size_t(static_cast<const std::uint8_t*>(ff) - data);
+            std::size_t next = at + 1;
+            while (next < size && data[next] == 0xFF)
+                ++next;
+            if (next >= size) {
+                at = size;
+                break;
+            }
+            if (data[next] == 0x00 || (data[next] >= 0xD0 && data[next] <= 0xD7)) {
+                at = next + 1;
+                continue;
+            }
+            at = next - 1; // the 0xFF right before the marker
+            break;
+        }
+    }
+    return scans;
+}
 
 // libjpeg reports errors through a callback that must not return. The callback jumps back to
 // the setjmp in the function that drives the library; C++ exceptions never pass through the
@@ -36,7 +101,13 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool tooManyScans;
+    bool cancelled;
+    const std::atomic<bool>* cancel;
 };
+
+bool cancelRequested(const ErrorManager& manager) {
+    return manager.cancel && manager.cancel->load(std::memory_order_relaxed);
+}
 
 [[noreturn]] void jumpOnError(j_common_ptr cinfo) {
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -49,20 +120,31 @@ struct ErrorManager {
 void ignoreMessage(j_common_ptr, int) {}
 void ignoreOutput(j_common_ptr) {}
 
-void installErrorManager(ErrorManager& manager) {
+void installErrorManager(ErrorManager& manager, const std::atomic<bool>* cancel) {
     jpeg_std_error(&manager.pub);
     manager.pub.error_exit = jumpOnError;
     manager.pub.emit_message = ignoreMessage;
     manager.pub.output_message = ignoreOutput;
     manager.message[0] = '\0';
     manager.tooManyScans = false;
+    manager.cancelled = false;
+    manager.cancel = cancel;
 }
 
-void limitScans(j_common_ptr cinfo) {
-    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->progressive_mode && dinfo->input_scan_number > kMaxProgressiveScans) {
-        auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
-        manager->tooManyScans = true;
+// Called by the library for every row of blocks it reads or writes in a pass, including the
+// passes a progressive file needs before its first row comes out.
+void monitorProgress(j_common_ptr cinfo) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->is_decompressor) {
+        auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+        // The scans were counted before decoding; this holds should the library see more.
+        if (dinfo->input_scan_number > kMaxJpegScans) {
+            manager->tooManyScans = true;
+            std::longjmp(manager->jump, 1);
+        }
+    }
+    if (cancelRequested(*manager)) {
+        manager->cancelled = true;
         std::longjmp(manager->jump, 1);
     }
 }
@@ -72,15 +154,14 @@ struct DecodeState {
     ErrorManager error;
     jpeg_progress_mgr progress;
     bool created = false;
-    Picture picture;
     std::unique_ptr<std::uint8_t[]> cmykRow;
 
-    DecodeState() {
+    explicit DecodeState(const std::atomic<bool>* cancel) {
         std::memset(&cinfo, 0, sizeof cinfo);
         std::memset(&progress, 0, sizeof progress);
-        installErrorManager(error);
+        installErrorManager(error, cancel);
         cinfo.err = &error.pub;
-        progress.progress_monitor = limitScans;
+        progress.progress_monitor = monitorProgress;
     }
     ~DecodeState() {
         if (created)
@@ -108,8 +189,28 @@ void cmykRowToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool i
     }
 }
 
-// Returns false when the library reported an error; the message is in state.error.
-bool runDecode(DecodeState& state, ByteView bytes, std::int64_t maxPixels) {
+// The memory jpeg_start_decompress and the row loop need beyond the picture itself. A file with
+// several scans keeps every coefficient of the picture (64 two-byte values per 8 x 8 block of
+// each component, the component's blocks rounded up to whole units of its sampling factors);
+// every file needs rows of blocks for upsampling and colour conversion, allowed for generously.
+std::int64_t libraryWorkingBytes(j_decompress_ptr cinfo) {
+    std::int64_t bytes = std::int64_t(cinfo->image_width) * 64 * std::max(cinfo->num_components, 1);
+    if (jpeg_has_multiple_scans(cinfo)) {
+        for (int c = 0; c < cinfo->num_components; ++c) {
+            const jpeg_component_info& comp = cinfo->comp_info[c];
+            const std::int64_t h = std::max(comp.h_samp_factor, 1), v = std::max(comp.v_samp_factor, 1);
+            const std::int64_t across = (std::int64_t(comp.width_in_blocks) + h - 1) / h * h;
+            const std::int64_t down = (std::int64_t(comp.height_in_blocks) + v - 1) / v * v;
+            bytes += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+        }
+    }
+    return bytes;
+}
+
+// Returns false when the library reported an error or the decode was cancelled; the reason is
+// in state.error. Refusals of the picture's size throw Error from this frame, never from the
+// library's.
+bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLimits& limits) {
     j_decompress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
         return false;
@@ -120,7 +221,17 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t maxPixels) {
     jpeg_read_header(cinfo, TRUE);
 
     // Refuse a hostile size before the library or we allocate anything for it.
-    checkDecodeSize(cinfo->image_width, cinfo->image_height, maxPixels);
+    const std::int64_t width = cinfo->image_width, height = cinfo->image_height;
+    checkDecodeSize(width, height, limits.maxPixels);
+    checkDataFillsPicture(width, height, std::int64_t(bytes.size()),
+                          cinfo->arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte);
+    const std::int64_t pictureBytes = width * height * 3;
+    const std::int64_t libraryBytes = libraryWorkingBytes(cinfo);
+    checkDecodeMemory(width, height, pictureBytes + libraryBytes, limits.memoryBudget);
+    // The library's own bound on what it allocates, should the estimate above miss something:
+    // beyond it the library stops with "backing store not supported", reported as too large.
+    cinfo->mem->max_memory_to_use =
+        long(std::max<std::int64_t>(limits.memoryBudget - pictureBytes, std::int64_t(1) << 20));
 
     const bool fourComponents = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = fourComponents ? JCS_CMYK : JCS_EXT_BGR;
@@ -131,55 +242,100 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t maxPixels) {
     cinfo->do_block_smoothing = TRUE;
     jpeg_start_decompress(cinfo);
 
-    const int width = int(cinfo->output_width);
-    const int height = int(cinfo->output_height);
-    state.picture = Picture(width, height);
+    const int outWidth = int(cinfo->output_width);
+    const int outHeight = int(cinfo->output_height);
+    if (into.width() != outWidth || into.height() != outHeight)
+        into = Picture(outWidth, outHeight);
 
-    if (fourComponents) {
-        state.cmykRow.reset(new std::uint8_t[std::size_t(width) * 4]);
-        const bool inverted = cinfo->saw_Adobe_marker;
-        while (cinfo->output_scanline < cinfo->output_height) {
-            const int y = int(cinfo->output_scanline);
-            JSAMPROW row = state.cmykRow.get();
-            if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
-                break;
-            cmykRowToBgr(state.cmykRow.get(), state.picture.row(y), width, inverted);
+    if (fourComponents)
+        state.cmykRow.reset(new std::uint8_t[std::size_t(outWidth) * 4]);
+    const bool inverted = cinfo->saw_Adobe_marker;
+    JSAMPROW rows[kRowBatch];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        if (cancelRequested(state.error)) {
+            state.error.cancelled = true;
+            return false;
         }
-    } else {
-        JSAMPROW rows[kRowBatch];
-        while (cinfo->output_scanline < cinfo->output_height) {
-            const int y = int(cinfo->output_scanline);
-            const int count = std::min(kRowBatch, height - y);
-            for (int i = 0; i < count; ++i)
-                rows[i] = state.picture.row(y + i);
-            if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
+        const int y = int(cinfo->output_scanline);
+        if (fourComponents) {
+            rows[0] = state.cmykRow.get();
+            if (jpeg_read_scanlines(cinfo, rows, 1) != 1)
                 break;
+            cmykRowToBgr(state.cmykRow.get(), into.row(y), outWidth, inverted);
+            continue;
         }
+        const int count = std::min(kRowBatch, outHeight - y);
+        for (int i = 0; i < count; ++i)
+            rows[i] = into.row(y + i);
+        if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
+            break;
     }
     // The in-memory source never suspends, so every row has been produced; this only guards
     // against leaving memory unset should the library ever stop early.
-    for (int y = int(cinfo->output_scanline); y < height; ++y)
-        std::memset(state.picture.row(y), 128, state.picture.stride());
+    for (int y = int(cinfo->output_scanline); y < outHeight; ++y)
+        std::memset(into.row(y), 128, into.stride());
     // The rest of the file (markers after the last scan) is not read: every pixel is here.
     return true;
+}
+
+// The library writes into the caller's byte vector: the vector is grown to its capacity (or a
+// first guess) up front, doubled when full, and cut to the written length at the end, so a
+// vector kept between calls is written in place.
+struct VectorDestination {
+    jpeg_destination_mgr pub;
+    Bytes* out;
+};
+
+void startDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = dest->out->data();
+    dest->pub.free_in_buffer = dest->out->size();
+}
+
+boolean growDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    Bytes& out = *dest->out;
+    const std::size_t used = out.size(); // the library only calls this once the buffer is full
+    bool grown = true;
+    try {
+        out.resize(used * 2);
+    } catch (const std::exception&) {
+        grown = false; // leave the handler before jumping out of the library
+    }
+    if (!grown)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
+    dest->pub.next_output_byte = out.data() + used;
+    dest->pub.free_in_buffer = out.size() - used;
+    return TRUE;
+}
+
+void finishDestination(j_compress_ptr cinfo) {
+    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
 }
 
 struct EncodeState {
     jpeg_compress_struct cinfo;
     ErrorManager error;
+    jpeg_progress_mgr progress;
+    VectorDestination destination;
     bool created = false;
-    unsigned char* buffer = nullptr; // owned by us once jpeg_mem_dest has allocated it
-    unsigned long size = 0;
 
-    EncodeState() {
+    EncodeState(Bytes& out, const std::atomic<bool>* cancel) {
         std::memset(&cinfo, 0, sizeof cinfo);
-        installErrorManager(error);
+        std::memset(&progress, 0, sizeof progress);
+        std::memset(&destination, 0, sizeof destination);
+        installErrorManager(error, cancel);
         cinfo.err = &error.pub;
+        progress.progress_monitor = monitorProgress;
+        destination.pub.init_destination = startDestination;
+        destination.pub.empty_output_buffer = growDestination;
+        destination.pub.term_destination = finishDestination;
+        destination.out = &out;
     }
     ~EncodeState() {
         if (created)
             jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
     }
     EncodeState(const EncodeState&) = delete;
     EncodeState& operator=(const EncodeState&) = delete;
@@ -191,7 +347,8 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
         return false;
     state.created = true;
     jpeg_create_compress(cinfo);
-    jpeg_mem_dest(cinfo, &state.buffer, &state.size);
+    cinfo->dest = &state.destination.pub;
+    cinfo->progress = &state.progress;
 
     // The rows go in as they are stored (blue, green, red); the library treats this exactly
     // like RGB input and writes the same YCbCr file.
@@ -209,6 +366,10 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     JSAMPROW rows[kRowBatch];
     const int height = picture.height();
     while (cinfo->next_scanline < cinfo->image_height) {
+        if (cancelRequested(state.error)) {
+            state.error.cancelled = true;
+            return false;
+        }
         const int y = int(cinfo->next_scanline);
         const int count = std::min(kRowBatch, height - y);
         for (int i = 0; i < count; ++i)
@@ -221,22 +382,56 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
 
 } // namespace
 
-Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels) {
-    DecodeState state;
-    if (!runDecode(state, bytes, maxPixels)) {
+void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits) {
+    // A file that carries more scans than any encoder writes is refused before the library
+    // reads a single one of them.
+    if (bytes.size() >= 2 && countScans(bytes, kMaxJpegScans) > kMaxJpegScans)
+        throw Error("JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
+    DecodeState state(cancel);
+    if (!runDecode(state, bytes, into, limits)) {
+        if (state.error.cancelled)
+            throw Cancelled();
         if (state.error.tooManyScans)
-            throw Error("JPEG file has more than " + std::to_string(kMaxProgressiveScans) +
-                        " progressive scans");
+            throw Error("JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
+        if (state.error.pub.msg_code == JERR_NO_BACKING_STORE)
+            refuseTooLarge(state.cinfo.image_width, state.cinfo.image_height,
+                           "decoding needs more memory than the " +
+                               std::to_string(limits.memoryBudget >> 20) + " MiB allowed here");
         throw Error("JPEG error #" + std::to_string(state.error.pub.msg_code));
     }
-    return std::move(state.picture);
+}
+
+Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits) {
+    Picture picture;
+    decodeJpeg(bytes, picture, nullptr, limits);
+    return picture;
+}
+
+Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels) {
+    DecodeLimits limits;
+    limits.maxPixels = maxPixels;
+    return decodeJpeg(bytes, limits);
+}
+
+void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out, const std::atomic<bool>* cancel) {
+    // Start from all the room the vector already has; a fresh vector starts at a guess (a
+    // quarter byte per pixel holds most photos at usual qualities) and doubles when full.
+    const std::size_t guess = std::clamp<std::size_t>(std::size_t(picture.width()) * std::size_t(picture.height()) / 4,
+                                                      std::size_t(1) << 16, std::size_t(1) << 26);
+    out.resize(std::max(out.capacity(), guess));
+    EncodeState state(out, cancel);
+    if (!runEncode(state, picture, settings)) {
+        if (state.error.cancelled)
+            throw Cancelled();
+        throw Error(state.error.message);
+    }
 }
 
 Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings) {
-    EncodeState state;
-    if (!runEncode(state, picture, settings))
-        throw Error(state.error.message);
-    return Bytes(state.buffer, state.buffer + state.size);
+    Bytes out;
+    encodeJpeg(picture, settings, out);
+    out.shrink_to_fit();
+    return out;
 }
 
 } // namespace vistrel

@@ -2,8 +2,11 @@
 // JPEG decoding and encoding through the IJG libjpeg API (libjpeg-turbo). Every call has its
 // own library state, so calls may run on any number of threads at once.
 #include "core/bytes.h"
+#include "core/decode_limit.h"
+#include "core/error.h"
 #include "core/picture.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vistrel {
@@ -13,13 +16,42 @@ struct JpegEncodeSettings {
     bool progressive; // the library's standard progressive scan script; otherwise baseline
 };
 
+// Thrown by an encode or decode whose cancel flag became true: the caller no longer wants the
+// result (a newer request superseded it). Nothing is wrong with the input.
+class Cancelled : public Error {
+public:
+    Cancelled() : Error("Cancelled") {}
+};
+
+// Files with more scans than this are refused before decoding starts. Real encoders write
+// one scan (baseline), up to four (sequential, one per component) or about 10 to 20
+// (progressive; the library's own script writes 10 for colour and 18 for CMYK). Each scan of a
+// progressive file makes the decoder walk the whole picture again, so a few hundred scans of a
+// large picture would cost minutes.
+inline constexpr int kMaxJpegScans = 100;
+
 // Decodes a JPEG file at full size with fancy upsampling, block smoothing and the
 // floating-point inverse DCT. Grey files give the grey value in all three channels; CMYK and
 // YCCK files are converted to RGB. Library warnings are ignored, so a file cut off in the
 // middle loads (the library fills the rest). Library errors throw
-// Error("JPEG error #<message code>"); a size beyond maxPixels (or the picture limits) throws
-// before anything is allocated.
+// Error("JPEG error #<message code>").
+//
+// Before anything is allocated for the picture the decoder refuses, with "Picture too large:
+// ...": a size beyond limits.maxPixels (or the picture limits); a size the file is far too small
+// to fill (see checkDataFillsPicture); and a decode whose memory (the picture, plus the
+// library's buffer of every coefficient for progressive and multi-scan files) exceeds
+// limits.memoryBudget. A file with more than kMaxJpegScans scans is refused before decoding.
 Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels = Picture::kMaxPixels);
+Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits);
+
+// The same into a picture the caller keeps between calls: when `into` already has the file's
+// width and height its pixel buffer is reused (no allocation, no fresh pages), otherwise it is
+// replaced by a picture of the right size. When cancel is given, it is read between batches of
+// rows (and while a progressive file's scans are read); once it is true the decode stops with
+// Cancelled. After any exception `into` holds undefined pixels (its size may have changed):
+// pass a scratch picture, never one the user still needs.
+void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel = nullptr,
+                const DecodeLimits& limits = {});
 
 // Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr 4:2:0, JFIF
 // 1.01 header, standard Huffman tables), floating-point forward DCT, the quality with
@@ -27,5 +59,13 @@ Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels = Picture::kMaxPixels)
 // else is written. Throws Error with the library's message when the library refuses (for
 // example a picture wider than the library allows).
 Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings);
+
+// The same into bytes the caller keeps between calls: `out` is overwritten (its old content is
+// dropped) and keeps its capacity, so repeated encodes of one picture reuse one buffer. When
+// cancel is given, it is read between batches of rows (and between the passes of a progressive
+// encode); once it is true the encode stops with Cancelled. After any exception `out` holds
+// undefined bytes.
+void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
+                const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vistrel

@@ -8,33 +8,84 @@
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <system_error>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vistrel {
 
 namespace {
-std::string describe(const char* what, const QString& path, const QString& reason) {
-    return (QString::fromLatin1(what) + QStringLiteral(" \"") + QDir::toNativeSeparators(path) +
-            QStringLiteral("\". ") + reason)
-        .toStdString();
-}
-} // namespace
 
-Bytes readFile(const QString& path) {
+[[noreturn]] void tooLargeToRead(const QString& path) {
+    throw fileError("Cannot read file", path, QStringLiteral("The file is too large."));
+}
+
+#if defined(Q_OS_UNIX)
+
+QString systemReason(int code) {
+    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
+}
+
+// Opens without blocking, so a FIFO without a writer or a device that waits does not hang the
+// caller, then looks at what was opened and reads only a regular file.
+Bytes readRegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw fileError("Cannot open file", path, systemReason(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw fileError("Cannot open file", path, systemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        throw Error(probe_texts::kNotSupported);
+    if (st.st_size > kMaxFileSize)
+        tooLargeToRead(path);
+    Bytes bytes(std::size_t(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fileError("Cannot read file", path, systemReason(errno));
+        }
+        if (got == 0)
+            break; // the file became shorter while we read it
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+#else
+
+Bytes readRegularFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw Error(probe_texts::kNotSupported);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(describe("Cannot open file", path, file.errorString()));
+        throw fileError("Cannot open file", path, file.errorString());
     const qint64 size = file.size();
     if (size > kMaxFileSize)
-        throw Error(describe("Cannot read file", path, QStringLiteral("The file is too large.")));
+        tooLargeToRead(path);
     Bytes bytes(std::size_t(size > 0 ? size : 0));
     qint64 done = 0;
     while (done < size) {
         const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()) + done, size - done);
         if (got < 0)
-            throw Error(describe("Cannot read file", path, file.errorString()));
+            throw fileError("Cannot read file", path, file.errorString());
         if (got == 0)
             break; // the file became shorter while we read it
         done += got;
@@ -43,18 +94,12 @@ Bytes readFile(const QString& path) {
     return bytes;
 }
 
-void writeFileAtomically(const QString& path, ByteView bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(describe("Cannot create file", path, file.errorString()));
-    const qint64 size = qint64(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(describe("Cannot write file", path, reason));
-    }
-    if (!file.commit())
-        throw Error(describe("Cannot write file", path, file.errorString()));
+#endif
+
+} // namespace
+
+Bytes readFile(const QString& path) {
+    return readRegularFile(path);
 }
 
 Picture decodePicture(ByteView bytes) {
@@ -74,12 +119,22 @@ Picture loadPicture(const QString& path) {
     return decodePicture(readFile(path));
 }
 
+void writeWorkingCopy(const QString& path, const Picture& picture) {
+    if (picture.empty())
+        throw Error("Cannot write an empty picture as BMP");
+    writePrivateFile(path, [&picture](const ByteSink& sink) { writeBmp(picture, sink); });
+}
+
 void writeBmpFile(const QString& path, const Picture& picture) {
-    writeFileAtomically(path, encodeBmp(picture));
+    if (picture.empty())
+        throw Error("Cannot write an empty picture as BMP");
+    writeFileAtomically(path, [&picture](const ByteSink& sink) { writeBmp(picture, sink); });
 }
 
 void writePngFile(const QString& path, const Picture& picture) {
-    writeFileAtomically(path, encodePng(picture));
+    if (picture.empty())
+        throw Error("Cannot write an empty picture as PNG");
+    writeFileAtomically(path, [&picture](const ByteSink& sink) { writePng(picture, sink); });
 }
 
 } // namespace vistrel

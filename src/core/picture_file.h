@@ -1,7 +1,9 @@
 #pragma once
-// Reading and writing picture files: whole-file reads, atomic writes, and loading by content.
+// Reading and writing picture files: whole-file reads of regular files, safe writes (see
+// safe_file.h), and loading by content.
 #include "core/bytes.h"
 #include "core/picture.h"
+#include "core/safe_file.h"
 
 #include <QString>
 
@@ -11,13 +13,10 @@ namespace vistrel {
 // comes from a bigger file.
 inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
-// The whole file. Throws Error with a readable message when it cannot be opened or read, or
-// is larger than kMaxFileSize.
+// The whole file. Only regular files are read: anything else (a FIFO, a device, a directory) is
+// refused without waiting on it, with Error("File format is not supported."). Throws Error with
+// a readable message when the file cannot be opened or read, or is larger than kMaxFileSize.
 Bytes readFile(const QString& path);
-
-// Writes the bytes to a temporary file beside path and renames it over path, so path holds
-// either its old content or all of the new one. Throws Error with a readable message.
-void writeFileAtomically(const QString& path, ByteView bytes);
 
 // Decodes by content (the sniffed kind): JPEG, BMP and PNG. Other kinds (unrecognised, GIF,
 // TIFF, fewer than five bytes) throw Error("File format is not supported."); decoder failures
@@ -27,7 +26,13 @@ Picture decodePicture(ByteView bytes);
 // readFile + decodePicture.
 Picture loadPicture(const QString& path);
 
-// Encode and write atomically.
+// The working copy ("temp.bmp" in the temp folder): the picture as an uncompressed 24-bit BMP,
+// streamed row by row into a private file (writePrivateFile: exclusive create, mode 0600, never
+// through a symlink, renamed over a regular file of ours).
+void writeWorkingCopy(const QString& path, const Picture& picture);
+
+// Exports: the picture as an uncompressed 24-bit BMP or as PNG, streamed into a file the user
+// named (writeFileAtomically).
 void writeBmpFile(const QString& path, const Picture& picture);
 void writePngFile(const QString& path, const Picture& picture);
 

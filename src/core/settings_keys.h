@@ -1,60 +1,102 @@
 #pragma once
-// Every key of the settings store, with its value type. Readers pass their own defaults:
-// the same key can have different defaults in different places.
+// Every key of the settings store, declared once with its value type and the default most of
+// its readers use. SettingsStore::read(key) gives that default for an absent key; a reader
+// whose default differs passes its own (read(key, readerDefault)).
 #include <array>
-#include <string_view>
 
 namespace vistrel::keys {
 
+inline constexpr char kSection[] = "VSTL6";
+
 enum class Type { Text, Integer, Boolean };
 
+// The key types. Each converts to its name so that code still written against the untyped
+// readText/readInt/readBool(const char*) calls keeps compiling while it is converted.
+struct TextKey {
+    const char* name;
+    const char* fallback; // UTF-8
+    constexpr operator const char*() const { return name; }
+};
+struct IntKey {
+    const char* name;
+    int fallback;
+    constexpr operator const char*() const { return name; }
+};
+struct BoolKey {
+    const char* name;
+    bool fallback;
+    constexpr operator const char*() const { return name; }
+};
+
+// Named defaults, used by the keys below and by code that needs the same value without a key.
+inline constexpr int kDefaultQuality = 74;      // the editor's JPEG quality
+inline constexpr int kDefaultBatchQuality = 76; // the batch's JPEG quality
+inline constexpr char kDefaultCopyrightText[] = "By Ostrik";
+inline constexpr int kCopyrightUpLeft = 1;   // "cpos": stamp in the upper left corner
+inline constexpr int kCopyrightDownLeft = 2; // "cpos": stamp in the lower left corner
+inline constexpr int kDefaultCopyrightPosition = kCopyrightUpLeft;
+inline constexpr int kDefaultCopyrightFontSize = 8;   // points
+inline constexpr int kDefaultCopyrightFontColour = 0; // 0x00BBGGRR: black
+inline constexpr char kDefaultLanguage[] = "English";
+inline constexpr int kDefaultBatchWidth = 1280;
+inline constexpr int kDefaultBatchHeight = 1024;
+
+// Editor and program.
+inline constexpr TextKey tempdir{"tempdir", ""}; // empty: "temp" in the program folder
+inline constexpr TextKey last{"last", ""};       // the main window shows its "N/A" caption instead
+inline constexpr IntKey q{"q", kDefaultQuality};
+inline constexpr BoolKey progressive{"progressive", true};
+inline constexpr BoolKey clasic{"clasic", true};
+inline constexpr BoolKey fs{"fs", false};
+inline constexpr BoolKey previewing{"previewing", true};
+inline constexpr BoolKey aspect{"aspect", false};
+inline constexpr BoolKey aspectt{"aspectt", false}; // "Aspect ratio to X" reads it with true
+inline constexpr TextKey lang{"lang", kDefaultLanguage};
+inline constexpr BoolKey sendto{"sendto", false};
+inline constexpr BoolKey prompt{"prompt", false};
+
+// Copyright stamp.
+inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
+inline constexpr TextKey fname{"fname", ""}; // empty: the preview keeps its face
+inline constexpr IntKey fsize{"fsize", kDefaultCopyrightFontSize};
+inline constexpr IntKey fcolor{"fcolor", kDefaultCopyrightFontColour};
+inline constexpr BoolKey autocolor{"autocolor", false};
+inline constexpr IntKey cpos{"cpos", kDefaultCopyrightPosition};
+
+// Batch.
+inline constexpr IntKey qM{"qM", kDefaultBatchQuality};
+inline constexpr BoolKey resizeactive{"resizeactive", false};
+inline constexpr BoolKey ratio{"ratio", false};
+inline constexpr IntKey dx{"dx", kDefaultBatchWidth};
+inline constexpr IntKey dy{"dy", kDefaultBatchHeight};
+inline constexpr BoolKey cpr{"cpr", false};
+inline constexpr BoolKey openexport{"openexport", true};
+// The export folder's default depends on the platform (a folder in the user's home on Linux);
+// its readers pass it.
+inline constexpr TextKey outputdir{"outputdir", ""};
+
+// Every key of the store, for code that walks all of them.
 struct Key {
     const char* name;
     Type type;
 };
-
-inline constexpr char kSection[] = "VSTL6";
-
-inline constexpr char tempdir[] = "tempdir";
-inline constexpr char last[] = "last";
-inline constexpr char q[] = "q";
-inline constexpr char progressive[] = "progressive";
-inline constexpr char clasic[] = "clasic";
-inline constexpr char fs[] = "fs";
-inline constexpr char previewing[] = "previewing";
-inline constexpr char aspect[] = "aspect";
-inline constexpr char aspectt[] = "aspectt";
-inline constexpr char lang[] = "lang";
-inline constexpr char sendto[] = "sendto";
-inline constexpr char prompt[] = "prompt";
-inline constexpr char cptext[] = "cptext";
-inline constexpr char fname[] = "fname";
-inline constexpr char fsize[] = "fsize";
-inline constexpr char fcolor[] = "fcolor";
-inline constexpr char autocolor[] = "autocolor";
-inline constexpr char cpos[] = "cpos";
-inline constexpr char qM[] = "qM";
-inline constexpr char resizeactive[] = "resizeactive";
-inline constexpr char ratio[] = "ratio";
-inline constexpr char dx[] = "dx";
-inline constexpr char dy[] = "dy";
-inline constexpr char cpr[] = "cpr";
-inline constexpr char openexport[] = "openexport";
-inline constexpr char outputdir[] = "outputdir";
+constexpr Key entry(const TextKey& key) {
+    return {key.name, Type::Text};
+}
+constexpr Key entry(const IntKey& key) {
+    return {key.name, Type::Integer};
+}
+constexpr Key entry(const BoolKey& key) {
+    return {key.name, Type::Boolean};
+}
 
 inline constexpr std::array<Key, 26> kAll{{
-    {tempdir, Type::Text},         {last, Type::Text},         {q, Type::Integer},
-    {progressive, Type::Boolean},  {clasic, Type::Boolean},    {fs, Type::Boolean},
-    {previewing, Type::Boolean},   {aspect, Type::Boolean},    {aspectt, Type::Boolean},
-    {lang, Type::Text},            {sendto, Type::Boolean},    {prompt, Type::Boolean},
-    {cptext, Type::Text},          {fname, Type::Text},        {fsize, Type::Integer},
-    {fcolor, Type::Integer},       {autocolor, Type::Boolean}, {cpos, Type::Integer},
-    {qM, Type::Integer},           {resizeactive, Type::Boolean}, {ratio, Type::Boolean},
-    {dx, Type::Integer},           {dy, Type::Integer},        {cpr, Type::Boolean},
-    {openexport, Type::Boolean},   {outputdir, Type::Text},
+    entry(tempdir),   entry(last),       entry(q),      entry(progressive), entry(clasic),
+    entry(fs),        entry(previewing), entry(aspect), entry(aspectt),     entry(lang),
+    entry(sendto),    entry(prompt),     entry(cptext), entry(fname),       entry(fsize),
+    entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
+    entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
+    entry(outputdir),
 }};
-
-// The copyright text every reader falls back to.
-inline constexpr char kDefaultCopyrightText[] = "By Ostrik";
 
 } // namespace vistrel::keys

@@ -1,7 +1,5 @@
 #include "settings_store.h"
 
-#include "settings_keys.h"
-
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,7 +7,9 @@
 namespace vistrel {
 
 namespace {
-QString fullKey(const char* key) { return QString::fromLatin1(keys::kSection) + u'/' + QString::fromLatin1(key); }
+QString fullKey(const char* key) {
+    return QString::fromLatin1(keys::kSection) + u'/' + QString::fromLatin1(key);
+}
 } // namespace
 
 namespace {
@@ -17,8 +17,8 @@ namespace {
 // store opens (QSettings itself fixes it once per process), so it follows XDG_CONFIG_HOME.
 QString storeFile() {
     const QString section = QString::fromLatin1(keys::kSection);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + section + u'/' + section +
-           QStringLiteral(".ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + section + u'/' +
+           section + QStringLiteral(".ini");
 }
 } // namespace
 
@@ -26,7 +26,9 @@ SettingsStore::SettingsStore() : settings_(std::make_unique<QSettings>(storeFile
 
 SettingsStore::~SettingsStore() = default;
 
-bool SettingsStore::contains(const char* key) const { return settings_->contains(fullKey(key)); }
+bool SettingsStore::contains(const char* key) const {
+    return settings_->contains(fullKey(key));
+}
 
 QString SettingsStore::readText(const char* key, const QString& fallback) const {
     const QVariant value = settings_->value(fullKey(key));
@@ -42,16 +44,53 @@ int SettingsStore::readInt(const char* key, int fallback) const {
     return ok ? number : fallback;
 }
 
-bool SettingsStore::readBool(const char* key, bool fallback) const { return readInt(key, fallback ? 1 : 0) != 0; }
+bool SettingsStore::readBool(const char* key, bool fallback) const {
+    return readInt(key, fallback ? 1 : 0) != 0;
+}
 
-void SettingsStore::write(const char* key, const QString& text) {
+QString SettingsStore::read(const keys::TextKey& key) const {
+    return readText(key.name, QString::fromUtf8(key.fallback));
+}
+QString SettingsStore::read(const keys::TextKey& key, const QString& readerDefault) const {
+    return readText(key.name, readerDefault);
+}
+int SettingsStore::read(const keys::IntKey& key) const {
+    return readInt(key.name, key.fallback);
+}
+int SettingsStore::read(const keys::IntKey& key, int readerDefault) const {
+    return readInt(key.name, readerDefault);
+}
+bool SettingsStore::read(const keys::BoolKey& key) const {
+    return readBool(key.name, key.fallback);
+}
+bool SettingsStore::read(const keys::BoolKey& key, bool readerDefault) const {
+    return readBool(key.name, readerDefault);
+}
+
+void SettingsStore::write(const keys::TextKey& key, const QString& value) {
+    writeText(key.name, value);
+}
+void SettingsStore::write(const keys::IntKey& key, int value) {
+    writeInt(key.name, value);
+}
+void SettingsStore::write(const keys::BoolKey& key, bool value) {
+    writeBool(key.name, value);
+}
+
+void SettingsStore::store(const char* key, const QString& text) {
     settings_->setValue(fullKey(key), text);
     settings_->sync();
 }
 
-void SettingsStore::writeText(const char* key, const QString& value) { write(key, value); }
-void SettingsStore::writeInt(const char* key, int value) { write(key, QString::number(value)); }
-void SettingsStore::writeBool(const char* key, bool value) { write(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
+void SettingsStore::writeText(const char* key, const QString& value) {
+    store(key, value);
+}
+void SettingsStore::writeInt(const char* key, int value) {
+    store(key, QString::number(value));
+}
+void SettingsStore::writeBool(const char* key, bool value) {
+    store(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
 
 void SettingsStore::deleteAll() {
     settings_->clear();
@@ -59,6 +98,8 @@ void SettingsStore::deleteAll() {
     QFile::remove(settings_->fileName());
 }
 
-QString SettingsStore::fileName() const { return settings_->fileName(); }
+QString SettingsStore::fileName() const {
+    return settings_->fileName();
+}
 
 } // namespace vistrel

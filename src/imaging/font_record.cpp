@@ -1,6 +1,5 @@
 #include "font_record.h"
 
-#include "core/app_paths.h"
 #include "core/error.h"
 
 #include <QFile>
@@ -119,10 +118,6 @@ bool sameName(const QString& a, const char* b) {
 }
 
 } // namespace
-
-QString fontRecordPath() {
-    return paths::programFolder() + QLatin1String(paths::kFontRecordFile);
-}
 
 void applyFontRecord(const QString& recordValue, StampFont& font) {
     QString rest = recordValue;

@@ -1,6 +1,7 @@
 #pragma once
 // The font of the copyright stamp and its record, the one-line value of section "font", key
-// "Font" in the INI file "font.ini" of the program folder: five comma-separated fields
+// "Font" of an INI file (the program keeps it as "font.ini" in its program folder; callers pass
+// the path): five comma-separated fields
 // name,charset,color,size,style (for example "Arial,0,255,14,1" is 14-point bold red Arial).
 #include <QColor>
 #include <QFont>
@@ -27,9 +28,6 @@ struct StampFont {
     int style = 0; // kStyleBold | kStyleItalic | kStyleUnderline | kStyleStrikeOut
     bool operator==(const StampFont& other) const = default;
 };
-
-// "font.ini" in the program folder.
-QString fontRecordPath();
 
 // Applies a record value to the font, field by field, stopping at the first missing comma:
 // name, charset, colour and size each need the comma after them, the style is the rest.

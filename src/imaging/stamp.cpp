@@ -1,8 +1,6 @@
 #include "stamp.h"
 
 #include "core/error.h"
-#include "core/settings_keys.h"
-#include "core/settings_store.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -73,23 +71,10 @@ void drawCopyright(Picture& picture, const QString& text, int position, bool aut
     painter.drawText(QPoint(5, cellTop + ascent), text);
 }
 
-void stampCopyright(Picture& picture, const QString& text, int position, bool autoColour, StampFont& font,
-                    int dpi) {
-    readFontRecord(fontRecordPath(), font);
+void stampCopyright(Picture& picture, const QString& text, int position, bool autoColour,
+                    const QString& fontRecordPath, StampFont& font, int dpi) {
+    readFontRecord(fontRecordPath, font);
     drawCopyright(picture, text, position, autoColour, font, dpi);
-}
-
-StampSettings readStampSettings(const SettingsStore& settings) {
-    StampSettings result;
-    result.text = settings.readText(keys::cptext, QString::fromUtf8(keys::kDefaultCopyrightText));
-    result.position = settings.readInt(keys::cpos, kStampUpLeft);
-    result.autoColour = settings.readBool(keys::autocolor, false);
-    return result;
-}
-
-void stampFromSettings(Picture& picture, const SettingsStore& settings, StampFont& editorFont, int dpi) {
-    const StampSettings stamp = readStampSettings(settings);
-    stampCopyright(picture, stamp.text, stamp.position, stamp.autoColour, editorFont, dpi);
 }
 
 } // namespace vistrel

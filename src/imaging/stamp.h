@@ -9,8 +9,6 @@
 
 namespace vistrel {
 
-class SettingsStore;
-
 inline constexpr int kStampUpLeft = 1;
 inline constexpr int kStampDownLeft = 2;
 inline constexpr int kStampDefaultDpi = 96;
@@ -29,24 +27,12 @@ int stampPixelHeight(int pointSize, int dpi = kStampDefaultDpi);
 void drawCopyright(Picture& picture, const QString& text, int position, bool autoColour, StampFont& font,
                    int dpi = kStampDefaultDpi);
 
-// The stamp: applies the font record of the program folder to the font (reading errors
-// ignored), then draws as drawCopyright. The font keeps the record and the colour for the next
-// stamp.
-void stampCopyright(Picture& picture, const QString& text, int position, bool autoColour, StampFont& font,
-                    int dpi = kStampDefaultDpi);
-
-// The stamp's settings: "cptext" (default "By Ostrik"), "cpos" (1), "autocolor" (false).
-struct StampSettings {
-    QString text;
-    int position = kStampUpLeft;
-    bool autoColour = false;
-};
-// Reads the stamp's settings now (main thread only).
-StampSettings readStampSettings(const SettingsStore& settings);
-
-// The editor's "Add to picture": the settings read at this moment, the record applied to the
-// editor's stamping font, then the stamp.
-void stampFromSettings(Picture& picture, const SettingsStore& settings, StampFont& editorFont,
-                       int dpi = kStampDefaultDpi);
+// The stamp: applies the font record stored in the INI file at fontRecordPath to the font
+// (reading errors ignored: a missing or unreadable file changes nothing), then draws as
+// drawCopyright. The font keeps the record and the colour for the next stamp. The caller
+// chooses the text, position, colour choice and record file; nothing here reads the settings
+// store or the program folder.
+void stampCopyright(Picture& picture, const QString& text, int position, bool autoColour,
+                    const QString& fontRecordPath, StampFont& font, int dpi = kStampDefaultDpi);
 
 } // namespace vistrel

@@ -1,38 +1,112 @@
 #pragma once
 // Runs vistrel-cli as a separate process, without a display, and collects what it printed.
-#include <QProcess>
+// Arguments go to the program as bytes, so tests can name files that are not valid UTF-8.
+#include <QByteArray>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace vistrel::test {
 
 struct CliOutcome {
-    int exitCode = -1;
+    int exitCode = -1; // 128 + signal number when the program was killed by a signal
     QStringList lines; // stdout, one entry per non-empty line
+    QByteArray output; // stdout as printed
     QString errors;    // stderr
 };
 
-// Extra environment entries (name, value) are set on top of this process's environment.
-inline CliOutcome runCli(const QStringList& arguments,
-                         const std::vector<std::pair<QString, QString>>& environmentEntries = {}) {
-    QProcess process;
+// Environment entries (name, value) are set on top of this process's environment, after
+// QT_QPA_PLATFORM=offscreen; a null value removes the variable.
+using EnvironmentEntries = std::vector<std::pair<QString, QString>>;
+
+// Runs the given program (a copy of vistrel-cli elsewhere, for instance).
+inline CliOutcome runProgram(QByteArray program, const std::vector<QByteArray>& arguments,
+                             const EnvironmentEntries& environmentEntries = {}) {
+    CliOutcome outcome;
+    QTemporaryDir streams;
+    EXPECT_TRUE(streams.isValid());
+    const QByteArray outPath = QFile::encodeName(streams.filePath(QStringLiteral("stdout")));
+    const QByteArray errPath = QFile::encodeName(streams.filePath(QStringLiteral("stderr")));
+
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const auto& [name, value] : environmentEntries)
-        environment.insert(name, value);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VISTREL_CLI), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    CliOutcome outcome;
-    outcome.exitCode = process.exitCode();
-    outcome.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    outcome.errors = QString::fromUtf8(process.readAllStandardError());
+    for (const auto& [name, value] : environmentEntries) {
+        if (value.isNull())
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    std::vector<QByteArray> environmentBytes;
+    for (const QString& entry : environment.toStringList())
+        environmentBytes.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : environmentBytes)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    std::vector<QByteArray> argumentBytes = arguments;
+    std::vector<char*> argv{program.data()};
+    for (QByteArray& argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0)
+        return outcome;
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "vistrel-cli did not finish within 60 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+
+    QFile out(QFile::decodeName(outPath));
+    QFile err(QFile::decodeName(errPath));
+    if (out.open(QIODevice::ReadOnly))
+        outcome.output = out.readAll();
+    if (err.open(QIODevice::ReadOnly))
+        outcome.errors = QString::fromUtf8(err.readAll());
+    outcome.lines = QString::fromUtf8(outcome.output).split(u'\n', Qt::SkipEmptyParts);
     return outcome;
+}
+
+inline CliOutcome runCliBytes(const std::vector<QByteArray>& arguments,
+                              const EnvironmentEntries& environmentEntries = {}) {
+    return runProgram(QByteArray(VISTREL_CLI), arguments, environmentEntries);
+}
+
+inline CliOutcome runCli(const QStringList& arguments, const EnvironmentEntries& environmentEntries = {}) {
+    std::vector<QByteArray> bytes;
+    for (const QString& argument : arguments)
+        bytes.push_back(QFile::encodeName(argument));
+    return runCliBytes(bytes, environmentEntries);
 }
 
 } // namespace vistrel::test

@@ -1,17 +1,48 @@
 #pragma once
 // A fresh editor for UI tests: its own settings location and program folder, scripted
 // prompts, and the batch window as companion.
-#include "batch/batch_window.h"
+#include "ui/batch/batch_window.h"
 #include "core/app_paths.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "ui/batch/batch_window.h"
 #include "support/scripted_prompts.h"
 #include "ui/main/main_window.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace vistrel::test {
+
+// Waits until every editor's model has finished the requests made so far; the event loop
+// runs meanwhile, so their outcomes reach the windows.
+inline void settle() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* editor = qobject_cast<TForm1*>(window))
+            editor->model().waitUntilIdle();
+}
+
+// The editor's state once its requests have finished.
+inline const Picture& working(TForm1& editor) {
+    settle();
+    static const Picture none;
+    return editor.model().working() ? *editor.model().working() : none;
+}
+inline const Bytes& output(TForm1& editor) {
+    settle();
+    return editor.model().outputJpeg();
+}
+inline bool hasPicture(TForm1& editor) {
+    settle();
+    return editor.model().hasPicture();
+}
+inline const SourceStream& source(TForm1& editor) {
+    settle();
+    return editor.model().source();
+}
 
 struct EditorHarness {
     QTemporaryDir config;
@@ -36,7 +67,7 @@ struct EditorHarness {
         batch = std::make_unique<TForm2>(editor->settings(), editor.get());
         editor->setCompanions({batch.get(), nullptr, nullptr, nullptr});
         // The start-up question is answered once so later tests see no stray question.
-        editor->settings().writeBool("sendto", !answerSendToQuestion);
+        editor->settings().write(keys::sendto, !answerSendToQuestion);
         return *editor;
     }
 

@@ -9,7 +9,10 @@
 #include "imaging/contrast_colour.h"
 #include "imaging/font_record.h"
 #include "support/scripted_prompts.h"
+#include "ui/common/control_registry.h"
+#include "ui/common/stamp_settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -74,39 +77,145 @@ private slots:
 
     void cleanup() { paths::setProgramFolder(QString()); }
 
-    void controlsCarryTheirNamesAndCaptions() {
+    void controlsAreRecordedWithTheirCaptionsInOrder() {
         TForm5 window(*settings_);
         QCOMPARE(window.windowTitle(), text(copyright_texts::kCaption));
-        QCOMPARE(window.size(), QSize(220, 258));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QCOMPARE(window.fontRecordFile(), recordFile());
-        const std::pair<const char*, const char*> groups[] = {
-            {"sGroupBox1", copyright_texts::kFontGroup},
-            {"sGroupBox4", copyright_texts::kPreviewGroup},
-            {"sGroupBox3", copyright_texts::kTextGroup},
-            {"sGroupBox2", copyright_texts::kPositionGroup}};
-        for (const auto& [name, caption] : groups)
-            QCOMPARE(child<QGroupBox>(window, name)->title(), text(caption));
-        const std::pair<const char*, const char*> buttons[] = {
-            {"sSpeedButton1", copyright_texts::kFontButton},    {"sCheckBox1", copyright_texts::kAutoColour},
-            {"sSpeedButton2", copyright_texts::kCopyrightSign}, {"sRadioButton1", copyright_texts::kUpLeft},
-            {"sRadioButton2", copyright_texts::kDownLeft},      {"sSpeedButton11", copyright_texts::kOk},
-            {"sSpeedButton10", copyright_texts::kCancel}};
-        for (const auto& [name, caption] : buttons)
-            QCOMPARE(child<QAbstractButton>(window, name)->text(), text(caption));
+        using namespace copyright_texts;
+        // Name, caption (nullptr: the control has none) and the group it sits in.
+        struct Expected {
+            const char* name;
+            const char* caption;
+            const char* group;
+        };
+        const Expected expected[] = {
+            {"sGroupBox1", kFontGroup, nullptr},
+            {"sSpeedButton1", kFontButton, "sGroupBox1"},
+            {"sSpeedButton3", kColourButton, "sGroupBox1"},
+            {"sGroupBox4", kPreviewGroup, nullptr},
+            {"Panel1", "", "sGroupBox4"},
+            {"sCheckBox1", kAutoColour, nullptr},
+            {"sGroupBox3", kTextGroup, nullptr},
+            {"sEdit1", nullptr, "sGroupBox3"},
+            {"sSpeedButton2", kCopyrightSign, "sGroupBox3"},
+            {"sGroupBox2", kPositionGroup, nullptr},
+            {"sRadioButton1", kUpLeft, "sGroupBox2"},
+            {"sRadioButton2", kDownLeft, "sGroupBox2"},
+            {"sSpeedButton11", kOk, nullptr},
+            {"sSpeedButton10", kCancel, nullptr},
+        };
+        const std::vector<ControlRecord> records =
+            registeredControls(QString::fromLatin1(window_tags::kCopyright));
+        QCOMPARE(int(records.size()), int(std::size(expected)));
+        for (size_t i = 0; i < records.size(); ++i) {
+            const Expected& e = expected[i];
+            QCOMPARE(records[i].name, QLatin1String(e.name));
+            QCOMPARE(hasCaption(records[i].control), e.caption != nullptr);
+            QCOMPARE(captionOf(records[i].control), e.caption ? text(e.caption) : QString());
+            auto* widget = qobject_cast<QWidget*>(records[i].control.data());
+            QVERIFY(widget);
+            QCOMPARE(widget->parentWidget(), e.group ? child<QWidget>(window, e.group) : &window);
+        }
         QCOMPARE(text(copyright_texts::kCopyrightSign), QString(QChar(0x00A9)));
-        QLabel* panel = child<QLabel>(window, "Panel1");
-        QCOMPARE(panel->parentWidget(), child<QGroupBox>(window, "sGroupBox4"));
-        QCOMPARE(panel->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(child<QLineEdit>(window, "sEdit1")->parentWidget(), child<QGroupBox>(window, "sGroupBox3"));
-        QCOMPARE(child<QToolButton>(window, "sSpeedButton1")->parentWidget(),
-                 child<QGroupBox>(window, "sGroupBox1"));
+        QCOMPARE(child<QLabel>(window, "Panel1")->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // Every control gets at least the room it asks for, at the system's font size and with a
+    // large preview font; the window never shrinks below its design size.
+    void windowAndPreviewAreSizedForTheirContent() {
+        const QFont systemFont = QApplication::font();
+        auto fits = [](TForm5& window) {
+            for (QWidget* widget : window.findChildren<QWidget*>()) {
+                if (widget->objectName().isEmpty() || !widget->isVisibleTo(&window))
+                    continue;
+                const QSize need = widget->minimumSizeHint();
+                if (widget->width() < need.width() || widget->height() < need.height())
+                    return widget->objectName() + QStringLiteral(" cut: %1x%2 for %3x%4 in %5x%6")
+                                                      .arg(widget->width())
+                                                      .arg(widget->height())
+                                                      .arg(need.width())
+                                                      .arg(need.height())
+                                                      .arg(window.width())
+                                                      .arg(window.height());
+                if (!window.rect().contains(QRect(widget->mapTo(&window, QPoint()), widget->size())))
+                    return widget->objectName() + QStringLiteral(" outside");
+            }
+            return QString();
+        };
+        for (const int systemPoints : {9, 16}) {
+            QFont font = systemFont;
+            font.setPointSize(systemPoints);
+            QApplication::setFont(font);
+            writeRecord("DejaVu Sans,0,0,8,0");
+            for (const int previewPoints : {8, 24, 40}) {
+                settings_->write(keys::fsize, previewPoints);
+                TForm5 window(*settings_);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                QCOMPARE(window.minimumSize(), window.maximumSize());
+                QVERIFY(window.width() >= 220 && window.height() >= 258);
+                QCOMPARE(fits(window), QString());
+                // The preview panel is at least a line of the preview font high.
+                QLabel* panel = child<QLabel>(window, "Panel1");
+                QCOMPARE(panel->font().pointSize(), previewPoints);
+                QVERIFY2(panel->contentsRect().height() >= QFontMetrics(panel->font()).height(),
+                         qPrintable(
+                             QStringLiteral("%1 pt preview at %2 pt").arg(previewPoints).arg(systemPoints)));
+                // The whole text fits beside the title bar's icon and button.
+                QFont title = QApplication::font();
+                title.setBold(true);
+                QVERIFY(window.width() >= QFontMetrics(title).horizontalAdvance(window.windowTitle()) +
+                                              2 * QFontMetrics(title).height());
+                window.hide();
+            }
+        }
+        QApplication::setFont(systemFont);
+        // At the design font the window keeps its design size.
+        settings_->write(keys::fsize, 8);
+        TForm5 window(*settings_);
+        window.show();
+        QCOMPARE(fits(window), QString());
+    }
+
+    void colourButtonSetsTheFontColourAndWritesTheRecord() {
+        test::ScriptedPrompts prompts;
+        writeRecord("DejaVu Sans,238,255,10,1");
+        prompts.colourAnswers = {QColor(0, 128, 255), std::nullopt, QColor(Qt::green)};
+        TForm5 window(*settings_);
+        window.show();
+        click(window, "sSpeedButton3");
+        QCOMPARE(prompts.count("colour"), 1);
+        // 0x00BBGGRR: only the colour field of the record changes.
+        const std::int32_t chosen = colourOfRgb(Rgb{0, 128, 255});
+        QCOMPARE(window.dialogFont(), (StampFont{"DejaVu Sans", 238, chosen, 10, kStyleBold}));
+        QCOMPARE(window.previewFont().colour, chosen);
+        QVERIFY(child<QLabel>(window, "Panel1")->styleSheet().contains(QColor(0, 128, 255).name()));
+        QCOMPARE(readFontRecordValue(recordFile()), QStringLiteral("DejaVu Sans,238,%1,10,1").arg(chosen));
+
+        // Cancelled: nothing changes.
+        click(window, "sSpeedButton3");
+        QCOMPARE(prompts.count("colour"), 2);
+        QCOMPARE(window.dialogFont().colour, chosen);
+        QCOMPARE(readFontRecordValue(recordFile()), QStringLiteral("DejaVu Sans,238,%1,10,1").arg(chosen));
+
+        // With the automatic contrast colour the preview keeps the contrast colour; Ok stores the
+        // chosen colour as "fcolor".
+        click(window, "sCheckBox1");
+        const std::int32_t contrast = window.previewFont().colour;
+        click(window, "sSpeedButton3");
+        QCOMPARE(window.dialogFont().colour, colourOfRgb(Rgb{0, 255, 0}));
+        QCOMPARE(window.previewFont().colour, contrast);
+        click(window, "sSpeedButton11");
+        QCOMPARE(settings_->read(keys::fcolor), colourOfRgb(Rgb{0, 255, 0}));
+        QCOMPARE(readFontRecordValue(recordFile()),
+                 QStringLiteral("DejaVu Sans,238,%1,10,1").arg(colourOfRgb(Rgb{0, 255, 0})));
     }
 
     void showLoadsTextPositionAndPreviewFont() {
         writeRecord("DejaVu Serif,0,255,14,1");
-        settings_->writeText(keys::cptext, QStringLiteral("Hello"));
-        settings_->writeInt(keys::cpos, 2);
+        settings_->write(keys::cptext, QStringLiteral("Hello"));
+        settings_->write(keys::cpos, 2);
         TForm5 window(*settings_);
         window.show();
         QCOMPARE(child<QLineEdit>(window, "sEdit1")->text(), QStringLiteral("Hello"));
@@ -121,9 +230,9 @@ private slots:
         window.hide();
 
         settings_->deleteAll();
-        settings_->writeText(keys::fname, QStringLiteral("DejaVu Sans"));
-        settings_->writeInt(keys::fsize, 20);
-        settings_->writeInt(keys::fcolor, 0x00FF00);
+        settings_->write(keys::fname, QStringLiteral("DejaVu Sans"));
+        settings_->write(keys::fsize, 20);
+        settings_->write(keys::fcolor, 0x00FF00);
         window.show();
         QCOMPARE(child<QLineEdit>(window, "sEdit1")->text(), text(keys::kDefaultCopyrightText));
         QCOMPARE(window.previewFont(), (StampFont{"DejaVu Sans", 0, 0x00FF00, 20, kStyleBold}));
@@ -132,24 +241,24 @@ private slots:
     }
 
     void positionOtherThanOneOrTwoLeavesTheRadioButtons() {
-        settings_->writeInt(keys::cpos, 3);
+        settings_->write(keys::cpos, 3);
         TForm5 window(*settings_);
         window.show();
         QVERIFY(!child<QRadioButton>(window, "sRadioButton1")->isChecked());
         QVERIFY(!child<QRadioButton>(window, "sRadioButton2")->isChecked());
         // Ok with neither selected leaves "cpos" as it was.
         click(window, "sSpeedButton11");
-        QCOMPARE(settings_->readInt(keys::cpos, 0), 3);
+        QCOMPARE(settings_->read(keys::cpos, 0), 3);
 
-        settings_->writeInt(keys::cpos, 2);
+        settings_->write(keys::cpos, 2);
         window.show();
         QVERIFY(child<QRadioButton>(window, "sRadioButton2")->isChecked());
         window.hide();
-        settings_->writeInt(keys::cpos, 3);
+        settings_->write(keys::cpos, 3);
         window.show();
         QVERIFY(child<QRadioButton>(window, "sRadioButton2")->isChecked());
         QVERIFY(!child<QRadioButton>(window, "sRadioButton1")->isChecked());
-        settings_->writeInt(keys::cpos, 1);
+        settings_->write(keys::cpos, 1);
         window.hide();
         window.show();
         QVERIFY(child<QRadioButton>(window, "sRadioButton1")->isChecked());
@@ -157,7 +266,7 @@ private slots:
 
     void autoColourRunsItsClickOnlyWhenShowChangesTheBox() {
         writeRecord("DejaVu Sans,0,255,10,0");
-        settings_->writeBool(keys::autocolor, true);
+        settings_->write(keys::autocolor, true);
         TForm5 window(*settings_);
         window.show();
         QCheckBox* box = child<QCheckBox>(window, "sCheckBox1");
@@ -166,12 +275,12 @@ private slots:
         QCOMPARE(window.previewFont().colour, colourOfRgb(Rgb{127, 127, 127}));
         window.hide();
         // Unchanged box: the preview keeps "fcolor".
-        settings_->writeInt(keys::fcolor, 0x00FF00);
+        settings_->write(keys::fcolor, 0x00FF00);
         window.show();
         QCOMPARE(window.previewFont().colour, 0x00FF00);
         window.hide();
         // Cleared: the preview takes the font dialog's colour (the record's red).
-        settings_->writeBool(keys::autocolor, false);
+        settings_->write(keys::autocolor, false);
         window.show();
         QVERIFY(!box->isChecked());
         QCOMPARE(window.previewFont().colour, 255);
@@ -219,9 +328,9 @@ private slots:
     void fontButtonWritesTheRecordAndCancelKeepsTheOldSettings() {
         test::ScriptedPrompts prompts;
         writeRecord("DejaVu Sans,238,255,10,0");
-        settings_->writeText(keys::cptext, QStringLiteral("Old"));
-        settings_->writeInt(keys::cpos, 2);
-        settings_->writeBool(keys::autocolor, false);
+        settings_->write(keys::cptext, QStringLiteral("Old"));
+        settings_->write(keys::cpos, 2);
+        settings_->write(keys::autocolor, false);
         QFont chosen(QStringLiteral("DejaVu Serif"));
         chosen.setPointSize(16);
         chosen.setItalic(true);
@@ -242,9 +351,9 @@ private slots:
         click(window, "sSpeedButton10");
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), int(QDialog::Rejected));
-        QCOMPARE(settings_->readText(keys::cptext, QString()), QStringLiteral("Old"));
-        QCOMPARE(settings_->readInt(keys::cpos, 0), 2);
-        QCOMPARE(settings_->readBool(keys::autocolor, true), false);
+        QCOMPARE(settings_->read(keys::cptext, QString()), QStringLiteral("Old"));
+        QCOMPARE(settings_->read(keys::cpos, 0), 2);
+        QCOMPARE(settings_->read(keys::autocolor, true), false);
         QVERIFY(!settings_->contains(keys::fname));
         QCOMPARE(readFontRecordValue(recordFile()), QStringLiteral("DejaVu Serif,238,255,16,2"));
 
@@ -259,8 +368,8 @@ private slots:
     void okStoresTextPositionDialogFontAndAutoColour() {
         test::ScriptedPrompts prompts;
         writeRecord("DejaVu Sans,0,65280,12,4");
-        settings_->writeText(keys::fname, QStringLiteral("Preview Only"));
-        settings_->writeInt(keys::fsize, 30);
+        settings_->write(keys::fname, QStringLiteral("Preview Only"));
+        settings_->write(keys::fsize, 30);
         TForm5 window(*settings_);
         window.show();
         child<QLineEdit>(window, "sEdit1")->setText(QStringLiteral("(c) Me"));
@@ -269,12 +378,12 @@ private slots:
         click(window, "sSpeedButton11");
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), int(QDialog::Accepted));
-        QCOMPARE(settings_->readText(keys::cptext, QString()), QStringLiteral("(c) Me"));
-        QCOMPARE(settings_->readInt(keys::cpos, 0), 2);
-        QCOMPARE(settings_->readText(keys::fname, QString()), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(settings_->readInt(keys::fsize, 0), 12);
-        QCOMPARE(settings_->readInt(keys::fcolor, 0), 65280);
-        QCOMPARE(settings_->readBool(keys::autocolor, false), true);
+        QCOMPARE(settings_->read(keys::cptext, QString()), QStringLiteral("(c) Me"));
+        QCOMPARE(settings_->read(keys::cpos, 0), 2);
+        QCOMPARE(settings_->read(keys::fname, QString()), QStringLiteral("DejaVu Sans"));
+        QCOMPARE(settings_->read(keys::fsize, 0), 12);
+        QCOMPARE(settings_->read(keys::fcolor, 0), 65280);
+        QCOMPARE(settings_->read(keys::autocolor, false), true);
         QCOMPARE(prompts.shown.size(), 0);
     }
 

@@ -24,11 +24,12 @@ namespace {
 // An editor with a loaded photo-like picture at the given quality.
 QString loadPhoto(EditorHarness& h, int quality) {
     h.create();
-    h.editor->settings().writeInt(keys::q, quality);
+    h.editor->settings().write(keys::q, quality);
     const QString path = h.folder() + "photo.png";
     writePngFile(path, test::makePhotoLikePicture(320, 240));
     h.prompts.openAnswers.push_back({path});
     h.editor->sSpeedButton1Click();
+    test::settle();
     return path;
 }
 
@@ -54,21 +55,25 @@ void EditorIoTest::saveWritesTheOutputJpegUnderTheProposedName() {
     // Confirming the proposed name writes the JPEG bytes into the opened file itself.
     h.prompts.saveAnswers.push_back(opened);
     editor.sSpeedButton3Click();
+    test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, opened);
     QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kSaveFilter));
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kSaveSuffix));
-    QCOMPARE(fileBytes(opened), editor.state().outputJpeg);
+    QCOMPARE(fileBytes(opened), test::output(editor));
 
     // A typed name without extension gets ".jpg"; saving twice gives identical files.
     h.prompts.saveAnswers.push_back(h.folder() + "b");
     editor.sSpeedButton3Click();
+    test::settle();
     h.prompts.saveAnswers.push_back(h.folder() + "c.jpg");
     editor.sSpeedButton3Click();
-    QCOMPARE(fileBytes(h.folder() + "b.jpg"), editor.state().outputJpeg);
+    test::settle();
+    QCOMPARE(fileBytes(h.folder() + "b.jpg"), test::output(editor));
     QCOMPARE(fileBytes(h.folder() + "c.jpg"), fileBytes(h.folder() + "b.jpg"));
 
     // Cancel writes nothing.
     editor.sSpeedButton3Click();
+    test::settle();
     QVERIFY(!QFile::exists(h.folder() + "d.jpg"));
     QCOMPARE(h.prompts.count("error"), 0);
 }
@@ -77,24 +82,31 @@ void EditorIoTest::exportsWriteTheDecompressedOutputAndRememberTheName() {
     EditorHarness h;
     const QString opened = loadPhoto(h, 10);
     TForm1& editor = *h.editor;
-    const Picture output = decodeJpeg(editor.state().outputJpeg);
-    QVERIFY(!(output == editor.state().working));  // quality 10 shows artefacts
+    const Picture output = decodeJpeg(test::output(editor));
+    QVERIFY(!(output == test::working(editor)));  // quality 10 shows artefacts
 
     const QString bmp = h.folder() + "out.bmp";
     h.prompts.saveAnswers.push_back(bmp);
     editor.BMP1Click();
+    test::settle();
     QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kBmpFilter));
     QCOMPARE(decodeBmp(fileBytes(bmp)), output);
 
     // The next export proposes the name last used; its bytes hold the same pixels.
     h.prompts.saveAnswers.push_back(h.folder() + "out");
     editor.PNG1Click();
+    test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, bmp);
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kPngSuffix));
     QCOMPARE(decodePng(fileBytes(h.folder() + "out.png")), output);
 
-    // Save still proposes the opened file.
+    // Save still proposes the opened file; cancelled, it leaves that name in the shared
+    // dialog, so the next export proposes it too.
     editor.sSpeedButton3Click();
+    test::settle();
+    QCOMPARE(h.prompts.lastSave->fileName, opened);
+    editor.BMP1Click();
+    test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, opened);
 }
 
@@ -104,12 +116,14 @@ void EditorIoTest::aFailedWriteReportsAndKeepsTheOldFile() {
     TForm1& editor = *h.editor;
     h.prompts.saveAnswers.push_back(h.folder() + "missing-folder/x.jpg");
     editor.sSpeedButton3Click();
+    test::settle();
     QCOMPARE(h.prompts.count("error"), 1);
 
     // A target that is a folder cannot be written; the folder stays.
     QDir().mkpath(h.folder() + "folder.jpg");
     h.prompts.saveAnswers.push_back(h.folder() + "folder.jpg");
     editor.sSpeedButton3Click();
+    test::settle();
     QCOMPARE(h.prompts.count("error"), 2);
     QVERIFY(QFileInfo(h.folder() + "folder.jpg").isDir());
 }
@@ -118,23 +132,26 @@ void EditorIoTest::copyThenPasteMakesTheOutputTheNewWorkingPicture() {
     EditorHarness h;
     const QString opened = loadPhoto(h, 30);
     TForm1& editor = *h.editor;
-    const Picture output = decodeJpeg(editor.state().outputJpeg);
-    const QString workingCopy = editor.state().workingCopyPath();
+    const Picture output = decodeJpeg(test::output(editor));
+    const QString workingCopy = editor.model().workingCopyPath();
     const Bytes workingCopyBefore = fileBytes(workingCopy);
 
     editor.Copy1Click();
+    test::settle();
     QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
     editor.Paste1Click();
+    test::settle();
 
-    QCOMPARE(editor.state().working, output);
+    QCOMPARE(test::working(editor), output);
     const Bytes stream = encodeBmp(output);
-    QCOMPARE(editor.state().sourceStream, stream);
+    // A paste's stream is its BMP form: only its size is kept.
+    QCOMPARE(test::source(editor).size, qint64(stream.size()));
     QCOMPARE(h.find<DigitDisplay>("JvgDigits1")->value(), int(stream.size() / 1024));
     // The next probe compresses the already compressed picture again.
-    QCOMPARE(editor.state().outputJpeg, encodeJpeg(output, {30, true}));
+    QCOMPARE(test::output(editor), encodeJpeg(output, {30, true}));
     // A paste is no load: caption, "last" and the working copy stay those of the opened file.
     QCOMPARE(editor.windowTitle(), opened);
-    QCOMPARE(editor.settings().readText(keys::last, {}), opened);
+    QCOMPARE(editor.settings().read(keys::last, QString()), opened);
     QCOMPARE(fileBytes(workingCopy), workingCopyBefore);
 }
 
@@ -143,13 +160,15 @@ void EditorIoTest::pasteWithoutAPictureDoesNothing() {
     TForm1& editor = h.create();
     QApplication::clipboard()->setText(QStringLiteral("not a picture"));
     editor.Paste1Click();
-    QVERIFY(!editor.state().hasPicture());
+    test::settle();
+    QVERIFY(!test::hasPicture(editor));
     // Pasting a picture into an empty editor enables the picture commands.
     QApplication::clipboard()->setImage(test::makeGradientPicture(40, 30).asQImage().copy());
     editor.Paste1Click();
-    QCOMPARE(editor.state().working, test::makeGradientPicture(40, 30));
+    test::settle();
+    QCOMPARE(test::working(editor), test::makeGradientPicture(40, 30));
     QVERIFY(h.find<QWidget>("sPanel1")->isEnabled());
-    QVERIFY(!editor.state().outputJpeg.empty());
+    QVERIFY(!test::output(editor).empty());
     QCOMPARE(h.prompts.count("error"), 0);
 }
 

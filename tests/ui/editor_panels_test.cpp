@@ -6,7 +6,10 @@
 #include "imaging/effect_table.h"
 #include "imaging/resize.h"
 #include "picture_makers.h"
+#include "ui/main/amount_panel.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/picture_view.h"
+#include "ui/main/resize_panel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +32,7 @@ TForm1& loaded(EditorHarness& h, int width = 64, int height = 48) {
     writeBmpFile(path, test::makePhotoLikePicture(width, height));
     h.prompts.openAnswers.push_back({path});
     h.editor->sSpeedButton1Click();
+    test::settle();
     return *h.editor;
 }
 
@@ -39,11 +43,15 @@ Picture withEffect(const Picture& source, EffectId id, int amount) {
     return effectInfo(id).kind == EffectKind::AmountIntoScratch ? scratch : picture;
 }
 
+AmountPanel* amountPanel(TForm1& editor) { return editor.findChild<AmountPanel*>("AmmountPanel"); }
+ResizePanel* resizePanel(TForm1& editor) { return editor.findChild<ResizePanel*>("ResizePAnel"); }
+
 const Picture& shownInput(EditorHarness& h) { return *h.find<PictureView>("Image1")->picture(); }
 
 void release(TForm1& editor, QSlider* slider, int amount) {
     slider->setValue(amount);
-    editor.Strackbar1MouseUp();
+    amountPanel(editor)->Strackbar1MouseUp();
+    test::settle();
 }
 
 } // namespace
@@ -65,19 +73,21 @@ private slots:
 void EditorPanelsTest::directEffectsSetTheUndoPointAndUndoRestoresIt() {
     EditorHarness h;
     TForm1& editor = loaded(h);
-    const Picture original = editor.state().working;
+    const Picture original = test::working(editor);
     for (const char* name : {"Blur1", "Rotate90CWW1", "FakeHDR1", "Invert1"}) {
         const EffectInfo* effect = findEffectByObjectName(name);
         QVERIFY(effect);
         h.find<QAction>(name)->trigger();
-        QCOMPARE(editor.state().working, withEffect(original, effect->id, 0));
-        QCOMPARE(shownInput(h), editor.state().working);
+        test::settle();
+        QCOMPARE(test::working(editor), withEffect(original, effect->id, 0));
+        QCOMPARE(shownInput(h), test::working(editor));
         QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(),
-                 QStringLiteral("%1x%2").arg(editor.state().working.width()).arg(editor.state().working.height()));
+                 QStringLiteral("%1x%2").arg(test::working(editor).width()).arg(test::working(editor).height()));
         editor.sSpeedButton9Click();
-        QCOMPARE(editor.state().working, original);
+        test::settle();
+        QCOMPARE(test::working(editor), original);
         editor.sSpeedButton9Click();  // one level: a second undo gives the same picture
-        QCOMPARE(editor.state().working, original);
+        QCOMPARE(test::working(editor), original);
         QCOMPARE(shownInput(h), original);
     }
     QCOMPARE(h.prompts.count("error"), 0);
@@ -95,89 +105,107 @@ void EditorPanelsTest::effectsMenuIsTheTableAndPopsUpOnlyWithAPicture() {
     }
     QVERIFY(!h.find<QAction>("Effects1")->isEnabled());
     h.editor->sSpeedButton4Click();
+    test::settle();
     QVERIFY(!menu->isVisible());
 }
 
 void EditorPanelsTest::amountPanelWithAutoPreviewAppliesAfreshEachRelease() {
     EditorHarness h;
     TForm1& editor = loaded(h);
-    const Picture original = editor.state().working;
+    const Picture original = test::working(editor);
     auto* slider = h.find<QSlider>("Strackbar1");
     QVERIFY(h.find<QCheckBox>("sCheckBox1")->isChecked());
 
     h.find<QAction>("Lightness1")->trigger();
+    test::settle();
     QVERIFY(!h.find<QWidget>("AmmountPanel")->isHidden());
     QCOMPARE(slider->value(), 1);
     release(editor, slider, 100);
+    test::settle();
     QCOMPARE(shownInput(h), withEffect(original, EffectId::Lightness, 100));
     release(editor, slider, 50);
+    test::settle();
     // Lightness 50 of the picture as it was, not 50 on top of 100.
     QCOMPARE(shownInput(h), withEffect(original, EffectId::Lightness, 50));
-    QCOMPARE(editor.state().working, original);
+    QCOMPARE(test::working(editor), original);
     QVERIFY(h.find<QLabel>("PROGRESSPANEL")->isHidden());
 
-    editor.sSpeedButton12Click();  // Apply
+    amountPanel(editor)->sSpeedButton12Click();  // Apply
     QVERIFY(h.find<QWidget>("AmmountPanel")->isHidden());
-    QCOMPARE(editor.state().working, withEffect(original, EffectId::Lightness, 50));
+    QCOMPARE(test::working(editor), withEffect(original, EffectId::Lightness, 50));
     editor.sSpeedButton9Click();  // Undo returns to before Lightness
-    QCOMPARE(editor.state().working, original);
+    QCOMPARE(test::working(editor), original);
 
     // Solarize previews through the scratch picture.
     h.find<QAction>("a1")->trigger();
+    test::settle();
     release(editor, slider, 100);
+    test::settle();
     QCOMPARE(shownInput(h), withEffect(original, EffectId::Solarize, 100));
-    QCOMPARE(editor.state().working, original);
+    QCOMPARE(test::working(editor), original);
 }
 
 void EditorPanelsTest::amountPanelWithoutPreviewStacksUntilPreviewOrApply() {
     EditorHarness h;
     TForm1& editor = loaded(h);
-    const Picture original = editor.state().working;
+    const Picture original = test::working(editor);
     auto* slider = h.find<QSlider>("Strackbar1");
     QTest::mouseClick(h.find<QCheckBox>("sCheckBox1"), Qt::LeftButton);
-    QVERIFY(!editor.settings().readBool(keys::previewing, true));
+    QVERIFY(!editor.settings().read(keys::previewing, true));
 
     h.find<QAction>("Lightness1")->trigger();
-    for (int i = 0; i < 3; ++i)
+    test::settle();
+    for (int i = 0; i < 3; ++i) {
         release(editor, slider, 50);
+        test::settle();
+    }
     Picture thrice = original;
     for (int i = 0; i < 3; ++i)
         thrice = withEffect(thrice, EffectId::Lightness, 50);
-    QCOMPARE(editor.state().working, thrice);
+    QCOMPARE(test::working(editor), thrice);
     QCOMPARE(shownInput(h), original);  // nothing shown until Preview
-    editor.sSpeedButton15Click();
+    amountPanel(editor)->sSpeedButton15Click();
+    test::settle();
     QCOMPARE(shownInput(h), thrice);
 
     // Apply without Preview keeps what the input pane shows.
     release(editor, slider, 50);
-    editor.sSpeedButton12Click();
-    QCOMPARE(editor.state().working, thrice);
+    test::settle();
+    amountPanel(editor)->sSpeedButton12Click();
+    test::settle();
+    QCOMPARE(test::working(editor), thrice);
 }
 
 void EditorPanelsTest::cancelReturnsToThePictureBeforeTheEffect() {
     EditorHarness h;
     TForm1& editor = loaded(h);
-    const Picture original = editor.state().working;
+    const Picture original = test::working(editor);
     auto* slider = h.find<QSlider>("Strackbar1");
     h.find<QAction>("Contrast1")->trigger();
+    test::settle();
     release(editor, slider, 200);
+    test::settle();
     release(editor, slider, 20);
-    editor.sSpeedButton13Click();
+    test::settle();
+    amountPanel(editor)->sSpeedButton13Click();
+    test::settle();
     QVERIFY(h.find<QWidget>("AmmountPanel")->isHidden());
-    QCOMPARE(editor.state().working, original);
+    QCOMPARE(test::working(editor), original);
     QCOMPARE(shownInput(h), original);
 
     // Apply without touching the slider keeps the picture: the slider shows 1.
     h.find<QAction>("Contrast1")->trigger();
+    test::settle();
     QCOMPARE(slider->value(), 1);
-    editor.sSpeedButton12Click();
-    QCOMPARE(editor.state().working, original);
+    amountPanel(editor)->sSpeedButton12Click();
+    test::settle();
+    QCOMPARE(test::working(editor), original);
 }
 
 void EditorPanelsTest::sliderRangesFollowTheEffect() {
     EditorHarness h;
     TForm1& editor = loaded(h);
-    const Picture original = editor.state().working;
+    const Picture original = test::working(editor);
     auto* slider = h.find<QSlider>("Strackbar1");
     struct Case {
         const char* item;
@@ -186,14 +214,17 @@ void EditorPanelsTest::sliderRangesFollowTheEffect() {
     };
     for (const Case& c : {Case{"Saturate1", 255, 255}, Case{"race1", 5, 1}, Case{"Pixelate1", 255, 1}}) {
         h.find<QAction>(c.item)->trigger();
+        test::settle();
         QCOMPARE(slider->maximum(), c.maximum);
         QCOMPARE(slider->value(), c.start);
         QCOMPARE(slider->minimum(), 1);
     }
     h.find<QAction>("Saturate1")->trigger();
+    test::settle();
     release(editor, slider, 255);  // Saturate 255 changes nothing
     QCOMPARE(shownInput(h), original);
-    editor.sSpeedButton13Click();
+    amountPanel(editor)->sSpeedButton13Click();
+    test::settle();
 }
 
 void EditorPanelsTest::resizePanelKeepsTheAspectAndRefusesTinySizes() {
@@ -202,34 +233,38 @@ void EditorPanelsTest::resizePanelKeepsTheAspectAndRefusesTinySizes() {
     auto* x = h.find<QLineEdit>("sSpinEdit1");
     auto* y = h.find<QLineEdit>("sSpinEdit2");
     editor.sSpeedButton8Click();
+    test::settle();
     QVERIFY(!h.find<QWidget>("ResizePAnel")->isHidden());
 
     QTest::mouseClick(h.find<QCheckBox>("sCheckBox3"), Qt::LeftButton);
-    QVERIFY(editor.settings().readBool(keys::aspect, false));
+    QVERIFY(editor.settings().read(keys::aspect, false));
     x->setText(QStringLiteral("100"));
     QCOMPARE(y->text(), QStringLiteral("75"));
     x->setText(QStringLiteral("abc"));  // not a number: ignored
     QCOMPARE(y->text(), QStringLiteral("75"));
 
     x->setText(QStringLiteral("4"));
-    editor.sSpeedButton11Click();
+    resizePanel(editor)->sSpeedButton11Click();
+    test::settle();
     QCOMPARE(h.prompts.messages("error"), QStringList{QString::fromUtf8(main_texts::kUnderFive)});
-    QCOMPARE(editor.state().working.width(), 400);
+    QCOMPARE(test::working(editor).width(), 400);
     QVERIFY(h.find<QLabel>("PROGRESSPANEL")->isHidden());
 
-    const Picture before = editor.state().working;
+    const Picture before = test::working(editor);
     x->setText(QStringLiteral("200"));
     QCOMPARE(y->text(), QStringLiteral("150"));
-    editor.sSpeedButton11Click();
+    resizePanel(editor)->sSpeedButton11Click();
+    test::settle();
     Picture expected = before;
     resizeTo(expected, 200, 150);
-    QCOMPARE(editor.state().working, expected);
+    QCOMPARE(test::working(editor), expected);
     QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("200x150"));
     QCOMPARE(h.find<QLabel>("ResolutionPanel2")->text(), QStringLiteral("200x150"));
     QVERIFY(h.find<QWidget>("ResizePAnel")->isHidden());
     // Resize sets no undo point: undo returns to the loaded picture.
     editor.sSpeedButton9Click();
-    QCOMPARE(editor.state().working, before);
+    test::settle();
+    QCOMPARE(test::working(editor), before);
 }
 
 void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
@@ -244,12 +279,13 @@ void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
     QVERIFY(x->isEnabled() && y->isEnabled());
 
     editor.sSpeedButton8Click();
+    test::settle();
     QTest::mouseClick(h.find<QCheckBox>("sCheckBox3"), Qt::LeftButton);
     QVERIFY(toX->isEnabled() && toY->isEnabled());
     QVERIFY(x->isEnabled() && !y->isEnabled());
     QTest::mouseClick(toY, Qt::LeftButton);
     QVERIFY(!x->isEnabled() && y->isEnabled());
-    QVERIFY(editor.settings().readBool(keys::aspectt, false));
+    QVERIFY(editor.settings().read(keys::aspectt, false));
     y->setText(QStringLiteral("100"));
     QCOMPARE(x->text(), QStringLiteral("75"));
     QTest::mouseClick(h.find<QCheckBox>("sCheckBox3"), Qt::LeftButton);
@@ -258,8 +294,8 @@ void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
     // A stored "0" (only possible by hand) still leaves one side chosen at the next start.
     EditorHarness again;
     again.create();
-    again.editor->settings().writeBool(keys::aspectt, false);
-    again.editor->settings().writeBool(keys::aspect, true);
+    again.editor->settings().write(keys::aspectt, false);
+    again.editor->settings().write(keys::aspect, true);
     again.batch.reset();
     again.editor.reset();
     TForm1& restarted = again.create();
@@ -271,24 +307,29 @@ void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
 void EditorPanelsTest::stampSavesTheUndoPointEvenWhenItDrawsNothing() {
     EditorHarness h;
     TForm1& editor = loaded(h, 200, 100);
-    const Picture original = editor.state().working;
-    editor.settings().writeInt(keys::cpos, 3);
+    const Picture original = test::working(editor);
+    editor.settings().write(keys::cpos, 3);
     h.find<QAction>("Blur1")->trigger();
-    const Picture blurred = editor.state().working;
-    const Bytes outputBefore = editor.state().outputJpeg;
-    editor.settings().writeInt(keys::q, 5);
+    test::settle();
+    const Picture blurred = test::working(editor);
+    const Bytes outputBefore = test::output(editor);
+    editor.settings().write(keys::q, 5);
     h.find<QSlider>("QualityTrackbar")->setValue(20);
     editor.Addtopicture1Click();
-    QCOMPARE(editor.state().working, blurred);
-    QVERIFY(editor.state().outputJpeg != outputBefore);  // the probe ran again, at 20
+    test::settle();
+    QCOMPARE(test::working(editor), blurred);
+    QVERIFY(test::output(editor) != outputBefore);  // the probe ran again, at 20
     editor.sSpeedButton9Click();
-    QCOMPARE(editor.state().working, blurred);  // the undo point is the picture before the stamp
+    test::settle();
+    QCOMPARE(test::working(editor), blurred);  // the undo point is the picture before the stamp
 
-    editor.settings().writeInt(keys::cpos, 1);
+    editor.settings().write(keys::cpos, 1);
     editor.Addtopicture1Click();
-    QVERIFY(!(editor.state().working == blurred));
+    test::settle();
+    QVERIFY(!(test::working(editor) == blurred));
     editor.sSpeedButton9Click();
-    QCOMPARE(editor.state().working, blurred);
+    test::settle();
+    QCOMPARE(test::working(editor), blurred);
     Q_UNUSED(original);
 }
 

@@ -74,7 +74,7 @@ void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
     EditorHarness h;
     TForm1& editor = h.create();
     QCOMPARE(editor.windowTitle(), text(main_texts::kCaption));
-    QCOMPARE(editor.state().tempDirectory, h.folder() + "temp/");
+    QCOMPARE(editor.tempDirectory(), h.folder() + "temp/");
     QVERIFY(QFileInfo(h.folder() + "temp").isDir());
     QCOMPARE(h.find<QAction>("NA1")->text(), QStringLiteral("N/A"));
     QVERIFY(!h.find<QToolButton>("sSpeedButton8")->isHidden());
@@ -90,10 +90,15 @@ void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
     QVERIFY(!h.find<QAction>("EXIF1")->isEnabled());
     // Commands that need a picture do nothing, silently.
     editor.sSpeedButton3Click();
+    test::settle();
     editor.BMP1Click();
+    test::settle();
     editor.sSpeedButton9Click();
+    test::settle();
     editor.sSpeedButton4Click();
+    test::settle();
     editor.sSpeedButton8Click();
+    test::settle();
     QVERIFY(h.prompts.shown.isEmpty());
     QVERIFY(!h.find<QWidget>("ResizePAnel")->isVisible());
 }
@@ -105,11 +110,12 @@ void MainWindowTest::openingAPictureFillsBothPanesAndReadouts() {
     const QString path = writeFixture(h.folder(), "a picture.jpg", jpeg);
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
+    test::settle();
 
     QCOMPARE(h.prompts.count("error"), 0);
     QCOMPARE(h.prompts.lastOpen->filter, text(main_texts::kOpenFilter));
     QCOMPARE(editor.windowTitle(), path);
-    QCOMPARE(editor.state().working.width(), 640);
+    QCOMPARE(test::working(editor).width(), 640);
     QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("640x480"));
     QCOMPARE(h.find<QLabel>("ResolutionPanel2")->text(), QStringLiteral("640x480"));
     QCOMPARE(h.find<QLineEdit>("sSpinEdit1")->text(), QStringLiteral("640"));
@@ -117,15 +123,15 @@ void MainWindowTest::openingAPictureFillsBothPanesAndReadouts() {
     QCOMPARE(h.find<DigitDisplay>("JvgDigits1")->value(), int(jpeg.size() / 1024));
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 74);
     QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 74%"));
-    QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(editor.state().outputJpeg.size() / 1024));
+    QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(test::output(editor).size() / 1024));
     QVERIFY(h.find<QLabel>("sPanel7")->text().startsWith(QStringLiteral("Input/Output visual diference: ")));
     QVERIFY(h.find<QLabel>("sPanel300")->text().startsWith(QStringLiteral("Compression ratio: ")));
     QVERIFY(h.find<QLabel>("PROGRESSPANEL")->isHidden());
-    QCOMPARE(editor.settings().readText(keys::last, {}), path);
-    QCOMPARE(editor.settings().readInt(keys::q, -1), 74);
-    QVERIFY(QFile::exists(editor.state().workingCopyPath()));
-    QCOMPARE(loadPicture(editor.state().workingCopyPath()), editor.state().working);
-    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(editor.state().outputJpeg));
+    QCOMPARE(editor.settings().read(keys::last, QString()), path);
+    QCOMPARE(editor.settings().read(keys::q, -1), 74);
+    QVERIFY(QFile::exists(editor.model().workingCopyPath()));
+    QCOMPARE(loadPicture(editor.model().workingCopyPath()), test::working(editor));
+    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(test::output(editor)));
     for (const char* name : {"sSpeedButton3", "sSpeedButton9", "sSpeedButton4", "sSpeedButton8", "sSpeedButton7"})
         QVERIFY2(h.find<QToolButton>(name)->isEnabled(), name);
     QVERIFY(h.find<QWidget>("sPanel1")->isEnabled());
@@ -139,9 +145,10 @@ void MainWindowTest::unsupportedAndBrokenFilesKeepThePreviousPicture() {
     const QString good = writeFixture(h.folder(), "good.bmp", encodeBmp(gradient(64, 48)));
     h.prompts.openAnswers.push_back({good});
     editor.sSpeedButton1Click();
-    const Picture before = editor.state().working;
-    const Bytes outputBefore = editor.state().outputJpeg;
-    const Bytes streamBefore = editor.state().sourceStream;
+    test::settle();
+    const Picture before = test::working(editor);
+    const Bytes outputBefore = test::output(editor);
+    const Bytes streamBefore = test::source(editor).bytes;
 
     struct Case {
         const char* name;
@@ -160,15 +167,16 @@ void MainWindowTest::unsupportedAndBrokenFilesKeepThePreviousPicture() {
         const QString path = writeFixture(h.folder(), c.name, c.bytes);
         h.prompts.openAnswers.push_back({path});
         editor.sSpeedButton1Click();
+        test::settle();
         QCOMPARE(h.prompts.count("error"), 1);
         QVERIFY2(h.prompts.messages("error").first().startsWith(QString::fromUtf8(c.message)),
                  qPrintable(h.prompts.messages("error").first()));
         QCOMPARE(editor.windowTitle(), path);  // the caption already names the rejected file
-        QCOMPARE(editor.state().working, before);
-        QCOMPARE(editor.state().outputJpeg, outputBefore);
-        QCOMPARE(editor.state().sourceStream, streamBefore);
-        QCOMPARE(loadPicture(editor.state().workingCopyPath()), before);
-        QCOMPARE(editor.settings().readText(keys::last, {}), good);
+        QCOMPARE(test::working(editor), before);
+        QCOMPARE(test::output(editor), outputBefore);
+        QCOMPARE(test::source(editor).bytes, streamBefore);
+        QCOMPARE(loadPicture(editor.model().workingCopyPath()), before);
+        QCOMPARE(editor.settings().read(keys::last, QString()), good);
         QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("64x48"));
     }
 }
@@ -180,8 +188,9 @@ void MainWindowTest::kindIsTakenFromContentNotName() {
     const QString pngNamedJpg = writeFixture(h.folder(), "really-png.jpg", encodePng(picture));
     h.prompts.openAnswers.push_back({pngNamedJpg});
     editor.sSpeedButton1Click();
+    test::settle();
     QCOMPARE(h.prompts.count("error"), 0);
-    QCOMPARE(editor.state().working, picture);  // lossless: the PNG decoder ran
+    QCOMPARE(test::working(editor), picture);  // lossless: the PNG decoder ran
 }
 
 void MainWindowTest::choosingSeveralFilesHandsThemToTheBatchWindow() {
@@ -192,18 +201,21 @@ void MainWindowTest::choosingSeveralFilesHandsThemToTheBatchWindow() {
         files << writeFixture(h.folder(), name, encodeBmp(gradient(8, 8)));
     h.prompts.openAnswers.push_back(files);
     editor.sSpeedButton1Click();
+    test::settle();
     QCOMPARE(h.batch->fileList(), files);
     QCOMPARE(h.batch->findChild<QLabel*>("sPanel23")->text(), QStringLiteral("3"));
     QVERIFY(h.batch->findChild<QWidget*>("GO_BUTTON")->isEnabled());
     QVERIFY(h.batch->isVisible());
-    QVERIFY(!editor.state().hasPicture());
+    QVERIFY(!test::hasPicture(editor));
     QCOMPARE(editor.windowTitle(), text(main_texts::kCaption));
 
     // Dropping two files, then pressing the button: the dialog is shown again.
     editor.JvDragDrop1Drop(files.mid(0, 2));
+    test::settle();
     QCOMPARE(h.batch->fileList().size(), 5);
     QCOMPARE(h.prompts.count("open"), 1);
     editor.sSpeedButton1Click();
+    test::settle();
     QCOMPARE(h.prompts.count("open"), 2);
 }
 
@@ -211,14 +223,16 @@ void MainWindowTest::lastOpenedPictureOpensOrWarns() {
     EditorHarness h;
     TForm1& editor = h.create();
     editor.NA1Click();
+    test::settle();
     QCOMPARE(h.prompts.messages("warning"), QStringList{text(main_texts::kFileMissing)});
-    QVERIFY(!editor.state().hasPicture());
+    QVERIFY(!test::hasPicture(editor));
 
     const QString path = writeFixture(h.folder(), "last.bmp", encodeBmp(gradient(30, 20)));
-    editor.settings().writeText(keys::last, path);
+    editor.settings().write(keys::last, path);
     editor.NA1Click();
+    test::settle();
     QCOMPARE(h.prompts.count("open"), 0);
-    QCOMPARE(editor.state().working.width(), 30);
+    QCOMPARE(test::working(editor).width(), 30);
     QCOMPARE(editor.windowTitle(), path);
 }
 
@@ -228,22 +242,23 @@ void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
     const QString path = writeFixture(h.folder(), "noise.bmp", encodeBmp(gradient(300, 200)));
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
+    test::settle();
     auto* slider = h.find<QSlider>("QualityTrackbar");
-    const Bytes at74 = editor.state().outputJpeg;
+    const Bytes at74 = test::output(editor);
 
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Left);
     QCOMPARE(slider->value(), 73);
     QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 73%"));
-    QCOMPARE(editor.state().outputJpeg, at74);  // keyboard moves change only the text
+    QCOMPARE(test::output(editor), at74);  // keyboard moves change only the text
 
     slider->setValue(0);
     QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 0%"));
     QTest::mouseRelease(slider, Qt::LeftButton);
-    QTRY_VERIFY(editor.state().outputJpeg != at74);
-    QCOMPARE(editor.settings().readInt(keys::q, -1), 0);
+    QTRY_VERIFY(test::output(editor) != at74);
+    QCOMPARE(editor.settings().read(keys::q, -1), 0);
     // Quality 0 is encoded as quality 1.
-    QCOMPARE(editor.state().outputJpeg, encodeJpeg(editor.state().working, {1, true}));
+    QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {1, true}));
 }
 
 void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {
@@ -253,9 +268,10 @@ void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {
         TForm1& editor = h.create(true);
         h.prompts.questionAnswers.push_back(false);
         editor.Timer1Timer();
+        test::settle();
         QCOMPARE(h.prompts.messages("question"), QStringList{text(main_texts::kSendToQuestion)});
-        QVERIFY(editor.settings().readBool(keys::sendto, false));
-        QVERIFY(!editor.state().hasPicture());
+        QVERIFY(editor.settings().read(keys::sendto, false));
+        QVERIFY(!test::hasPicture(editor));
         QVERIFY(!h.batch->isVisible());
     }
     {
@@ -264,11 +280,13 @@ void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {
         const QString path = writeFixture(h.folder(), "one.bmp", encodeBmp(gradient(12, 9)));
         editor.setCommandLine({path});
         editor.Timer1Timer();
+        test::settle();
         QCOMPARE(h.prompts.count("question"), 0);
         QCOMPARE(h.prompts.count("open"), 0);
-        QCOMPARE(editor.state().working.width(), 12);
+        QCOMPARE(test::working(editor).width(), 12);
         // The dialog skip flag is cleared: the button shows the dialog again.
         editor.sSpeedButton1Click();
+        test::settle();
         QCOMPARE(h.prompts.count("open"), 1);
     }
     {
@@ -277,11 +295,13 @@ void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {
         const QStringList three{h.folder() + "x.jpg", h.folder() + "y.png", h.folder() + "z.bmp"};
         editor.setCommandLine(three);
         editor.Timer1Timer();
+        test::settle();
         QCOMPARE(h.batch->fileList(), three);
         QCOMPARE(h.batch->findChild<QLabel*>("sPanel23")->text(), QStringLiteral("3"));
         QVERIFY(h.batch->isVisible());
-        QVERIFY(!editor.state().hasPicture());
+        QVERIFY(!test::hasPicture(editor));
         editor.sSpeedButton1Click();
+        test::settle();
         QCOMPARE(h.prompts.count("open"), 1);
     }
 }
@@ -292,8 +312,9 @@ void MainWindowTest::startUpTaskErrorEndsTheTask() {
     const QString broken = writeFixture(h.folder(), "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     editor.setCommandLine({broken});
     editor.Timer1Timer();
+    test::settle();
     QCOMPARE(h.prompts.count("error"), 1);
-    QVERIFY(!editor.state().hasPicture());
+    QVERIFY(!test::hasPicture(editor));
 }
 
 void MainWindowTest::panesScrollTogetherAndPanWithTheLeftButtonOnly() {
@@ -302,6 +323,7 @@ void MainWindowTest::panesScrollTogetherAndPanWithTheLeftButtonOnly() {
     const QString path = writeFixture(h.folder(), "large.bmp", encodeBmp(gradient(3000, 2000)));
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
+    test::settle();
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     auto* left = h.find<QScrollArea>("ScrollBox1");
@@ -350,17 +372,19 @@ void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
     const QString path = writeFixture(h.folder(), "wide.bmp", encodeBmp(gradient(2400, 1200)));
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
+    test::settle();
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     auto* tabs = h.find<QTabWidget>("sPagecontrol2");
     auto* preview = h.find<FitPictureView>("JvSpecialImage1");
     QVERIFY(!preview->picture());
 
-    editor.settings().writeInt(keys::q, 3);
+    editor.settings().write(keys::q, 3);
     tabs->setCurrentIndex(1);
+    test::settle();
     QVERIFY(preview->picture());
-    QCOMPARE(*preview->picture(), decodeJpeg(editor.state().outputJpeg));
-    QCOMPARE(editor.settings().readInt(keys::q, -1), 74);  // stored again by the probe
+    QCOMPARE(*preview->picture(), decodeJpeg(test::output(editor)));
+    QCOMPARE(editor.settings().read(keys::q, -1), 74);  // stored again by the probe
     const QRect shown = preview->pictureRect();
     QVERIFY(shown.width() <= preview->width() && shown.height() <= preview->height());
     QCOMPARE(shown.width() * 1200 / 2400, shown.height());  // proportions kept
@@ -369,7 +393,8 @@ void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
     // Back on the first tab, the output picture shows the latest result at full size.
     h.find<QSlider>("QualityTrackbar")->setValue(20);
     tabs->setCurrentIndex(0);
-    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(editor.state().outputJpeg));
+    test::settle();
+    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeJpeg(test::output(editor)));
     QCOMPARE(h.find<PictureView>("Image2")->size(), QSize(2400, 1200));
 
     // A small picture is shown at its own size, centred.
@@ -377,6 +402,7 @@ void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
     h.prompts.openAnswers.push_back({small});
     tabs->setCurrentIndex(1);
     editor.sSpeedButton1Click();
+    test::settle();
     QCOMPARE(preview->pictureRect().size(), QSize(40, 20));
     QVERIFY((preview->pictureRect().center() - preview->rect().center()).manhattanLength() <= 2);
 }
@@ -399,7 +425,7 @@ void MainWindowTest::droppedFilesOpenOrGoToTheBatchWindow() {
     const QString one = writeFixture(h.folder(), "drop.bmp", encodeBmp(gradient(16, 16)));
     QVERIFY(dropFiles({QUrl::fromLocalFile(one)}));
     QCOMPARE(h.prompts.count("open"), 0);
-    QCOMPARE(editor.state().working.width(), 16);
+    QCOMPARE(test::working(editor).width(), 16);
 
     QVERIFY(dropFiles({QUrl::fromLocalFile(one), QUrl::fromLocalFile(h.folder() + "other.png")}));
     QCOMPARE(h.batch->fileList().size(), 2);
@@ -428,7 +454,8 @@ void MainWindowTest::shutdownDeletesTheWorkingCopyButKeepsTheFolder() {
     const QString path = writeFixture(h.folder(), "p.bmp", encodeBmp(gradient(10, 10)));
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
-    const QString copy = editor.state().workingCopyPath();
+    test::settle();
+    const QString copy = editor.model().workingCopyPath();
     QVERIFY(QFile::exists(copy));
     h.batch.reset();
     h.editor.reset();

@@ -38,7 +38,7 @@ void applyDarkStyle(QApplication& application) {
         "QWidget#statusBar { background: #202225; }"
         "QWidget#statusBar QLabel { color: white; padding: 0 2px; font-size: 10px; }"
         "QLabel#sPanel7 { border-left: 1px solid #3a3d42; }"
-        "QLabel#PROGRESSPANEL { background: #7a1f1f; color: white; padding: 0 12px; font-weight: bold; }"
+        "QLabel#PROGRESSPANEL { background: #2c3a47; color: #d6e6f5; border-radius: 3px; padding: 0 12px; }"
         "QLabel#ResolutionPanel1, QLabel#ResolutionPanel2, QLabel#sPanel3 { color: #d8d8d8; padding: 0 6px; }"
         "QTabBar::tab { height: 20px; padding: 0 10px; }"
         "QWidget#sPanel6 { background: #303236; border-bottom: 1px solid #3a3d42; }"

@@ -1,16 +1,19 @@
 #include "single_instance.h"
 
 #include "core/program_texts.h"
+#include "ui/common/private_folder.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +40,33 @@ QString userId() {
 #endif
 }
 
+// Only a socket in a private folder of ours is trusted: nobody else can have made it, listen
+// on it or replace it. A plain name would land in the shared temp folder.
+bool trustedName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+#ifdef Q_OS_UNIX
+    const QFileInfo socket(name);
+    return socket.isAbsolute() && isPrivateFolder(socket.absolutePath());
+#else
+    return true;
+#endif
+}
+
+// The copy at the other end runs as this user (checked where the system tells).
+bool peerIsThisUser(const QLocalSocket& socket) {
+#if defined(Q_OS_LINUX)
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : SingleInstance(defaultServerName(), parent) {}
@@ -49,18 +79,28 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultServerName() {
     const QString name = QLatin1String(texts::kApplicationTitle) + u'-' + userId();
 #ifdef Q_OS_UNIX
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime + u'/' + name;
-#endif
+    const QString folder = userRuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + u'/' + name;
+#else
     return name;
+#endif
+}
+
+bool SingleInstance::isEnabled() const {
+    return trustedName(name_);
 }
 
 bool SingleInstance::isSecondCopy() {
+    if (!isEnabled())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kTimeoutMs))
         return false;
+    if (!peerIsThisUser(socket)) {
+        socket.abort();
+        return false;
+    }
     socket.write(kRequest, kRequestSize);
     socket.waitForBytesWritten(kTimeoutMs);
     // The answer only tells that the request arrived before this copy goes away; a running
@@ -81,10 +121,12 @@ bool SingleInstance::someoneListens() const {
 bool SingleInstance::listen() {
     if (isListening())
         return true;
+    if (!isEnabled())
+        return false;
     if (!server_) {
         // No socket options: with them Qt binds in a scratch folder and renames the socket
-        // over the name, silently taking it from a copy that is running. The default socket
-        // lives in the user's private runtime folder, which keeps other users out.
+        // over the name, silently taking it from a copy that is running. The private folder
+        // the socket lives in keeps other users out.
         server_ = new QLocalServer(this);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     }

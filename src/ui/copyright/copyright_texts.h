@@ -4,6 +4,7 @@ namespace vistrel::copyright_texts {
 inline constexpr char kCaption[] = "Copyright";
 inline constexpr char kFontGroup[] = "Font";
 inline constexpr char kFontButton[] = "Font";
+inline constexpr char kColourButton[] = "Color";
 inline constexpr char kPreviewGroup[] = "Preview";
 inline constexpr char kAutoColour[] = "Use automatic contrast color";
 inline constexpr char kTextGroup[] = "Text";

@@ -33,6 +33,7 @@ public:
 public slots:
     void FormShow();
     void sSpeedButton1Click();  // "Font"
+    void sSpeedButton3Click();  // "Color": the font's colour
     void Panel1Click();         // preview background colour
     void sCheckBox1Click();     // "Use automatic contrast color"
     void sEdit1Change();        // text copied to the preview
@@ -47,6 +48,10 @@ protected:
 private:
     void buildControls();
     void updatePreview();
+    // Fixes the window's size to what its controls, the preview font and the title need, and
+    // never smaller than the window's design size.
+    void fitToContent();
+    void writeRecord();
 
     SettingsStore& settings_;
     QString iniPath_;
@@ -56,6 +61,7 @@ private:
 
     QGroupBox* sGroupBox1 = nullptr;
     QToolButton* sSpeedButton1 = nullptr;
+    QToolButton* sSpeedButton3 = nullptr;
     QGroupBox* sGroupBox4 = nullptr;
     QLabel* Panel1 = nullptr;
     QCheckBox* sCheckBox1 = nullptr;

@@ -16,12 +16,12 @@ FloatingPanel::FloatingPanel(QWidget* parent, const char* name, QSize size, QPoi
     move(position);
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(6, 4, 6, 6);
-    auto* strip = new QLabel(title, this);
-    strip->setObjectName(QString::fromLatin1(titleName));
-    strip->setAlignment(Qt::AlignCenter);
-    strip->setEnabled(false);
-    strip->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid_->addWidget(strip, 0, 0, 1, columns);
+    strip_ = new QLabel(title, this);
+    strip_->setObjectName(QString::fromLatin1(titleName));
+    strip_->setAlignment(Qt::AlignCenter);
+    strip_->setEnabled(false);
+    strip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    grid_->addWidget(strip_, 0, 0, 1, columns);
     hide();
 }
 

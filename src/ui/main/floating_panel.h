@@ -18,6 +18,8 @@ public:
                   const QString& title, int columns);
 
     QGridLayout* grid() const { return grid_; }
+    // The title strip: a named label carrying the panel's caption.
+    QLabel* titleStrip() const { return strip_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -26,6 +28,7 @@ protected:
 
 private:
     QGridLayout* grid_ = nullptr;
+    QLabel* strip_ = nullptr;
     QPoint grab_;
     bool dragging_ = false;
 };

@@ -3,24 +3,26 @@
 #include "core/app_paths.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
+#include "core/settings_store.h"
 #include "imaging/font_record.h"
 #include "ui/common/prompts.h"
+#include "ui/main/amount_panel.h"
+#include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
-#include "ui/main/floating_panel.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/picture_view.h"
+#include "ui/main/resize_panel.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <thread>
+
 namespace vistrel {
 
 using namespace main_texts;
@@ -38,27 +42,12 @@ using namespace main_texts;
 namespace {
 QString text(const char* literal) { return QString::fromUtf8(literal); }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const char* caption, QStyle::StandardPixmap icon) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    // A single '&' in a caption is shown as it is, not taken as a mnemonic.
-    button->setText(text(caption).replace(QStringLiteral("&"), QStringLiteral("&&")));
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    return button;
+int logicalProcessors() {
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : int(count);
 }
 
-QLabel* barLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QScrollArea* pictureScrollBox(QWidget* parent, const char* name, PictureView* image) {
-    auto* box = new QScrollArea(parent);
-    box->setObjectName(QString::fromLatin1(name));
+QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);
     box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     box->setWidget(image);
@@ -70,12 +59,22 @@ QScrollArea* pictureScrollBox(QWidget* parent, const char* name, PictureView* im
     box->setAutoFillBackground(true);
     return box;
 }
+
+QLabel* centred(QLabel* label) {
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_unique<StampFont>()) {
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), controls_(this, QString::fromLatin1(window_tags::kMain)),
+      stampFont_(std::make_unique<StampFont>()) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(text(kCaption));
     setAcceptDrops(true);
+
+    // The settings store first: the slider starts at the stored quality.
+    settings_ = std::make_unique<SettingsStore>();
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -87,8 +86,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
     buildQualityAndStatus(central, column);
     setCentralWidget(central);
     buildMenus();
-    buildAmountPanel(central);
-    buildResizePanel(central);
+    AmmountPanel = new AmountPanel(central, controls_, *this);
+    ResizePAnel = new ResizePanel(central, controls_, *this);
     resize(1024, 584);
     setMinimumSize(1024, 584);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -100,28 +99,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 
     // The creation step proper.
-    state_.version = QString::fromUtf8(texts::kVersion);
-    state_.processorCount = EditorState::logicalProcessors();
-    sLabel2->setText(state_.version);
-    state_.settings = std::make_unique<SettingsStore>();
-    state_.tempDirectory = paths::tempDirectory(settings().readText(keys::tempdir, QString()));
-    paths::ensureFolder(state_.tempDirectory);
-    NA1->setText(settings().readText(keys::last, text(kNA)));
+    version_ = QString::fromUtf8(texts::kVersion);
+    processorCount_ = logicalProcessors();
+    sLabel2->setText(version_);
+    tempDirectory_ = paths::tempDirectory(settings_->read(keys::tempdir));
+    paths::ensureFolder(tempDirectory_);
+    model_.setWorkingCopyPath(tempDirectory_ + QLatin1String(paths::kWorkingCopy));
+    connectModel();
+    NA1->setText(settings_->read(keys::last, text(kNA)));
     sPageControl1->setCurrentIndex(0);
     sPagecontrol2->setCurrentIndex(0);
-    sCheckBox3->setChecked(settings().readBool(keys::aspect, false));
-    sRadioButton1->setChecked(settings().readBool(keys::aspectt, false));
-    sRadioButton2->setChecked(settings().readBool(keys::aspectt, true));
-    // A stored "0" would leave neither side chosen and both fields locked: follow X then.
-    if (!sRadioButton1->isChecked() && !sRadioButton2->isChecked())
-        sRadioButton2->setChecked(true);
-    updateResizeFieldStates();
     effectsToolsItem_->setEnabled(false);
-    const bool clasic = settings().readBool(keys::clasic, true);
+    const bool clasic = settings_->read(keys::clasic);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
-    sCheckBox1->setChecked(settings().readBool(keys::previewing, true));
-    if (settings().readBool(keys::fs, false)) {
+    if (settings_->read(keys::fs)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             resize(screen->size());
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -132,14 +124,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), stampFont_(std::make_uniq
 TForm1::~TForm1() { shutdown(); }
 
 void TForm1::shutdown() {
-    if (!state_.settings)
+    if (!settings_)
         return;
-    state_.sourceStream.clear();
-    state_.outputJpeg.clear();
-    state_.working = Picture();
-    state_.scratch = Picture();
-    const QString workingCopy = state_.workingCopyPath();
-    state_.settings.reset();
+    const QString workingCopy = model_.workingCopyPath();
+    settings_.reset();
     QFile::remove(workingCopy);
 }
 
@@ -155,21 +143,27 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::Exit1Click() { close(); }
 
 void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
-    sPanel6 = new QWidget(parent);
-    sPanel6->setObjectName(QStringLiteral("sPanel6"));
+    sPanel6 = controls_.make<QWidget>(parent, "sPanel6");
     sPanel6->setFixedHeight(38);
     auto* row = new QHBoxLayout(sPanel6);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    sSpeedButton1 = toolButton(sPanel6, "sSpeedButton1", kOpen, QStyle::SP_DialogOpenButton);
-    sSpeedButton3 = toolButton(sPanel6, "sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
-    sSpeedButton9 = toolButton(sPanel6, "sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
-    sSpeedButton4 = toolButton(sPanel6, "sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
-    sSpeedButton8 = toolButton(sPanel6, "sSpeedButton8", kResize, QStyle::SP_FileDialogContentsView);
-    sSpeedButton7 = toolButton(sPanel6, "sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
-    sSpeedButton5 = toolButton(sPanel6, "sSpeedButton5", kMulti, QStyle::SP_DirIcon);
-    sSpeedButton14 = new QToolButton(sPanel6);
-    sSpeedButton14->setObjectName(QStringLiteral("sSpeedButton14"));
+    const auto toolButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
+        // A single '&' in a caption is shown as it is, not taken as a mnemonic.
+        auto* button = controls_.make<QToolButton>(sPanel6, name, text(caption).replace("&", "&&"));
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        return button;
+    };
+    sSpeedButton1 = toolButton("sSpeedButton1", kOpen, QStyle::SP_DialogOpenButton);
+    sSpeedButton3 = toolButton("sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
+    sSpeedButton9 = toolButton("sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
+    sSpeedButton4 = toolButton("sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
+    sSpeedButton8 = toolButton("sSpeedButton8", kResize, QStyle::SP_FileDialogContentsView);
+    sSpeedButton7 = toolButton("sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
+    sSpeedButton5 = toolButton("sSpeedButton5", kMulti, QStyle::SP_DirIcon);
+    sSpeedButton14 = controls_.make<QToolButton>(sPanel6, "sSpeedButton14");
     sSpeedButton14->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     sSpeedButton14->setAutoRaise(true);
     sGauge1 = new QProgressBar(sPanel6);
@@ -207,21 +201,17 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     row->setSpacing(4);
 
     // Left pane: input picture.
-    LeftIMGPanel = new QWidget(panes);
-    LeftIMGPanel->setObjectName(QStringLiteral("LeftIMGPanel"));
+    LeftIMGPanel = controls_.make<QWidget>(panes, "LeftIMGPanel");
     auto* left = new QVBoxLayout(LeftIMGPanel);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    sPageControl1 = new QTabWidget(LeftIMGPanel);
-    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1 = controls_.make<QTabWidget>(LeftIMGPanel, "sPageControl1");
     sPageControl1->setTabPosition(QTabWidget::South);
-    Image1 = new PictureView;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    ScrollBox1 = pictureScrollBox(sPageControl1, "ScrollBox1", Image1);
+    Image1 = controls_.make<PictureView>(nullptr, "Image1");
+    ScrollBox1 = pictureScrollBox(controls_.make<QScrollArea>(sPageControl1, "ScrollBox1"), Image1);
     sPageControl1->addTab(ScrollBox1, text(kInputPicture));
     left->addWidget(sPageControl1, 1);
-    auto* sPanel4 = new QFrame(LeftIMGPanel);
-    sPanel4->setObjectName(QStringLiteral("sPanel4"));
+    auto* sPanel4 = controls_.make<CaptionBar>(LeftIMGPanel, "sPanel4", text(kInputPicture));
     sPanel4->setFixedHeight(24);
     auto* leftBar = new QHBoxLayout(sPanel4);
     leftBar->setContentsMargins(4, 2, 4, 2);
@@ -230,19 +220,13 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     leftBar->addWidget(JvgDigits1);
     leftBar->addWidget(new QLabel(text(kKb), sPanel4));
     leftBar->addStretch(1);
-    leftBar->addWidget(barLabel(sPanel4, "sPanel4Caption", text(kInputPicture)));
-    leftBar->addStretch(1);
-    GEObutton = new QToolButton(sPanel4);
-    GEObutton->setObjectName(QStringLiteral("GEObutton"));
-    GEObutton->setText(QStringLiteral("GPS"));
-    GEObutton->setToolTip(text(kGpsHint));
+    GEObutton = controls_.make<QToolButton>(sPanel4, "GEObutton", QStringLiteral("GPS"), text(kGpsHint));
     GEObutton->setEnabled(false);
     GEObutton->setAutoRaise(true);
     GEObutton->setFixedHeight(20);
-    sPanel3 = barLabel(sPanel4, "sPanel3", text(kNA));
-    sPanel3->setToolTip(text(kExifHint));
+    sPanel3 = centred(controls_.make<QLabel>(sPanel4, "sPanel3", text(kNA), text(kExifHint)));
     sPanel3->setCursor(Qt::PointingHandCursor);
-    ResolutionPanel1 = barLabel(sPanel4, "ResolutionPanel1", QString());
+    ResolutionPanel1 = centred(controls_.make<QLabel>(sPanel4, "ResolutionPanel1"));
     ResolutionPanel1->setCursor(Qt::PointingHandCursor);
     ResolutionPanel1->setMinimumWidth(80);
     leftBar->addWidget(GEObutton);
@@ -251,38 +235,27 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     left->addWidget(sPanel4);
 
     // Right pane: compressed output.
-    RightIMGPanel = new QWidget(panes);
-    RightIMGPanel->setObjectName(QStringLiteral("RightIMGPanel"));
+    RightIMGPanel = controls_.make<QWidget>(panes, "RightIMGPanel");
     auto* right = new QVBoxLayout(RightIMGPanel);
     right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    sPagecontrol2 = new QTabWidget(RightIMGPanel);
-    sPagecontrol2->setObjectName(QStringLiteral("sPagecontrol2"));
+    sPagecontrol2 = controls_.make<QTabWidget>(RightIMGPanel, "sPagecontrol2");
     sPagecontrol2->setTabPosition(QTabWidget::South);
-    Image2 = new PictureView;
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setToolTip(text(kToggleHint));
-    ScrollBox2 = pictureScrollBox(sPagecontrol2, "ScrollBox2", Image2);
+    Image2 = controls_.make<PictureView>(nullptr, "Image2", QString(), text(kToggleHint));
+    ScrollBox2 = pictureScrollBox(controls_.make<QScrollArea>(sPagecontrol2, "ScrollBox2"), Image2);
     sPagecontrol2->addTab(ScrollBox2, text(kOutputPicture));
     // Never shown: they only carry the language operations.
-    const std::pair<const char*, const char*> hiddenButtons[] = {
-        {"Button1", kSaveAllTexts}, {"Button2", kLoadAllTexts}, {"Button3", kSelectLanguage}};
-    for (const auto& [name, caption] : hiddenButtons) {
-        auto* button = new QPushButton(text(caption), ScrollBox2);
-        button->setObjectName(QString::fromLatin1(name));
-        button->hide();
-    }
-    auto* Panel1 = new QWidget(sPagecontrol2);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    for (const auto& [name, caption] : {std::pair{"Button1", kSaveAllTexts}, std::pair{"Button2", kLoadAllTexts},
+                                        std::pair{"Button3", kSelectLanguage}})
+        controls_.make<QPushButton>(ScrollBox2, name, text(caption))->hide();
+    auto* Panel1 = controls_.make<QWidget>(sPagecontrol2, "Panel1");
     auto* previewLayout = new QVBoxLayout(Panel1);
     previewLayout->setContentsMargins(0, 0, 0, 0);
-    JvSpecialImage1 = new FitPictureView(Panel1);
-    JvSpecialImage1->setObjectName(QStringLiteral("JvSpecialImage1"));
+    JvSpecialImage1 = controls_.make<FitPictureView>(Panel1, "JvSpecialImage1");
     previewLayout->addWidget(JvSpecialImage1);
     sPagecontrol2->addTab(Panel1, text(kPreview));
     right->addWidget(sPagecontrol2, 1);
-    auto* sPanel5 = new QFrame(RightIMGPanel);
-    sPanel5->setObjectName(QStringLiteral("sPanel5"));
+    auto* sPanel5 = controls_.make<CaptionBar>(RightIMGPanel, "sPanel5", text(kOutputPicture));
     sPanel5->setFixedHeight(24);
     auto* rightBar = new QHBoxLayout(sPanel5);
     rightBar->setContentsMargins(4, 2, 4, 2);
@@ -291,13 +264,13 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     rightBar->addWidget(JvgDigits2);
     rightBar->addWidget(new QLabel(text(kKb), sPanel5));
     rightBar->addStretch(1);
-    auto* outputCaption = barLabel(sPanel5, "sPanel5Caption", text(kOutputPicture));
-    PROGRESSPANEL = barLabel(sPanel5, "PROGRESSPANEL", QString::fromUtf8("Compression in progress . . . ."));
+    PROGRESSPANEL = centred(controls_.make<QLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
+    PROGRESSPANEL->setAutoFillBackground(true);
+    PROGRESSPANEL->setMinimumWidth(PROGRESSPANEL->fontMetrics().horizontalAdvance(PROGRESSPANEL->text()) + 24);
     PROGRESSPANEL->hide();
-    rightBar->addWidget(outputCaption);
     rightBar->addWidget(PROGRESSPANEL);
     rightBar->addStretch(1);
-    ResolutionPanel2 = barLabel(sPanel5, "ResolutionPanel2", QString());
+    ResolutionPanel2 = centred(controls_.make<QLabel>(sPanel5, "ResolutionPanel2"));
     ResolutionPanel2->setCursor(Qt::PointingHandCursor);
     ResolutionPanel2->setMinimumWidth(80);
     rightBar->addWidget(ResolutionPanel2);
@@ -322,23 +295,25 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
                 });
     }
     connect(sPagecontrol2, &QTabWidget::currentChanged, this, &TForm1::sPagecontrol2Change);
-    ResolutionPanel1->installEventFilter(this);
-    ResolutionPanel2->installEventFilter(this);
-    sPanel3->installEventFilter(this);
+    for (QWidget* watched : {static_cast<QWidget*>(ResolutionPanel1), static_cast<QWidget*>(ResolutionPanel2),
+                             static_cast<QWidget*>(sPanel3), static_cast<QWidget*>(Image2),
+                             static_cast<QWidget*>(JvSpecialImage1)})
+        watched->installEventFilter(this);
 }
 
 void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
-    sPanel1 = new QWidget(parent);
-    sPanel1->setObjectName(QStringLiteral("sPanel1"));
+    sPanel1 = controls_.make<QWidget>(parent, "sPanel1");
     sPanel1->setFixedHeight(51);
     auto* qualityRow = new QHBoxLayout(sPanel1);
     qualityRow->setContentsMargins(8, 4, 8, 4);
-    QualityTrackbar = new QSlider(Qt::Horizontal, sPanel1);
-    QualityTrackbar->setObjectName(QStringLiteral("QualityTrackbar"));
+    QualityTrackbar = controls_.make<QSlider>(sPanel1, "QualityTrackbar");
+    QualityTrackbar->setOrientation(Qt::Horizontal);
     QualityTrackbar->setRange(0, 100);
     QualityTrackbar->setPageStep(1);
     QualityTrackbar->setTickPosition(QSlider::TicksBelow);
     QualityTrackbar->setTickInterval(5);
+    // The slider starts at the stored quality, so a paste before any load uses it too.
+    QualityTrackbar->setValue(settings_->read(keys::q));
     qualityRow->addWidget(QualityTrackbar);
     sPanel1->setEnabled(false);
     layout->addWidget(sPanel1);
@@ -351,12 +326,11 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     auto* statusRow = new QHBoxLayout(status);
     statusRow->setContentsMargins(4, 0, 0, 0);
     statusRow->setSpacing(0);
-    sLabel2 = new QLabel(text(kVersionDesign), status);
-    sLabel2->setObjectName(QStringLiteral("sLabel2"));
-    sPanel2 = barLabel(status, "sPanel2", text(kNA));
-    sPanel7 = barLabel(status, "sPanel7", text(kNA));
+    sLabel2 = controls_.make<QLabel>(status, "sLabel2", text(kVersionDesign));
+    sPanel2 = centred(controls_.make<QLabel>(status, "sPanel2", text(kNA)));
+    sPanel7 = centred(controls_.make<QLabel>(status, "sPanel7", text(kNA)));
     sPanel7->setFixedWidth(208);
-    sPanel300 = barLabel(status, "sPanel300", text(kNA));
+    sPanel300 = centred(controls_.make<QLabel>(status, "sPanel300", text(kNA)));
     sPanel300->setFixedWidth(159);
     statusRow->addWidget(sLabel2);
     statusRow->addWidget(sPanel2, 1);
@@ -372,23 +346,22 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (watched == QualityTrackbar)
             QTimer::singleShot(0, this, &TForm1::QualityTrackbarMouseUp);
-        else if (watched == Strackbar1)
-            QTimer::singleShot(0, this, &TForm1::Strackbar1MouseUp);
         else if (watched == ResolutionPanel1 || watched == ResolutionPanel2)
             Resize1->trigger();
+        else if ((watched == Image2 || watched == JvSpecialImage1) && mouse->button() == Qt::RightButton)
+            toggleOutputTab();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm1::toggleOutputTab() { sPagecontrol2->setCurrentIndex(sPagecontrol2->currentIndex() == 0 ? 1 : 0); }
+
 void TForm1::showError(const QString& message) { prompts().error(this, message); }
 
-void TForm1::setBusy(bool busy) {
-    PROGRESSPANEL->setVisible(busy);
-    PROGRESSPANEL->repaint();
-    QCoreApplication::processEvents();
-}
+void TForm1::setBusy(bool busy) { PROGRESSPANEL->setVisible(busy); }
 
 void TForm1::syncScroll(QScrollArea* from, Qt::Orientation orientation) {
     if (syncing_)

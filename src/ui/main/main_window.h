@@ -1,37 +1,39 @@
 #pragma once
 // The editor window: input picture left, compressed output right, toolbar, quality slider,
-// status bar and main menu. Picture work is done by the libraries; the handlers here read
-// controls, call a library function and write controls.
-#include "core/editor_state.h"
-#include "ui/main/picture_view.h"
+// status bar and main menu. The editor model does the picture work off the interface thread;
+// the handlers here read controls, make a request of the model, and write controls when its
+// outcome arrives. The amount and resize panels are classes of their own.
+#include "editor/editor_model.h"
+#include "ui/common/control_registry.h"
+#include "ui/main/editor_host.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
-class QCheckBox;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QScrollArea;
 class QSlider;
 class QTabWidget;
 class QTimer;
-class QVBoxLayout;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace vistrel {
 
+class AmountPanel;
+class CaptionBar;
 class DigitDisplay;
 class FitPictureView;
-class FloatingPanel;
+class PictureView;
+class ResizePanel;
+class SettingsStore;
 class TForm2;
 class TForm3;
 class TForm5;
@@ -46,24 +48,33 @@ struct CompanionWindows {
     TForm5* copyright = nullptr;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public EditorHost {
     Q_OBJECT
 public:
     // Runs the window's creation step: opens the settings store, fixes the temp directory and
-    // creates the shared state.
+    // creates the editor model.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    EditorState& state() { return state_; }
-    SettingsStore& settings() { return *state_.settings; }
+    EditorModel& model() override { return model_; }
+    const EditorModel& model() const { return model_; }
+    SettingsStore& settings() override { return *settings_; }
+    ProbeParams probeParams() const override;
+    void showError(const QString& message) override;
+    void setResolutionCaptions(int width, int height) override;
+    void undoLastChange() override { sSpeedButton9Click(); }
+
+    const QString& version() const { return version_; }
+    int processorCount() const { return processorCount_; }
+    const QString& tempDirectory() const { return tempDirectory_; }
+
     void setCompanions(const CompanionWindows& companions) { companions_ = companions; }
     // Arguments for the start-up task (without the program name).
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
 
-    // Every change of the working picture ends here.
+    // Every change of the working picture ends here: the probe of the working picture at the
+    // slider's quality.
     void runCompressionProbe();
-    // Shows the working picture in the input pane.
-    void showWorkingPicture();
 
 public slots:
     // Toolbar and menu handlers.
@@ -90,20 +101,6 @@ public slots:
     void QualityTrackbarMouseUp();
     void sPagecontrol2Change(int index);
     void Timer1Timer();
-    // Amount panel
-    void Strackbar1MouseUp();
-    void sSpeedButton12Click();
-    void sSpeedButton13Click();
-    void sSpeedButton15Click();
-    void sCheckBox1Click();
-    // Resize panel
-    void sSpeedButton10Click();
-    void sSpeedButton11Click();
-    void sCheckBox3Click();
-    void sRadioButton1Click();
-    void sRadioButton2Click();
-    void sSpinEdit1Change();
-    void sSpinEdit2Change();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,34 +116,36 @@ private:
     void buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout);
     void buildMenus();
     void buildEffectsMenu();
-    void buildAmountPanel(QWidget* parent);
-    void buildResizePanel(QWidget* parent);
+    void connectModel();
     void shutdown();
 
-    // Loading: openPicture is the open handler's work; its errors reach the caller.
+    // Loading: openPicture is the open handler's work.
     void openPicture();
     void loadFile(const QString& path);
     void enablePictureCommands();
-    void setResolutionCaptions(int width, int height);
 
-    // Panels
+    // Effects from the menu
     void runEffect(int effectId);
-    void chooseAmountEffect(int effectId);
-    void saveWorkingCopy();
-    void recomputeAspect(bool fromX);
-    void updateResizeFieldStates();
 
-    // Save and the exports: the shared save dialog, then the write; a failure is shown.
-    void saveOutput(const char* filter, const char* suffix, const QString& proposedName,
-                    const std::function<void(const QString&)>& write);
+    // What the model's outcomes change in the window.
+    void showInputView();
+    void showProbeFigures();
+    void setBusy(bool busy);
+
+    // Save and the exports: the shared save dialog, then the write on the worker.
+    void saveOutput(const char* filter, const char* suffix, OutputFormat format);
 
     // Panes
     void syncScroll(QScrollArea* from, Qt::Orientation orientation);
     void panBoth(QPoint origin, QPoint current);
-    void setBusy(bool busy);
-    void showError(const QString& message);
+    void toggleOutputTab();
 
-    EditorState state_;
+    std::unique_ptr<SettingsStore> settings_;
+    EditorModel model_;
+    ControlBuilder controls_;
+    QString version_;
+    int processorCount_ = 1;
+    QString tempDirectory_; // always ends with a separator
     CompanionWindows companions_;
     QStringList commandLine_;
     std::unique_ptr<StampFont> stampFont_;
@@ -155,11 +154,10 @@ private:
     QString openFileName_;
     QStringList openFiles_;
     bool skipOpenDialog_ = false;
-    QString lastDialogName_;  // the name last used in the shared save dialog
+    QString lastDialogName_; // the name in the shared save dialog's field
 
     QPoint dragOrigin_;
     bool syncing_ = false;
-    int pendingEffect_ = -1;  // the pending amount effect, -1 for none
 
     // Toolbar
     QWidget* sPanel6 = nullptr;
@@ -207,17 +205,9 @@ private:
     QAction* EXIF1 = nullptr;
     QAction* GPSinfo1 = nullptr;
     QMenu* Language1 = nullptr;
-    // Amount panel
-    FloatingPanel* AmmountPanel = nullptr;
-    QSlider* Strackbar1 = nullptr;
-    QCheckBox* sCheckBox1 = nullptr;
-    // Resize panel
-    FloatingPanel* ResizePAnel = nullptr;
-    QLineEdit* sSpinEdit1 = nullptr;
-    QLineEdit* sSpinEdit2 = nullptr;
-    QCheckBox* sCheckBox3 = nullptr;
-    QRadioButton* sRadioButton1 = nullptr;
-    QRadioButton* sRadioButton2 = nullptr;
+    // Panels
+    AmountPanel* AmmountPanel = nullptr;
+    ResizePanel* ResizePAnel = nullptr;
 
     QTimer* Timer1 = nullptr;
 };

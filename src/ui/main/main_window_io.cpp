@@ -1,9 +1,6 @@
 // Taking the result out of the editor (save, export, copy) and bringing a picture in by paste.
 #include "ui/main/main_window.h"
 
-#include "core/bmp_writer.h"
-#include "core/jpeg_codec.h"
-#include "core/picture_file.h"
 #include "ui/common/prompts.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
@@ -17,68 +14,61 @@ namespace vistrel {
 
 using namespace main_texts;
 
-void TForm1::saveOutput(const char* filter, const char* suffix, const QString& proposedName,
-                        const std::function<void(const QString&)>& write) {
-    if (!state_.hasPicture())
+void TForm1::saveOutput(const char* filter, const char* suffix, OutputFormat format) {
+    // What is written is the output of the last request: wait for work still running.
+    model_.waitUntilIdle();
+    // Without an output (no picture yet, or its probe failed) there is nothing to write.
+    if (!model_.hasPicture() || model_.outputJpeg().empty())
         return;
+    // The dialog is shared: its name field keeps the name last put into it, by a command (Save
+    // proposes the opened file) or by the user, also when the dialog is then cancelled.
+    if (format == OutputFormat::Jpeg)
+        lastDialogName_ = openFileName_;
     const std::optional<QString> target =
-        prompts().saveFile(this, {QString::fromUtf8(filter), QString::fromUtf8(suffix), proposedName});
+        prompts().saveFile(this, {QString::fromUtf8(filter), QString::fromUtf8(suffix), lastDialogName_});
     if (!target)
         return;
     lastDialogName_ = *target;
-    try {
-        write(*target);
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    model_.writeOutput(format, *target, [this](const JobOutcome& outcome) {
+        if (outcome.failed())
+            showError(outcome.error);
+    });
 }
 
-void TForm1::sSpeedButton3Click() {
-    saveOutput(kSaveFilter, kSaveSuffix, openFileName_,
-               [this](const QString& path) { writeFileAtomically(path, state_.outputJpeg); });
-}
+void TForm1::sSpeedButton3Click() { saveOutput(kSaveFilter, kSaveSuffix, OutputFormat::Jpeg); }
 
-void TForm1::BMP1Click() {
-    saveOutput(kBmpFilter, kBmpSuffix, lastDialogName_,
-               [this](const QString& path) { writeBmpFile(path, decodeJpeg(state_.outputJpeg)); });
-}
+void TForm1::BMP1Click() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp); }
 
-void TForm1::PNG1Click() {
-    saveOutput(kPngFilter, kPngSuffix, lastDialogName_,
-               [this](const QString& path) { writePngFile(path, decodeJpeg(state_.outputJpeg)); });
-}
+void TForm1::PNG1Click() { saveOutput(kPngFilter, kPngSuffix, OutputFormat::Png); }
 
 void TForm1::Copy1Click() {
-    // Before any picture there is nothing to copy: the clipboard is left alone.
-    if (state_.outputJpeg.empty())
+    model_.waitUntilIdle();
+    // Before any output there is nothing to copy: the clipboard is left alone.
+    const SharedPicture output = model_.output();
+    if (model_.outputJpeg().empty() || !output || output->empty())
         return;
-    try {
-        const Picture output = decodeJpeg(state_.outputJpeg);
-        QApplication::clipboard()->setImage(output.asQImage().copy());
-    } catch (...) {
-        // A failed copy leaves the clipboard as it was, without a message.
-    }
+    // The clipboard gets a read-only image over the decompressed output's own pixels: no copy
+    // is made, and the pixels live as long as the clipboard holds them.
+    auto* keepAlive = new SharedPicture(output);
+    const QImage image(output->data(), output->width(), output->height(), qsizetype(output->stride()),
+                       QImage::Format_BGR888, [](void* held) { delete static_cast<SharedPicture*>(held); },
+                       keepAlive);
+    QApplication::clipboard()->setImage(image);
 }
 
 void TForm1::Paste1Click() {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasImage())
         return;
-    try {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (image.isNull())
-            throw std::runtime_error("The clipboard's picture cannot be read as a bitmap");
-        Picture pasted = Picture::fromQImage(image);
-        Bytes stream = encodeBmp(pasted);
-        state_.sourceStream = std::move(stream);
-        state_.working = std::move(pasted);
-        showWorkingPicture();
-        enablePictureCommands();
-        JvgDigits1->setValue(int(state_.sourceStream.size() / 1024));
-        runCompressionProbe();
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    model_.paste(image, probeParams(), [this](const JobOutcome& outcome) {
+        if (outcome.source) {
+            enablePictureCommands();
+            JvgDigits1->setValue(model_.inputKb());
+        }
+        if (outcome.failed())
+            showError(outcome.error);
+    });
 }
 
 } // namespace vistrel

@@ -1,5 +1,8 @@
-// The editor's main menu.
+// The editor's main menu and its Effects menu.
 #include "ui/main/main_window.h"
+
+#include "imaging/effect_table.h"
+#include "ui/main/amount_panel.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QAction>
@@ -10,83 +13,103 @@ namespace vistrel {
 
 using namespace main_texts;
 
-namespace {
-QAction* item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut = {}) {
-    QAction* action = menu->addAction(QString::fromUtf8(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-QMenu* submenu(QMenu* parent, const char* name, const char* caption) {
-    QMenu* menu = parent->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-
-QMenu* topMenu(QMenuBar* bar, const char* name, const char* caption) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-} // namespace
-
 void TForm1::buildMenus() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    const auto t = [](const char* caption) { return QString::fromUtf8(caption); };
+    ControlBuilder& c = controls_;
 
-    QMenu* file = topMenu(MainMenu1, "File1", kMenuFile);
-    connect(item(file, "Open1", kMenuOpen), &QAction::triggered, this, &TForm1::Open1Click);
-    connect(item(file, "Save1", kMenuSave), &QAction::triggered, this, &TForm1::sSpeedButton3Click);
+    QMenu* file = c.menu(MainMenu1, "File1", t(kMenuFile));
+    connect(c.item(file, "Open1", t(kMenuOpen)), &QAction::triggered, this, &TForm1::Open1Click);
+    connect(c.item(file, "Save1", t(kMenuSave)), &QAction::triggered, this, &TForm1::sSpeedButton3Click);
     file->addSeparator();
-    QMenu* exportMenu = submenu(file, "Export1", kMenuExport);
-    connect(item(exportMenu, "BMP1", kMenuBmp), &QAction::triggered, this, &TForm1::BMP1Click);
-    connect(item(exportMenu, "PNG1", kMenuPng), &QAction::triggered, this, &TForm1::PNG1Click);
+    QMenu* exportMenu = c.submenu(file, "Export1", t(kMenuExport));
+    connect(c.item(exportMenu, "BMP1", t(kMenuBmp)), &QAction::triggered, this, &TForm1::BMP1Click);
+    connect(c.item(exportMenu, "PNG1", t(kMenuPng)), &QAction::triggered, this, &TForm1::PNG1Click);
     file->addSeparator();
-    connect(item(file, "Options1", kMenuOptions), &QAction::triggered, this, &TForm1::Options1Click);
+    connect(c.item(file, "Options1", t(kMenuOptions)), &QAction::triggered, this, &TForm1::Options1Click);
     file->addSeparator();
-    QMenu* last = submenu(file, "Lastopenedpicture1", kMenuLast);
-    NA1 = item(last, "NA1", kNA);
+    QMenu* last = c.submenu(file, "Lastopenedpicture1", t(kMenuLast));
+    NA1 = c.item(last, "NA1", t(kNA));
     connect(NA1, &QAction::triggered, this, &TForm1::NA1Click);
     file->addSeparator();
-    connect(item(file, "Exit1", kMenuExit), &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(c.item(file, "Exit1", t(kMenuExit)), &QAction::triggered, this, &TForm1::Exit1Click);
 
-    QMenu* edit = topMenu(MainMenu1, "Edit1", kMenuEdit);
-    connect(item(edit, "Undo1", kMenuUndo, QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
+    QMenu* edit = c.menu(MainMenu1, "Edit1", t(kMenuEdit));
+    connect(c.item(edit, "Undo1", t(kMenuUndo), QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
             &TForm1::sSpeedButton9Click);
     edit->addSeparator();
-    connect(item(edit, "Copy1", kMenuCopy, QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
+    connect(c.item(edit, "Copy1", t(kMenuCopy), QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
             &TForm1::Copy1Click);
-    connect(item(edit, "Paste1", kMenuPaste, QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
+    connect(c.item(edit, "Paste1", t(kMenuPaste), QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
             &TForm1::Paste1Click);
 
-    QMenu* tools = topMenu(MainMenu1, "ools1", kMenuTools);
-    Multicompress1 = item(tools, "Multicompress1", kMenuMulti, QKeySequence(Qt::Key_F5));
+    QMenu* tools = c.menu(MainMenu1, "ools1", t(kMenuTools));
+    Multicompress1 = c.item(tools, "Multicompress1", t(kMenuMulti), QKeySequence(Qt::Key_F5));
     connect(Multicompress1, &QAction::triggered, this, &TForm1::sSpeedButton5Click);
-    Resize1 = item(tools, "Resize1", kMenuResize);
+    Resize1 = c.item(tools, "Resize1", t(kMenuResize));
     Resize1->setEnabled(false);
     connect(Resize1, &QAction::triggered, this, &TForm1::sSpeedButton8Click);
-    Compressiongraph1 = item(tools, "Compressiongraph1", kMenuGraph);
+    Compressiongraph1 = c.item(tools, "Compressiongraph1", t(kMenuGraph));
     Compressiongraph1->setEnabled(false);
-    Copyright1 = submenu(tools, "Copyright1", kMenuCopyright);
+    Copyright1 = c.submenu(tools, "Copyright1", t(kMenuCopyright));
     Copyright1->setEnabled(false);
-    connect(item(Copyright1, "Addtopicture1", kMenuAddToPicture, QKeySequence(Qt::Key_F6)), &QAction::triggered,
-            this, &TForm1::Addtopicture1Click);
-    connect(item(Copyright1, "Setup1", kMenuSetup), &QAction::triggered, this, &TForm1::Setup1Click);
-    EXIF1 = item(tools, "EXIF1", kMenuExif);
+    connect(c.item(Copyright1, "Addtopicture1", t(kMenuAddToPicture), QKeySequence(Qt::Key_F6)),
+            &QAction::triggered, this, &TForm1::Addtopicture1Click);
+    connect(c.item(Copyright1, "Setup1", t(kMenuSetup)), &QAction::triggered, this, &TForm1::Setup1Click);
+    EXIF1 = c.item(tools, "EXIF1", t(kMenuExif));
     EXIF1->setEnabled(false);
-    GPSinfo1 = item(tools, "GPSinfo1", kMenuGps);
+    GPSinfo1 = c.item(tools, "GPSinfo1", t(kMenuGps));
     GPSinfo1->setEnabled(false);
     buildEffectsMenu();
+    // The Effects menu's own entry under Tools is not one of the named controls: it takes the
+    // toolbar button's caption when texts are loaded. Its object name is for lookups only.
     effectsToolsItem_ = tools->addMenu(EffectsMenu);
-    effectsToolsItem_->setText(QString::fromUtf8(kMenuEffects));
+    effectsToolsItem_->setText(t(kMenuEffects));
     effectsToolsItem_->setObjectName(QStringLiteral("Effects1"));
 
-    Language1 = topMenu(MainMenu1, "Language1", kMenuLanguage);
-    QMenu* about = topMenu(MainMenu1, "About1", kMenuAbout);
-    connect(item(about, "About2", kMenuAbout), &QAction::triggered, this, &TForm1::About2Click);
+    Language1 = c.menu(MainMenu1, "Language1", t(kMenuLanguage));
+    QMenu* about = c.menu(MainMenu1, "About1", t(kMenuAbout));
+    connect(c.item(about, "About2", t(kMenuAbout)), &QAction::triggered, this, &TForm1::About2Click);
+}
+
+void TForm1::buildEffectsMenu() {
+    EffectsMenu = new QMenu(this);
+    EffectsMenu->setObjectName(QStringLiteral("EffectsMenu"));
+    QMenu* group = nullptr;
+    QMenu* subgroup = nullptr;
+    QString groupName;
+    QString subgroupName;
+    for (const EffectInfo& effect : effectTable()) {
+        const QString thisGroup = QString::fromUtf8(effect.group);
+        if (thisGroup != groupName) {
+            if (effect.separatorBefore)
+                EffectsMenu->addSeparator();
+            group = controls_.submenu(EffectsMenu, thisGroup.toLatin1().constData(), thisGroup);
+            groupName = thisGroup;
+            subgroupName.clear();
+        }
+        QMenu* target = group;
+        if (effect.subgroup) {
+            const QString thisSubgroup = QString::fromUtf8(effect.subgroup);
+            if (thisSubgroup != subgroupName) {
+                subgroup = controls_.submenu(group, thisSubgroup.toLatin1().constData(), thisSubgroup);
+                subgroupName = thisSubgroup;
+            }
+            target = subgroup;
+        } else {
+            subgroupName.clear();
+        }
+        QAction* action = controls_.item(target, effect.objectName, QString::fromUtf8(effect.caption));
+        const EffectId id = effect.id;
+        if (effect.takesAmount())
+            connect(action, &QAction::triggered, this, [this, id] {
+                if (model_.hasPicture())
+                    AmmountPanel->choose(id);
+            });
+        else
+            connect(action, &QAction::triggered, this, [this, id] { runEffect(int(id)); });
+    }
 }
 
 } // namespace vistrel

@@ -1,15 +1,13 @@
 // Bringing a picture into the editor: the open handler and its entries.
 #include "ui/main/main_window.h"
 
-#include "batch/batch_window.h"
-#include "core/error.h"
-#include "core/picture_file.h"
-#include "core/picture_kind.h"
-#include "core/probe_texts.h"
 #include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "ui/batch/batch_window.h"
 #include "ui/common/prompts.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/resize_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +15,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSlider>
@@ -59,35 +56,33 @@ void TForm1::openPicture() {
 }
 
 void TForm1::loadFile(const QString& path) {
-    // The file's bytes become the source stream only once the picture has decoded and its
-    // working copy is written: a rejected or broken file leaves the previous picture, its
-    // bytes and every command that depends on them whole (also when no picture was loaded).
-    Bytes bytes = readFile(path);
-    if (!path.isEmpty())
-        setWindowTitle(QFileInfo(path).absoluteFilePath());
-
-    const PictureKind kind = sniffKind(bytes);
-    if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
-        throw Error(probe_texts::kNotSupported);
-
-    Picture decoded = decodePicture(bytes);
-    writeBmpFile(state_.workingCopyPath(), decoded);
-    state_.sourceStream = std::move(bytes);
-    state_.working = std::move(decoded);
-
-    sSpinEdit1->setText(QString::number(state_.working.width()));
-    sSpinEdit2->setText(QString::number(state_.working.height()));
-    showWorkingPicture();
-    JvgDigits1->setValue(int(state_.sourceStream.size() / 1024));
-    QualityTrackbar->setEnabled(true);
-    QualityTrackbar->setValue(settings().readInt(keys::q, 74));
-    QualityTrackbarChange(QualityTrackbar->value());
-    runCompressionProbe();
-    settings().writeText(keys::last, QFileInfo(path).absoluteFilePath());
-    setResolutionCaptions(state_.working.width(), state_.working.height());
-    enablePictureCommands();
-    repaint();
-    QCoreApplication::processEvents();
+    // The file is read, decoded and probed on the model's worker. Its bytes become the source
+    // stream only once the picture has decoded and its working copy is written: a rejected or
+    // broken file leaves the previous picture, its bytes and every command that depends on
+    // them whole (also when no picture was loaded).
+    const int quality = settings_->read(keys::q);
+    const ProbeParams params{quality, settings_->read(keys::progressive)};
+    model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
+        if (outcome.titlePath)
+            setWindowTitle(*outcome.titlePath);
+        if (outcome.source) {
+            const Picture& picture = *model_.working();
+            ResizePAnel->setPictureSize(picture.width(), picture.height());
+            JvgDigits1->setValue(model_.inputKb());
+            QualityTrackbar->setEnabled(true);
+            QualityTrackbar->setValue(quality);
+            QualityTrackbarChange(quality);
+        }
+        // A failed probe ends the load like any other failure: the picture is not counted as
+        // loaded and the commands that need an output stay as they were.
+        if (outcome.failed()) {
+            showError(outcome.error);
+            return;
+        }
+        settings_->write(keys::last, QFileInfo(path).absoluteFilePath());
+        setResolutionCaptions(model_.working()->width(), model_.working()->height());
+        enablePictureCommands();
+    });
 }
 
 void TForm1::enablePictureCommands() {
@@ -101,16 +96,10 @@ void TForm1::enablePictureCommands() {
     Multicompress1->setEnabled(true);
 }
 
-void TForm1::setResolutionCaptions(int width, int height) {
-    const QString caption = QStringLiteral("%1x%2").arg(width).arg(height);
-    ResolutionPanel1->setText(caption);
-    ResolutionPanel2->setText(caption);
-}
-
 void TForm1::NA1Click() {
     skipOpenDialog_ = true;
     openFiles_.clear();
-    const QString last = settings().readText(keys::last, QString());
+    const QString last = settings_->read(keys::last);
     if (!last.isEmpty() && QFileInfo(last).isFile()) {
         openFiles_ << last;
         sSpeedButton1Click();

@@ -1,14 +1,13 @@
-// The compression probe as the editor runs it, the quality slider and the output view switch.
+// The compression probe as the editor shows it, the quality slider and the output view switch.
 #include "ui/main/main_window.h"
 
-#include "core/compression_probe.h"
-#include "core/memory_trim.h"
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
+#include "core/settings_store.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/picture_view.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QSlider>
 #include <QTabWidget>
 
@@ -28,53 +27,58 @@ QColor displayColour(SizeColour colour) {
 }
 } // namespace
 
-void TForm1::showWorkingPicture() { Image1->setPicture(std::make_shared<const Picture>(state_.working)); }
+void TForm1::connectModel() {
+    connect(&model_, &EditorModel::busyChanged, this, &TForm1::setBusy);
+    connect(&model_, &EditorModel::inputViewChanged, this, &TForm1::showInputView);
+    connect(&model_, &EditorModel::probed, this, &TForm1::showProbeFigures);
+}
+
+ProbeParams TForm1::probeParams() const { return {QualityTrackbar->value(), settings_->read(keys::progressive)}; }
+
+void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }
+
+void TForm1::showProbeFigures() {
+    const ProbeFigures& figures = *model_.figures();
+    if (sPagecontrol2->currentIndex() == 0)
+        Image2->setPicture(model_.output());
+    else
+        JvSpecialImage1->setPicture(model_.output());
+    settings_->write(keys::q, figures.quality);
+    sPanel2->setText(qualityText(figures.quality));
+    JvgDigits2->setValue(figures.outputKb);
+    JvgDigits2->setLitColour(displayColour(figures.colour));
+    if (figures.ratioText)
+        sPanel300->setText(*figures.ratioText);
+    sPanel7->setText(figures.differenceText);
+}
 
 void TForm1::QualityTrackbarChange(int position) { sPanel2->setText(qualityText(position)); }
 
 void TForm1::QualityTrackbarMouseUp() {
-    if (!state_.hasPicture() || !sPanel1->isEnabled())
+    if (!model_.hasPicture() || !sPanel1->isEnabled())
         return;
     runCompressionProbe();
 }
 
 void TForm1::runCompressionProbe() {
-    setBusy(true);
-    const bool progressive = settings().readBool(keys::progressive, true);
-    const int quality = QualityTrackbar->value();
-    ProbeResult result;
-    try {
-        const SharedPicture shown = Image1->picture();
-        result = vistrel::runCompressionProbe(state_.working, shown ? *shown : Picture(), quality, progressive,
-                                              JvgDigits1->value(), QLocale());
-    } catch (const std::exception& e) {
-        setBusy(false);
-        showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    auto decoded = std::make_shared<const Picture>(std::move(result.decoded));
-    if (sPagecontrol2->currentIndex() == 0)
-        Image2->setPicture(decoded);
-    else
-        JvSpecialImage1->setPicture(decoded);
-    settings().writeInt(keys::q, quality);
-    sPanel2->setText(qualityText(quality));
-    state_.outputJpeg = std::move(result.jpeg);
-    JvgDigits2->setValue(result.outputKb);
-    JvgDigits2->setLitColour(displayColour(result.colour));
-    if (result.ratioText)
-        sPanel300->setText(*result.ratioText);
-    sPanel7->setText(result.differenceText);
-    setBusy(false);
-    trimMemory();
+    model_.probe(probeParams(), [this](const JobOutcome& outcome) {
+        if (outcome.failed())
+            showError(outcome.error);
+    });
 }
 
 void TForm1::sPagecontrol2Change(int) {
     // The "Output picture" tab gets the latest result back from "Preview".
     if (JvSpecialImage1->picture())
         Image2->setPicture(JvSpecialImage1->picture());
-    if (state_.hasPicture())
+    if (model_.hasPicture())
         runCompressionProbe();
+}
+
+void TForm1::setResolutionCaptions(int width, int height) {
+    const QString caption = QStringLiteral("%1x%2").arg(width).arg(height);
+    ResolutionPanel1->setText(caption);
+    ResolutionPanel2->setText(caption);
 }
 
 } // namespace vistrel

@@ -1,16 +1,17 @@
 // The one-time start-up task and the commands that show the companion windows.
 #include "ui/main/main_window.h"
 
-#include "batch/batch_window.h"
 #include "core/app_paths.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
+#include "core/settings_store.h"
 #include "core/shell_services.h"
+#include "ui/about/about_box.h"
+#include "ui/batch/batch_window.h"
 #include "ui/common/prompts.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/options/options_window.h"
-#include "update/about_box.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -20,11 +21,11 @@ namespace vistrel {
 void TForm1::Timer1Timer() {
     Timer1->stop();
     try {
-        if (!settings().readBool(keys::sendto, false)) {
+        if (!settings_->read(keys::sendto)) {
             if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
                 shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
                                         QCoreApplication::applicationFilePath(), paths::programFolder());
-            settings().writeBool(keys::sendto, true);
+            settings_->write(keys::sendto, true);
         }
         if (commandLine_.size() >= 2) {
             if (companions_.batch)

@@ -29,6 +29,7 @@ inline constexpr char kToggleHint[] = "Right click to toggle preview";
 inline constexpr char kSaveAllTexts[] = "Save all texts";
 inline constexpr char kLoadAllTexts[] = "Load all texts";
 inline constexpr char kSelectLanguage[] = "Select language menu";
+inline constexpr char kBusy[] = "Compression in progress . . . .";
 
 // Menus
 inline constexpr char kMenuFile[] = "File";

@@ -2,7 +2,7 @@
 // Widgets that show a picture. PictureView paints it at its own size (inside a scroll box);
 // FitPictureView centres it and scales it down to fit, never up. Both hold their own
 // immutable copy, shared between views without copying pixels.
-#include "core/picture.h"
+#include "editor/editor_types.h"
 
 #include <QImage>
 #include <QWidget>
@@ -10,8 +10,6 @@
 #include <memory>
 
 namespace vistrel {
-
-using SharedPicture = std::shared_ptr<const Picture>;
 
 class PictureView : public QWidget {
     Q_OBJECT

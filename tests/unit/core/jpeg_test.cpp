@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vistrel {
@@ -229,6 +231,62 @@ TEST(JpegEncoder, LibraryRefusalCarriesTheLibrarysMessage) {
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("65500"), std::string::npos) << e.what();
+    }
+}
+
+// ---- caller-owned buffers and cancellation ----
+
+TEST(JpegEncoder, EncodesIntoTheCallersBytesReusingTheirBuffer) {
+    const Picture large = makePhotoLikePicture(320, 240);
+    const Picture small = makePhotoLikePicture(32, 24, 7);
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        Bytes out(100000, 0xEE); // old content is dropped, not appended to
+        encodeJpeg(large, {74, progressive}, out);
+        EXPECT_EQ(out, encodeJpeg(large, {74, progressive}));
+        const std::uint8_t* buffer = out.data();
+        const std::size_t capacity = out.capacity();
+        encodeJpeg(small, {74, progressive}, out);
+        EXPECT_EQ(out, encodeJpeg(small, {74, progressive}));
+        encodeJpeg(large, {74, progressive}, out);
+        EXPECT_EQ(out, encodeJpeg(large, {74, progressive}));
+        EXPECT_EQ(out.data(), buffer) << "the same buffer, no new allocation";
+        EXPECT_EQ(out.capacity(), capacity);
+    }
+}
+
+TEST(JpegDecoder, DecodesIntoTheCallersPictureReusingItsPixels) {
+    const Bytes first = encodeJpeg(makePhotoLikePicture(96, 64), {80, true});
+    const Bytes second = encodeJpeg(makePhotoLikePicture(96, 64, 9), {80, false});
+    const Bytes other = encodeJpeg(makePhotoLikePicture(40, 30), {80, false});
+    Picture into;
+    decodeJpeg(first, into);
+    EXPECT_EQ(into, decodeJpeg(first));
+    const std::uint8_t* pixels = into.data();
+    decodeJpeg(second, into);
+    EXPECT_EQ(into, decodeJpeg(second));
+    EXPECT_EQ(into.data(), pixels) << "same size: the same pixel buffer";
+    decodeJpeg(other, into);
+    EXPECT_EQ(into, decodeJpeg(other)) << "another size: a picture of that size";
+}
+
+TEST(JpegCodec, ACancelFlagThatIsSetStopsEncodeAndDecodeWithCancelled) {
+    static_assert(std::is_base_of_v<Error, Cancelled>);
+    const Picture picture = makePhotoLikePicture(64, 48);
+    std::atomic<bool> cancel{true};
+    const std::atomic<bool> go{false};
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const Bytes jpeg = encodeJpeg(picture, {74, progressive});
+        Bytes out;
+        Picture into;
+        EXPECT_THROW(encodeJpeg(picture, {74, progressive}, out, &cancel), Cancelled);
+        EXPECT_THROW(decodeJpeg(jpeg, into, &cancel), Cancelled);
+        // The same buffers work again afterwards; a flag that stays false changes nothing.
+        encodeJpeg(picture, {74, progressive}, out, &go);
+        EXPECT_EQ(out, jpeg);
+        decodeJpeg(jpeg, into, &go);
+        EXPECT_EQ(into, decodeJpeg(jpeg));
     }
 }
 

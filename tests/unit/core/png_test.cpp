@@ -245,7 +245,8 @@ TEST(PngDecoder, BrokenOrHostileFilesGiveAnError) {
         {"cut in the middle of the pixel data", cut, "PNG error: "},
         {"signature only", Bytes(good.begin(), good.begin() + 8), "PNG error: "},
         {"damaged header", damaged, "PNG error: "},
-        {"width beyond the side limit", withSize(100000, 1), "PNG error: "},
+        {"width beyond the side limit", withSize(100000, 1), "Picture too large"},
+        {"100000 x 100000 pixels", withSize(100000, 100000), "Picture too large"},
         {"60000 x 60000 pixels", withSize(60000, 60000), "Picture too large"},
     };
     for (const auto& c : cases) {

@@ -48,7 +48,7 @@ TEST_F(SettingsStoreTest, ReadersOfAnotherTypeConvertTextOrFallBack) {
         bool fallback;
         bool expected;
     };
-    const Case cases[] = {{"5", false, true}, {"0", true, false}, {"yes", true, true},
+    const Case cases[] = {{"5", false, true},    {"0", true, false}, {"yes", true, true},
                           {"yes", false, false}, {"1", false, true}, {"-3", false, true}};
     for (const Case& c : cases) {
         store.writeText(keys::fs, c.stored);
@@ -59,6 +59,62 @@ TEST_F(SettingsStoreTest, ReadersOfAnotherTypeConvertTextOrFallBack) {
     store.writeInt(keys::q, 0);
     EXPECT_EQ(store.readText(keys::q, "x"), "0");
 }
+
+// A typed key reads its own default when absent or unreadable, a reader's default where one
+// is given, and round-trips what is written in its own type.
+TEST_F(SettingsStoreTest, TypedKeysReadTheirDefaultsAndRoundTrip) {
+    SettingsStore store;
+    EXPECT_EQ(store.read(keys::q), keys::kDefaultQuality);
+    EXPECT_EQ(store.read(keys::q), 74);
+    EXPECT_EQ(store.read(keys::qM), 76);
+    EXPECT_EQ(store.read(keys::cpos), keys::kCopyrightUpLeft);
+    EXPECT_EQ(store.read(keys::cptext), "By Ostrik");
+    EXPECT_EQ(store.read(keys::lang), "English");
+    EXPECT_EQ(store.read(keys::tempdir), "");
+    EXPECT_TRUE(store.read(keys::progressive));
+    EXPECT_TRUE(store.read(keys::openexport));
+    EXPECT_FALSE(store.read(keys::autocolor));
+    // Readers with their own defaults.
+    EXPECT_TRUE(store.read(keys::aspectt, true));
+    EXPECT_EQ(store.read(keys::last, QStringLiteral("N/A")), "N/A");
+    EXPECT_EQ(store.read(keys::dx, 640), 640);
+    for (const keys::Key& key : keys::kAll)
+        EXPECT_FALSE(store.contains(key.name)) << key.name << " was written by a read";
+
+    store.write(keys::q, 33);
+    store.write(keys::fs, true);
+    store.write(keys::cptext, QStringLiteral("(c) Me \u00A9"));
+    EXPECT_EQ(store.read(keys::q), 33);
+    EXPECT_EQ(store.read(keys::q, 10), 33);
+    EXPECT_TRUE(store.read(keys::fs));
+    EXPECT_EQ(store.read(keys::cptext), QStringLiteral("(c) Me \u00A9"));
+    QSettings raw(store.fileName(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("VSTL6/fs").toString(), "1");
+
+    // Text that is no number gives the key's default, or the reader's.
+    store.writeText(keys::q, "abc");
+    store.writeText(keys::progressive, "yes");
+    EXPECT_EQ(store.read(keys::q), keys::kDefaultQuality);
+    EXPECT_EQ(store.read(keys::q, 50), 50);
+    EXPECT_TRUE(store.read(keys::progressive));
+    EXPECT_FALSE(store.read(keys::progressive, false));
+}
+
+// A value of the wrong type for a key does not compile.
+template <typename Key, typename Value>
+concept Writable = requires(SettingsStore& store, const Key& key, Value value) {
+    store.write(key, value);
+};
+template <typename Key, typename Value>
+concept ReadableWith = requires(const SettingsStore& store, const Key& key, Value value) {
+    store.read(key, value);
+};
+static_assert(Writable<keys::IntKey, int> && Writable<keys::BoolKey, bool> &&
+              Writable<keys::TextKey, QString>);
+static_assert(!Writable<keys::IntKey, bool> && !Writable<keys::BoolKey, int> &&
+              !Writable<keys::IntKey, QString>);
+static_assert(ReadableWith<keys::IntKey, int> && !ReadableWith<keys::IntKey, bool>);
+static_assert(ReadableWith<keys::BoolKey, bool> && !ReadableWith<keys::BoolKey, int>);
 
 TEST_F(SettingsStoreTest, DeleteAllRemovesTheStoreAndLaterWritesStillWork) {
     SettingsStore store;

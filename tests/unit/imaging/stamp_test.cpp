@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "ui/common/stamp_settings.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -241,27 +242,34 @@ TEST(Stamp, WorkerThreadDrawsTheSamePixels) {
     EXPECT_TRUE(onWorker == onMain);
 }
 
+// The record lives in a folder of the test's own; the program folder is set apart from it so
+// that a stamp reading the program folder instead of the path it is given shows.
 class StampRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        paths::setProgramFolder(folder_.path());
+        ASSERT_TRUE(programFolder_.isValid());
+        paths::setProgramFolder(programFolder_.path());
     }
     void TearDown() override { paths::setProgramFolder(QString()); }
-    void writeRecord(const QByteArray& value) {
-        QFile file(folder_.filePath("font.ini"));
+    QString recordPath() const { return folder_.filePath("font.ini"); }
+    static void writeRecord(const QString& path, const QByteArray& value) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[font]\nFont=" + value + "\n");
     }
+    void writeRecord(const QByteArray& value) { writeRecord(recordPath(), value); }
     QTemporaryDir folder_;
+    QTemporaryDir programFolder_;
 };
 
-TEST_F(StampRecordTest, EveryStampAppliesTheRecordAndTheFontCarriesOver) {
+TEST_F(StampRecordTest, EveryStampAppliesTheGivenRecordAndTheFontCarriesOver) {
     const Picture before = filled(300, 80);
     StampFont font; // the editor's font starts as the default font
+    writeRecord(programFolder_.filePath("font.ini"), "DejaVu Sans,0,255,30,4"); // not the one asked for
     writeRecord("DejaVu Sans,0,65280,20,1");
     Picture first = before;
-    stampCopyright(first, kText, kStampUpLeft, false, font);
+    stampCopyright(first, kText, kStampUpLeft, false, recordPath(), font);
     EXPECT_EQ(font, (StampFont{"DejaVu Sans", 0, 0x00FF00, 20, kStyleBold}));
     const Changes c = changes(before, first);
     ASSERT_EQ(c.colours.size(), 1u);
@@ -270,14 +278,14 @@ TEST_F(StampRecordTest, EveryStampAppliesTheRecordAndTheFontCarriesOver) {
     // A record that sets only the size: the other fields stay from the previous stamp.
     writeRecord(",,,12,");
     Picture second = before;
-    stampCopyright(second, kText, kStampUpLeft, false, font);
+    stampCopyright(second, kText, kStampUpLeft, false, recordPath(), font);
     EXPECT_EQ(font, (StampFont{"DejaVu Sans", 0, 0x00FF00, 12, kStyleBold}));
     EXPECT_LT(changes(before, second).maxY, changes(before, first).maxY);
 
     // No record at all: nothing changes, the stamp still draws.
-    QFile::remove(folder_.filePath("font.ini"));
+    QFile::remove(recordPath());
     Picture third = before;
-    stampCopyright(third, kText, kStampUpLeft, false, font);
+    stampCopyright(third, kText, kStampUpLeft, false, recordPath(), font);
     EXPECT_TRUE(third == second);
 }
 
@@ -290,10 +298,11 @@ TEST_F(StampRecordTest, AddToPictureReadsTextPositionAndAutoColourFromTheSetting
     EXPECT_EQ(defaults.position, kStampUpLeft);
     EXPECT_FALSE(defaults.autoColour);
 
-    writeRecord("DejaVu Sans,0,255,12,0");
-    settings.writeText(keys::cptext, QStringLiteral("Z"));
-    settings.writeInt(keys::cpos, 2);
-    settings.writeBool(keys::autocolor, true);
+    EXPECT_EQ(fontRecordPath(), programFolder_.filePath("font.ini"));
+    writeRecord(fontRecordPath(), "DejaVu Sans,0,255,12,0");
+    settings.write(keys::cptext, QStringLiteral("Z"));
+    settings.write(keys::cpos, 2);
+    settings.write(keys::autocolor, true);
     Picture viaSettings = before;
     StampFont editorFont;
     stampFromSettings(viaSettings, settings, editorFont);
@@ -303,7 +312,7 @@ TEST_F(StampRecordTest, AddToPictureReadsTextPositionAndAutoColourFromTheSetting
     EXPECT_TRUE(viaSettings == direct);
     EXPECT_EQ(editorFont.colour, colourOfRgb(contrastColour(kBackground)));
 
-    settings.writeInt(keys::cpos, 3);
+    settings.write(keys::cpos, 3);
     Picture untouched = before;
     stampFromSettings(untouched, settings, editorFont);
     EXPECT_TRUE(untouched == before);

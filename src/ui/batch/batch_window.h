@@ -24,7 +24,7 @@ public:
 private:
     SettingsStore& settings_;
     QStringList files_;
-    QListWidget* fileView_ = nullptr;
+    QListWidget* FileList = nullptr;
     QLabel* sPanel22 = nullptr;
     QLabel* sPanel23 = nullptr;
     QPushButton* GO_BUTTON = nullptr;

@@ -1,7 +1,8 @@
-#include "batch/batch_window.h"
+#include "ui/batch/batch_window.h"
 
-#include "batch/batch_texts.h"
 #include "core/settings_store.h"
+#include "ui/batch/batch_texts.h"
+#include "ui/common/control_registry.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -12,18 +13,19 @@
 namespace vistrel {
 
 TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+    using namespace batch_texts;
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QString::fromUtf8(batch_texts::kBatchCaption));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(kBatchCaption));
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
+
+    ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
     auto* layout = new QVBoxLayout(this);
-    fileView_ = new QListWidget(this);
-    fileView_->setObjectName(QStringLiteral("FileList"));
-    layout->addWidget(fileView_);
-    sPanel22 = new QLabel(QString::fromUtf8(batch_texts::kFiles), this);
-    sPanel22->setObjectName(QStringLiteral("sPanel22"));
-    sPanel23 = new QLabel(QStringLiteral("0"), this);
-    sPanel23->setObjectName(QStringLiteral("sPanel23"));
+    FileList = build.make<QListWidget>(this, "FileList");
+    layout->addWidget(FileList);
+    sPanel22 = build.make<QLabel>(this, "sPanel22", QString::fromUtf8(kFiles));
+    sPanel23 = build.make<QLabel>(this, "sPanel23", QStringLiteral("0"));
     for (QLabel* label : {sPanel22, sPanel23}) {
         QFont bold = label->font();
         bold.setBold(true);
@@ -31,8 +33,7 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }
-    GO_BUTTON = new QPushButton(QString::fromUtf8(batch_texts::kGo), this);
-    GO_BUTTON->setObjectName(QStringLiteral("GO_BUTTON"));
+    GO_BUTTON = build.make<QPushButton>(this, "GO_BUTTON", QString::fromUtf8(kGo));
     GO_BUTTON->setEnabled(false);
     layout->addWidget(GO_BUTTON);
     resize(343, 340);
@@ -41,8 +42,8 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
 void TForm2::appendFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         files_ << path;
-        fileView_->addItem(QFileInfo(path).fileName());
-        fileView_->item(fileView_->count() - 1)->setToolTip(path);
+        FileList->addItem(QFileInfo(path).fileName());
+        FileList->item(FileList->count() - 1)->setToolTip(path);
     }
     sPanel23->setText(QString::number(files_.size()));
     GO_BUTTON->setEnabled(true);

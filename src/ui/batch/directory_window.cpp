@@ -1,6 +1,6 @@
-#include "batch/directory_window.h"
+#include "ui/batch/directory_window.h"
 
-#include "batch/batch_texts.h"
+#include "ui/batch/batch_texts.h"
 
 namespace vistrel {
 

@@ -1,0 +1,237 @@
+#include "editor/editor_jobs.h"
+
+#include "core/bmp_writer.h"
+#include "core/compression_probe.h"
+#include "core/error.h"
+#include "core/jpeg_codec.h"
+#include "core/memory_trim.h"
+#include "core/picture_file.h"
+#include "core/picture_kind.h"
+#include "core/probe_texts.h"
+#include "imaging/resize.h"
+#include "imaging/stamp.h"
+
+#include <QFileInfo>
+
+#include <future>
+
+namespace vistrel::jobs {
+
+namespace {
+
+int wholeKb(qint64 bytes) { return int(bytes / 1024); }
+
+// Starts writing the working copy on a second thread, so the disk write overlaps the pixel
+// work that follows it. get() on the result rethrows a write failure.
+std::future<void> startWorkingCopy(const QString& path, SharedPicture picture) {
+    return std::async(std::launch::async, [path, picture] { writeWorkingCopy(path, *picture); });
+}
+
+// Probes `working` against `inputView` into the outcome: its figures, or the encoder's
+// message, or superseded when a newer request arrived meanwhile.
+void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
+               const CancelFlag& cancel) {
+    try {
+        ProbeResult result = runCompressionProbe(working, inputView, params.quality, params.progressive, inputKb,
+                                                 QLocale(), &cancel);
+        ProbeOutcome probe;
+        probe.jpeg = std::make_shared<const Bytes>(std::move(result.jpeg));
+        if (!result.decoded.empty())
+            probe.decoded = share(std::move(result.decoded));
+        probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
+                         result.differenceText};
+        out.probe = std::move(probe);
+    } catch (const ProbeSuperseded&) {
+        out.probeSuperseded = true;
+    } catch (const std::exception& e) {
+        out.error = QString::fromUtf8(e.what());
+    }
+    trimMemory();
+}
+
+// Shows `changed` as the new working picture and input view, then probes it.
+void showAndProbeInto(JobOutcome& out, SharedPicture changed, int inputKb, ProbeParams params,
+                      const CancelFlag& cancel) {
+    out.working = changed;
+    out.inputView = changed;
+    probeInto(out, *changed, *changed, inputKb, params, cancel);
+}
+
+QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    if (!snapshot.working)
+        return out;
+    static const Picture none;
+    const Picture& shown = snapshot.inputView ? *snapshot.inputView : none;
+    probeInto(out, *snapshot.working, shown, snapshot.inputKb, params, cancel);
+    return out;
+}
+
+JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        Bytes bytes = readFile(path);
+        if (!path.isEmpty())
+            out.titlePath = QFileInfo(path).absoluteFilePath();
+        const PictureKind kind = sniffKind(bytes);
+        if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
+            throw Error(probe_texts::kNotSupported);
+        SharedPicture decoded = share(decodePicture(bytes));
+        std::future<void> copyWritten = startWorkingCopy(snapshot.workingCopyPath, decoded);
+        const qint64 size = qint64(bytes.size());
+        JobOutcome probed;
+        probeInto(probed, *decoded, *decoded, wholeKb(size), params, cancel);
+        // A working copy that cannot be written ends the load before anything changes.
+        copyWritten.get();
+        out.source = SourceStream{std::move(bytes), size};
+        out.working = decoded;
+        out.inputView = decoded;
+        out.probe = std::move(probed.probe);
+        out.probeSuperseded = probed.probeSuperseded;
+        out.error = probed.error;
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        if (pasted.isNull())
+            throw Error("The clipboard's picture cannot be read as a bitmap");
+        SharedPicture picture = share(Picture::fromQImage(pasted));
+        const qint64 size = qint64(bmpFileSize(*picture));
+        out.source = SourceStream{Bytes(), size};
+        showAndProbeInto(out, picture, wholeKb(size), params, cancel);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        std::future<void> undoPoint = startWorkingCopy(snapshot.workingCopyPath, snapshot.working);
+        Picture changed = *snapshot.working;
+        Picture scratch;
+        applyEffect(id, changed, 0, scratch);
+        // Without its undo point the effect does not happen.
+        undoPoint.get();
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bool preview, ProbeParams params,
+                     const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        const EffectInfo& info = effectInfo(id);
+        Picture changed = *snapshot.working;
+        Picture scratch;
+        applyEffect(info.id, changed, amount, scratch);
+        // Solarize and Posterize compute into the scratch picture; the working picture takes
+        // its pixels, so a release without preview also applies them.
+        if (info.kind == EffectKind::AmountIntoScratch)
+            changed = std::move(scratch);
+        SharedPicture tried = share(std::move(changed));
+        if (!preview) {
+            out.working = tried;
+            return out;
+        }
+        showAndProbeInto(out, tried, snapshot.inputKb, params, cancel);
+        // The try-out is only shown: the working picture goes back to the undo point.
+        out.working = share(loadPicture(snapshot.workingCopyPath));
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        Picture changed = *snapshot.working;
+        resizeTo(changed, width, height);
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, ProbeParams params,
+                 const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        std::future<void> undoPoint = startWorkingCopy(snapshot.workingCopyPath, snapshot.working);
+        Picture changed = *snapshot.working;
+        StampFont font = request.font;
+        drawCopyright(changed, request.text, request.position, request.autoColour, font, request.dpi);
+        undoPoint.get();
+        out.stampFont = font;
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    try {
+        if (!QFileInfo::exists(snapshot.workingCopyPath))
+            return out;
+        showAndProbeInto(out, share(loadPicture(snapshot.workingCopyPath)), snapshot.inputKb, params, cancel);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, cancel);
+    return out;
+}
+
+JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
+    JobOutcome out;
+    try {
+        writeWorkingCopy(snapshot.workingCopyPath, *snapshot.working);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path) {
+    JobOutcome out;
+    try {
+        if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
+            return out;
+        if (format == OutputFormat::Jpeg) {
+            writeFileAtomically(path, *snapshot.outputJpeg);
+            return out;
+        }
+        // The decompressed output is at hand from the probe unless its decoding failed there.
+        const SharedPicture output = snapshot.output ? snapshot.output : share(decodeJpeg(*snapshot.outputJpeg));
+        if (format == OutputFormat::Bmp)
+            writeBmpFile(path, *output);
+        else
+            writePngFile(path, *output);
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+    }
+    return out;
+}
+
+} // namespace vistrel::jobs

@@ -1,0 +1,213 @@
+#include "editor/editor_model.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+
+namespace vistrel {
+
+EditorModel::EditorModel(QObject* parent) : QObject(parent), worker_(std::make_unique<SerialWorker>()) {}
+
+EditorModel::~EditorModel() {
+    if (runningCancel_)
+        runningCancel_->store(true);
+    queue_.clear();
+    // Joins the worker: a running job ends (its probe stops early), its outcome is dropped.
+    worker_.reset();
+}
+
+EditorSnapshot EditorModel::snapshot() const {
+    return {working_, inputView_, inputKb(), workingCopyPath_, outputJpeg_, output_};
+}
+
+const Bytes& EditorModel::outputJpeg() const {
+    static const Bytes none;
+    return outputJpeg_ ? *outputJpeg_ : none;
+}
+
+void EditorModel::submit(Kind kind, ProbeParams params, Work work, Done done) {
+    auto request = std::make_shared<Request>(Request{kind, std::move(work), std::move(done), params});
+    if (kind != Kind::NoProbe) {
+        // The probe that runs now would only be replaced by this request's probe.
+        if (running_ && runningKind_ != Kind::NoProbe && runningCancel_)
+            runningCancel_->store(true);
+        // A waiting probe-only request is replaced by a newer one.
+        if (kind == Kind::ProbeOnly && !queue_.empty() && queue_.back()->kind == Kind::ProbeOnly)
+            queue_.pop_back();
+    }
+    queue_.push_back(std::move(request));
+    setBusy();
+    if (!running_)
+        startNext();
+}
+
+void EditorModel::startNext() {
+    if (queue_.empty()) {
+        if (owedProbe_ && working_) {
+            const ProbeParams params = *owedProbe_;
+            owedProbe_.reset();
+            queue_.push_back(std::make_shared<Request>(Request{
+                Kind::ProbeOnly,
+                [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); }, {},
+                params}));
+        } else {
+            setBusy();
+            return;
+        }
+    }
+    std::shared_ptr<Request> request = queue_.front();
+    queue_.pop_front();
+    running_ = true;
+    runningKind_ = request->kind;
+    runningCancel_ = std::make_shared<CancelFlag>(false);
+    // A request still waiting behind this one that ends in a probe makes this probe pointless.
+    for (const auto& waiting : queue_)
+        if (waiting->kind != Kind::NoProbe && request->kind != Kind::NoProbe)
+            runningCancel_->store(true);
+    const EditorSnapshot state = snapshot();
+    std::shared_ptr<CancelFlag> cancel = runningCancel_;
+    QPointer<EditorModel> self(this);
+    worker_->post([self, request, state, cancel]() {
+        JobOutcome outcome = request->work(state, *cancel);
+        if (cancel->load()) {
+            // Finished, but a newer request superseded it meanwhile: the figures are dropped.
+            if (outcome.probe) {
+                outcome.probe.reset();
+                outcome.probeSuperseded = true;
+            }
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, request, outcome = std::move(outcome)]() mutable {
+                if (self)
+                    self->finish(request, std::move(outcome));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome outcome) {
+    running_ = false;
+    runningCancel_.reset();
+    if (outcome.source)
+        source_ = std::move(*outcome.source);
+    if (outcome.working)
+        working_ = std::move(*outcome.working);
+    if (outcome.inputView) {
+        inputView_ = std::move(*outcome.inputView);
+        emit inputViewChanged();
+    }
+    if (outcome.probeSuperseded)
+        owedProbe_ = request->params;
+    if (outcome.probe) {
+        owedProbe_.reset();
+        outputJpeg_ = std::move(outcome.probe->jpeg);
+        output_ = std::move(outcome.probe->decoded);
+        figures_ = outcome.probe->figures;
+        outcome.probe->decoded.reset();
+        emit probed();
+    }
+    const bool dropped = request->kind == Kind::ProbeOnly && outcome.probeSuperseded;
+    if (request->done && !dropped)
+        request->done(outcome);
+    startNext();
+}
+
+void EditorModel::setBusy() {
+    const bool now = busy();
+    if (now != lastBusy_) {
+        lastBusy_ = now;
+        emit busyChanged(now);
+    }
+}
+
+void EditorModel::waitUntilIdle() {
+    if (!busy())
+        return;
+    QEventLoop loop;
+    connect(this, &EditorModel::busyChanged, &loop, [&loop](bool busy) {
+        if (!busy)
+            loop.quit();
+    });
+    loop.exec();
+}
+
+// The requests: each names the job it runs and whether it ends in a probe.
+
+void EditorModel::load(const QString& path, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [path, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::load(s, path, params, c); },
+           std::move(done));
+}
+
+void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [pasted, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::paste(s, pasted, params, c); },
+           std::move(done));
+}
+
+void EditorModel::probe(ProbeParams params, Done done) {
+    submit(Kind::ProbeOnly, params,
+           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); },
+           std::move(done));
+}
+
+void EditorModel::effect(EffectId id, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [id, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::effect(s, id, params, c); },
+           std::move(done));
+}
+
+void EditorModel::amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done) {
+    submit(preview ? Kind::EndsWithProbe : Kind::NoProbe, params,
+           [=](const EditorSnapshot& s, const CancelFlag& c) { return jobs::amountTry(s, id, amount, preview, params, c); },
+           std::move(done));
+}
+
+void EditorModel::resize(int width, int height, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [=](const EditorSnapshot& s, const CancelFlag& c) { return jobs::resize(s, width, height, params, c); },
+           std::move(done));
+}
+
+void EditorModel::stamp(jobs::StampRequest request, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [request, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::stamp(s, request, params, c); },
+           std::move(done));
+}
+
+void EditorModel::undo(ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::undo(s, params, c); },
+           std::move(done));
+}
+
+void EditorModel::showAndProbe(ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::showAndProbe(s, params, c); },
+           std::move(done));
+}
+
+void EditorModel::saveUndoPoint(Done done) {
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelFlag&) { return jobs::saveUndoPoint(s); },
+           std::move(done));
+}
+
+void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
+    submit(Kind::NoProbe, {},
+           [format, path](const EditorSnapshot& s, const CancelFlag&) { return jobs::writeOutput(s, format, path); },
+           std::move(done));
+}
+
+void EditorModel::keepShownPicture(Done done) {
+    submit(Kind::NoProbe, {},
+           [](const EditorSnapshot& s, const CancelFlag&) {
+               JobOutcome out;
+               if (s.inputView)
+                   out.working = s.inputView;
+               return out;
+           },
+           std::move(done));
+}
+
+} // namespace vistrel

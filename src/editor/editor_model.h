@@ -1,0 +1,112 @@
+#pragma once
+// The editor model: what the editor works on (source stream, working picture, input view,
+// output JPEG and its decoded picture, the undo point, the last probe's figures), apart from
+// any widget. Every long piece of work runs on the model's worker thread; the model itself
+// lives on the main thread and changes only there, when a job's outcome arrives.
+//
+// Requests run one after another in the order they were made, each starting from the state
+// the one before it left. A newer request that ends in a compression probe supersedes the
+// probe of the one running: that probe stops early and its result is dropped, never shown.
+// Probe-only requests that have not started yet merge into the newest one. When the queue
+// runs dry after a superseded probe whose successor never produced figures (it failed), the
+// probe runs once more, so the readouts always belong to the last request.
+#include "editor/editor_jobs.h"
+#include "editor/editor_types.h"
+#include "editor/serial_worker.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace vistrel {
+
+class EditorModel : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const JobOutcome&)>;
+
+    explicit EditorModel(QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    // The working copy "temp.bmp" (the undo point) lives here.
+    void setWorkingCopyPath(const QString& path) { workingCopyPath_ = path; }
+    const QString& workingCopyPath() const { return workingCopyPath_; }
+
+    // State as the last finished request left it.
+    bool hasPicture() const { return !source_.empty(); }
+    const SourceStream& source() const { return source_; }
+    int inputKb() const { return int(source_.size / 1024); }
+    const SharedPicture& working() const { return working_; }
+    const SharedPicture& inputView() const { return inputView_; }
+    // The last probe's JPEG (empty before the first probe).
+    const Bytes& outputJpeg() const;
+    const SharedBytes& sharedOutputJpeg() const { return outputJpeg_; }
+    const SharedPicture& output() const { return output_; }
+    const std::optional<ProbeFigures>& figures() const { return figures_; }
+    // True while a request runs or waits.
+    bool busy() const { return running_ || !queue_.empty(); }
+
+    // Requests. `done` runs on the main thread after the outcome was applied to the model
+    // (and after inputViewChanged / probed were emitted); superseded probe-only requests never
+    // call it.
+    void load(const QString& path, ProbeParams params, Done done = {});
+    void paste(const QImage& picture, ProbeParams params, Done done = {});
+    void probe(ProbeParams params, Done done = {});
+    void effect(EffectId id, ProbeParams params, Done done = {});
+    void amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done = {});
+    void resize(int width, int height, ProbeParams params, Done done = {});
+    void stamp(jobs::StampRequest request, ProbeParams params, Done done = {});
+    void undo(ProbeParams params, Done done = {});
+    void showAndProbe(ProbeParams params, Done done = {});
+    void saveUndoPoint(Done done = {});
+    void writeOutput(OutputFormat format, const QString& path, Done done = {});
+    // The picture shown in the input pane becomes the working picture (no pixel work).
+    void keepShownPicture(Done done = {});
+
+    // Runs the event loop until no request runs or waits (tests, shutdown).
+    void waitUntilIdle();
+
+signals:
+    void busyChanged(bool busy);
+    // The input pane shows another picture.
+    void inputViewChanged();
+    // A probe finished: output JPEG, output picture and figures are new.
+    void probed();
+
+private:
+    enum class Kind { ProbeOnly, EndsWithProbe, NoProbe };
+    using Work = std::function<JobOutcome(const EditorSnapshot&, const CancelFlag&)>;
+    struct Request {
+        Kind kind;
+        Work work;
+        Done done;
+        ProbeParams params;
+    };
+
+    void submit(Kind kind, ProbeParams params, Work work, Done done);
+    void startNext();
+    void finish(const std::shared_ptr<Request>& request, JobOutcome outcome);
+    void setBusy();
+    EditorSnapshot snapshot() const;
+
+    QString workingCopyPath_;
+    SourceStream source_;
+    SharedPicture working_;
+    SharedPicture inputView_;
+    SharedBytes outputJpeg_;
+    SharedPicture output_;
+    std::optional<ProbeFigures> figures_;
+
+    std::deque<std::shared_ptr<Request>> queue_;
+    bool running_ = false;
+    std::shared_ptr<CancelFlag> runningCancel_;
+    Kind runningKind_ = Kind::NoProbe;
+    std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
+    bool lastBusy_ = false;
+    std::unique_ptr<SerialWorker> worker_;
+};
+
+} // namespace vistrel

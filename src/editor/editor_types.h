@@ -1,0 +1,83 @@
+#pragma once
+// The values the editor model works with: pictures shared without copying, the source stream,
+// the probe's parameters and figures, and what one piece of work hands back.
+#include "core/bytes.h"
+#include "core/picture.h"
+#include "core/readout_texts.h"
+#include "imaging/font_record.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace vistrel {
+
+// Pictures are immutable once shared: the input view, the output view, the clipboard and a
+// running job may all hold the same pixels. A change makes a new picture.
+using SharedPicture = std::shared_ptr<const Picture>;
+
+inline SharedPicture share(Picture picture) { return std::make_shared<const Picture>(std::move(picture)); }
+
+// The bytes of the last loaded file. A paste is kept as the size its BMP form has: nothing
+// reads a pasted picture's stream but its size and whether there is one, so the bytes are
+// never materialised (a 24 MP paste would otherwise hold another 72 MB).
+struct SourceStream {
+    Bytes bytes;        // the file's bytes; empty after a paste
+    qint64 size = 0;    // bytes.size(), or the BMP size of the pasted picture
+    bool empty() const { return size == 0; }
+};
+
+struct ProbeParams {
+    int quality = 74;        // slider position 0..100 (0 encodes as 1)
+    bool progressive = true; // the "progressive" setting when the probe was asked for
+};
+
+// The readouts of one compression probe.
+struct ProbeFigures {
+    int quality = 0;
+    int inputKb = 0;
+    int outputKb = 0;
+    SizeColour colour = SizeColour::Lime;
+    std::optional<QString> ratioText; // nothing: keep the previous ratio text
+    QString differenceText;
+};
+
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+struct ProbeOutcome {
+    SharedBytes jpeg;
+    SharedPicture decoded; // the output JPEG decompressed; null when that failed
+    ProbeFigures figures;
+};
+
+// The pictures a job starts from; taken on the main thread when the job starts.
+struct EditorSnapshot {
+    SharedPicture working;
+    SharedPicture inputView; // the picture shown in the input pane
+    int inputKb = 0;
+    QString workingCopyPath;
+    SharedBytes outputJpeg;  // the last probe's JPEG; null before the first
+    SharedPicture output;    // the last probe's JPEG decompressed; null when that failed
+};
+
+// The formats the output can be written in: the JPEG's bytes as they are, or decompressed.
+enum class OutputFormat { Jpeg, Bmp, Png };
+
+using CancelFlag = std::atomic<bool>;
+
+// What a job hands back to the main thread. Only the fields that are set change the model.
+struct JobOutcome {
+    std::optional<SourceStream> source;
+    std::optional<SharedPicture> working;
+    std::optional<SharedPicture> inputView;
+    std::optional<QString> titlePath;  // a load's full path, for the window caption
+    std::optional<ProbeOutcome> probe;
+    bool probeSuperseded = false;      // a newer request made this job's probe pointless
+    std::optional<StampFont> stampFont; // the stamping font after a stamp (its colour may change)
+    QString error;                     // empty: the job succeeded
+    bool failed() const { return !error.isEmpty(); }
+};
+
+} // namespace vistrel

@@ -1,0 +1,26 @@
+#include "stamp_settings.h"
+
+#include "core/app_paths.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+
+namespace vistrel {
+
+QString fontRecordPath() {
+    return paths::programFolder() + QLatin1String(paths::kFontRecordFile);
+}
+
+StampSettings readStampSettings(const SettingsStore& settings) {
+    StampSettings result;
+    result.text = settings.read(keys::cptext);
+    result.position = settings.read(keys::cpos);
+    result.autoColour = settings.read(keys::autocolor);
+    return result;
+}
+
+void stampFromSettings(Picture& picture, const SettingsStore& settings, StampFont& editorFont, int dpi) {
+    const StampSettings stamp = readStampSettings(settings);
+    stampCopyright(picture, stamp.text, stamp.position, stamp.autoColour, fontRecordPath(), editorFont, dpi);
+}
+
+} // namespace vistrel

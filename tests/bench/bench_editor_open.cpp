@@ -1,0 +1,189 @@
+// Opening a 24-megapixel JPEG in the editor until its readouts show, beside libjpeg-turbo alone
+// doing the same pixel work on the same file: decode it, encode the result the way the probe does
+// (quality 74, floating-point DCT, progressive) and decode that again. The budget is 1.3 x the
+// library's time.
+//
+// Each iteration times both, one after the other, so a machine shared with other work slows
+// both alike. "ratio_to_libjpeg" is the mean editor time over the mean library time;
+// "ratio_best" compares the fastest iteration of each (the least disturbed ones).
+#include "core/jpeg_codec.h"
+#include "core/memory_trim.h"
+#include "core/picture_file.h"
+#include "core/safe_file.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "support/editor_harness.h"
+#include "support/picture_makers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace vistrel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
+constexpr int kFileQuality = 90;             // the opened file: baseline, quality 90
+constexpr int kProbeQuality = 74;            // the editor's default quality, progressive
+
+// The opened file, written once into a private temporary folder.
+const QString& photoPath() {
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        if (!folder.isValid())
+            throw std::runtime_error("no temporary folder");
+        const QString p = folder.filePath(QStringLiteral("photo24mp.jpg"));
+        const Bytes jpeg = encodeJpeg(test::makePhotoLikePicture(kWidth, kHeight, 7), {kFileQuality, false});
+        writePrivateFile(p, jpeg);
+        trimMemory();
+        return p;
+    }();
+    return path;
+}
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// ---- libjpeg-turbo alone, with the settings the editor's decoder and probe use ----
+struct Decoded {
+    std::unique_ptr<std::uint8_t[]> pixels;
+    int width = 0, height = 0;
+};
+
+Decoded rawDecode(const unsigned char* data, unsigned long size) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr e{};
+    d.err = jpeg_std_error(&e);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, data, size);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGR;
+    d.dct_method = JDCT_FLOAT;
+    d.do_fancy_upsampling = TRUE;
+    d.do_block_smoothing = TRUE;
+    jpeg_start_decompress(&d);
+    const std::size_t stride = std::size_t(d.output_width) * 3;
+    Decoded out{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[stride * d.output_height]), int(d.output_width),
+                int(d.output_height)};
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = out.pixels.get() + stride * d.output_scanline;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return out;
+}
+
+// Returns a buffer from malloc (free it) and its size.
+std::pair<unsigned char*, unsigned long> rawEncode(const Decoded& p) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(p.width);
+    c.image_height = JDIMENSION(p.height);
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    c.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&c, kProbeQuality, TRUE);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    const std::size_t stride = std::size_t(p.width) * 3;
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = p.pixels.get() + stride * c.next_scanline;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return {buffer, size};
+}
+
+// Read the file, decode, encode, decode the result: what opening needs at the least.
+double libjpegOpenSeconds(const QString& path) {
+    const auto start = Clock::now();
+    const Bytes file = readFile(path);
+    const Decoded picture = rawDecode(file.data(), static_cast<unsigned long>(file.size()));
+    auto [buffer, size] = rawEncode(picture);
+    const Decoded output = rawDecode(buffer, size);
+    benchmark::DoNotOptimize(output.pixels.get());
+    std::free(buffer);
+    return seconds(start);
+}
+
+// ---- the editor ----
+// A fresh editor (made outside the timing) opens the file through its open handler; the time
+// ends when the model is idle and the visual difference readout is filled.
+double editorOpenSeconds(const QString& path, benchmark::State& state) {
+    test::EditorHarness h;
+    TForm1& editor = h.create();
+    editor.settings().write(keys::q, kProbeQuality);
+    editor.settings().write(keys::progressive, true);
+    editor.show();
+    QApplication::processEvents();
+    auto* readout = h.find<QLabel>("sPanel7");
+    readout->clear();
+    h.prompts.openAnswers.push_back({path});
+
+    const auto start = Clock::now();
+    editor.sSpeedButton1Click();
+    editor.model().waitUntilIdle();
+    const double elapsed = seconds(start);
+
+    const SharedPicture& opened = editor.model().working();
+    if (readout->text().isEmpty() || h.prompts.count("error") != 0 || !editor.model().figures() || !opened ||
+        opened->width() != kWidth || opened->height() != kHeight)
+        state.SkipWithError("the editor showed no readouts for the opened file");
+    return elapsed;
+}
+
+void BM_EditorOpenVsLibjpeg(benchmark::State& state) {
+    const QString& path = photoPath();
+    double editorTotal = 0, libjpegTotal = 0;
+    double editorBest = 1e9, libjpegBest = 1e9;
+    for (auto _ : state) {
+        const double reference = libjpegOpenSeconds(path);
+        trimMemory();
+        const double editor = editorOpenSeconds(path, state);
+        trimMemory();
+        libjpegTotal += reference;
+        editorTotal += editor;
+        libjpegBest = std::min(libjpegBest, reference);
+        editorBest = std::min(editorBest, editor);
+        state.SetIterationTime(editor);
+    }
+    const double n = double(state.iterations());
+    state.counters["editor_ms"] = editorTotal / n * 1000.0;
+    state.counters["libjpeg_ms"] = libjpegTotal / n * 1000.0;
+    state.counters["ratio_to_libjpeg"] = editorTotal / libjpegTotal;
+    state.counters["ratio_best"] = editorBest / libjpegBest;
+}
+
+BENCHMARK(BM_EditorOpenVsLibjpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

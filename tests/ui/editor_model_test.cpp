@@ -1,0 +1,172 @@
+// The editor model's ordering rules: requests run in order, a newer probe supersedes an older
+// one, the event loop stays free while pixels are worked on, and a rejected file changes
+// nothing.
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/bmp_writer.h"
+#include "editor/editor_model.h"
+#include "imaging/effect_table.h"
+#include "picture_makers.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace vistrel;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir folder;
+    EditorModel model;
+
+    Fixture() { model.setWorkingCopyPath(folder.filePath("temp.bmp")); }
+
+    QString write(const QString& name, const Bytes& bytes) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+
+    // Loads a photo-like BMP of the given size and waits for its probe.
+    void loadPhoto(int width, int height, int quality = 74) {
+        const QString path = write("photo.bmp", encodeBmp(test::makePhotoLikePicture(width, height)));
+        model.load(path, {quality, true});
+        model.waitUntilIdle();
+        if (!model.figures())
+            qFatal("the fixture did not load");
+    }
+};
+
+Bytes expectedJpeg(const Picture& picture, int quality) { return encodeJpeg(picture, {quality, true}); }
+
+} // namespace
+
+class EditorModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theLastOfManyProbesGivesTheReadoutsAndOutput();
+    void eventsAreHandledWhileALargeProbeRuns();
+    void changesApplyInOrderEachOnTheResultOfTheOneBefore();
+    void aFailedChangeAfterASupersededProbeStillEndsWithCurrentReadouts();
+    void aRejectedFileLeavesTheStateAsItWas_data();
+    void aRejectedFileLeavesTheStateAsItWas();
+};
+
+void EditorModelTest::theLastOfManyProbesGivesTheReadoutsAndOutput() {
+    Fixture f;
+    f.loadPhoto(1600, 1200);
+    QSignalSpy probed(&f.model, &EditorModel::probed);
+    int callbacks = 0;
+    int lastCallbackQuality = -1;
+    for (int quality : {10, 90, 35, 60, 20}) {
+        f.model.probe({quality, true}, [&, quality](const JobOutcome&) {
+            ++callbacks;
+            lastCallbackQuality = quality;
+        });
+    }
+    f.model.waitUntilIdle();
+    // Whatever ran in between, the end state is the last request's.
+    QCOMPARE(f.model.figures()->quality, 20);
+    QCOMPARE(f.model.outputJpeg(), expectedJpeg(*f.model.working(), 20));
+    QCOMPARE(*f.model.output(), decodeJpeg(f.model.outputJpeg()));
+    QCOMPARE(lastCallbackQuality, 20);
+    // Superseded probes are dropped: fewer results reach the window than were asked for.
+    QVERIFY(probed.count() < 5);
+    QVERIFY(callbacks < 5);
+}
+
+void EditorModelTest::eventsAreHandledWhileALargeProbeRuns() {
+    Fixture f;
+    f.loadPhoto(4000, 3000);
+    bool handledWhileBusy = false;
+    f.model.probe({50, true});
+    QVERIFY(f.model.busy());
+    QTimer::singleShot(0, &f.model, [&] { handledWhileBusy = f.model.busy(); });
+    f.model.waitUntilIdle();
+    QVERIFY(handledWhileBusy);
+    QCOMPARE(f.model.figures()->quality, 50);
+}
+
+void EditorModelTest::changesApplyInOrderEachOnTheResultOfTheOneBefore() {
+    Fixture f;
+    f.loadPhoto(300, 200);
+    Picture expected = *f.model.working();
+    Picture scratch;
+    for (EffectId id : {EffectId::RotateClockwise, EffectId::InvertColours, EffectId::MirrorHorizontal})
+        applyEffect(id, expected, 0, scratch);
+
+    f.model.effect(EffectId::RotateClockwise, {40, true});
+    f.model.probe({45, true});
+    f.model.effect(EffectId::InvertColours, {40, true});
+    f.model.effect(EffectId::MirrorHorizontal, {30, true});
+    f.model.waitUntilIdle();
+    QCOMPARE(*f.model.working(), expected);
+    QCOMPARE(*f.model.inputView(), expected);
+    QCOMPARE(f.model.outputJpeg(), expectedJpeg(expected, 30));
+    // The undo point is the picture before the last effect.
+    Picture beforeLast = *f.model.working();
+    applyEffect(EffectId::MirrorHorizontal, beforeLast, 0, scratch);
+    QCOMPARE(loadPicture(f.model.workingCopyPath()), beforeLast);
+}
+
+void EditorModelTest::aFailedChangeAfterASupersededProbeStillEndsWithCurrentReadouts() {
+    Fixture f;
+    f.loadPhoto(800, 600);
+    Picture inverted = *f.model.working();
+    Picture scratch;
+    applyEffect(EffectId::InvertColours, inverted, 0, scratch);
+    QString error;
+    f.model.effect(EffectId::InvertColours, {55, true});
+    // Too wide for any picture: the resize fails after the effect's probe was superseded.
+    f.model.resize(Picture::kMaxSide + 1, 10, {55, true}, [&](const JobOutcome& o) { error = o.error; });
+    f.model.waitUntilIdle();
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(*f.model.working(), inverted);
+    QCOMPARE(f.model.outputJpeg(), expectedJpeg(inverted, 55));
+    QCOMPARE(f.model.figures()->quality, 55);
+}
+
+void EditorModelTest::aRejectedFileLeavesTheStateAsItWas_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00", 10);
+    QTest::newRow("four bytes") << QByteArray("\xFF\xD8\xFF", 3);
+    QTest::newRow("broken jpeg") << QByteArray("\xFF\xD8\xFF\xE0garbage-and-more-garbage", 28);
+    QTest::newRow("broken png") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    QTest::newRow("bmp header only") << QByteArray("BM\x36\x00\x00\x00", 6);
+}
+
+void EditorModelTest::aRejectedFileLeavesTheStateAsItWas() {
+    QFETCH(QByteArray, content);
+    Fixture f;
+    f.loadPhoto(120, 90, 33);
+    const SharedPicture working = f.model.working();
+    const SharedPicture shown = f.model.inputView();
+    const Bytes output = f.model.outputJpeg();
+    const Bytes source = f.model.source().bytes;
+    const ProbeFigures figures = *f.model.figures();
+    const Picture undoPoint = loadPicture(f.model.workingCopyPath());
+
+    const QString path = f.write("bad.jpg", Bytes(content.begin(), content.end()));
+    JobOutcome outcome;
+    f.model.load(path, {80, true}, [&](const JobOutcome& o) { outcome = o; });
+    f.model.waitUntilIdle();
+
+    QVERIFY(outcome.failed());
+    QCOMPARE(outcome.titlePath.value_or(QString()), QFileInfo(path).absoluteFilePath());
+    QCOMPARE(f.model.working(), working);
+    QCOMPARE(f.model.inputView(), shown);
+    QCOMPARE(f.model.outputJpeg(), output);
+    QCOMPARE(f.model.source().bytes, source);
+    QCOMPARE(f.model.figures()->quality, figures.quality);
+    QCOMPARE(f.model.figures()->differenceText, figures.differenceText);
+    QCOMPARE(loadPicture(f.model.workingCopyPath()), undoPoint);
+}
+
+QTEST_GUILESS_MAIN(EditorModelTest)
+#include "editor_model_test.moc"

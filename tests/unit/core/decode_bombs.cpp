@@ -1,0 +1,124 @@
+#include "decode_bombs.h"
+
+#include <zlib.h>
+
+#include <initializer_list>
+
+namespace vistrel::test {
+
+namespace {
+
+void add(Bytes& out, std::initializer_list<int> bytes) {
+    for (int b : bytes)
+        out.push_back(std::uint8_t(b));
+}
+
+void add16(Bytes& out, unsigned v) { add(out, {int(v >> 8) & 0xFF, int(v) & 0xFF}); }
+
+void add32(Bytes& out, std::uint32_t v) {
+    add(out, {int(v >> 24) & 0xFF, int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF});
+}
+
+void addLE16(Bytes& out, unsigned v) { add(out, {int(v) & 0xFF, int(v >> 8) & 0xFF}); }
+
+void addLE32(Bytes& out, std::uint32_t v) {
+    add(out, {int(v) & 0xFF, int(v >> 8) & 0xFF, int(v >> 16) & 0xFF, int(v >> 24) & 0xFF});
+}
+
+void addPngChunk(Bytes& out, const char* type, const Bytes& data) {
+    add32(out, std::uint32_t(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    add32(out, std::uint32_t(crc32(0, out.data() + typeAt, uInt(4 + data.size()))));
+}
+
+} // namespace
+
+Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive) {
+    Bytes out;
+    add(out, {0xFF, 0xD8});
+    // One quantization table of ones.
+    add(out, {0xFF, 0xDB});
+    add16(out, 2 + 65);
+    out.push_back(0);
+    out.insert(out.end(), 64, 1);
+    // The frame: every component sampled 1 x 1 and quantized with table 0.
+    add(out, {0xFF, progressive ? 0xC2 : 0xC0});
+    add16(out, unsigned(8 + 3 * components));
+    out.push_back(8);
+    add16(out, unsigned(height));
+    add16(out, unsigned(width));
+    out.push_back(std::uint8_t(components));
+    for (int c = 1; c <= components; ++c)
+        add(out, {c, 0x11, 0});
+    // DC and AC tables of a single one-bit code each.
+    for (int tableClass : {0x00, 0x10}) {
+        add(out, {0xFF, 0xC4});
+        add16(out, 2 + 1 + 16 + 1);
+        out.push_back(std::uint8_t(tableClass));
+        out.push_back(1);
+        out.insert(out.end(), 15, 0);
+        out.push_back(0);
+    }
+    for (int scan = 0; scan < scans; ++scan) {
+        const bool first = scan == 0;
+        const int inScan = first ? components : 1;
+        add(out, {0xFF, 0xDA});
+        add16(out, unsigned(6 + 2 * inScan));
+        out.push_back(std::uint8_t(inScan));
+        for (int i = 0; i < inScan; ++i)
+            add(out, {first ? i + 1 : (scan - 1) % components + 1, 0x00});
+        if (first)
+            add(out, {0, progressive ? 0 : 63, 0});
+        else
+            add(out, {1, 63, 0});
+        add(out, {0x00, 0x00}); // two bytes of entropy-coded data; the rest is missing
+    }
+    add(out, {0xFF, 0xD9});
+    return out;
+}
+
+Bytes makeRle8BmpBomb(int width, int height) {
+    Bytes out;
+    const std::uint32_t paletteEntries = 2;
+    const std::uint32_t pixelOffset = 14 + 40 + 4 * paletteEntries;
+    const Bytes data = {0x00, 0x01}; // end of picture
+    add(out, {'B', 'M'});
+    addLE32(out, pixelOffset + std::uint32_t(data.size()));
+    addLE32(out, 0);
+    addLE32(out, pixelOffset);
+    addLE32(out, 40);
+    addLE32(out, std::uint32_t(width));
+    addLE32(out, std::uint32_t(height));
+    addLE16(out, 1);
+    addLE16(out, 8);
+    addLE32(out, 1); // RLE8
+    addLE32(out, std::uint32_t(data.size()));
+    addLE32(out, 2835);
+    addLE32(out, 2835);
+    addLE32(out, paletteEntries);
+    addLE32(out, 0);
+    add(out, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00}); // red, white
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+Bytes makePngWithTinyData(std::uint32_t width, std::uint32_t height) {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    add32(header, width);
+    add32(header, height);
+    add(header, {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive filters, no interlace
+    addPngChunk(out, "IHDR", header);
+    const Bytes zeros(1024, 0);
+    Bytes packed(compressBound(uLong(zeros.size())));
+    uLongf packedSize = uLongf(packed.size());
+    compress2(packed.data(), &packedSize, zeros.data(), uLong(zeros.size()), 9);
+    packed.resize(packedSize);
+    addPngChunk(out, "IDAT", packed);
+    addPngChunk(out, "IEND", {});
+    return out;
+}
+
+} // namespace vistrel::test

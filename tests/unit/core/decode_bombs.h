@@ -1,0 +1,23 @@
+#pragma once
+// Small files that claim far more than they hold, for the tests of the decoders' limits and
+// for the fuzz seeds: each is a few bytes to kilobytes and would cost the decoder gigabytes or
+// minutes if believed.
+#include "core/bytes.h"
+
+#include <cstdint>
+
+namespace vistrel::test {
+
+// A JPEG file of the given size and component count (1 grey, 3 YCbCr, 4 CMYK; every component
+// sampled 1 x 1) whose scans hold almost no data: the first scan covers every component's DC
+// coefficients, the others each cover the AC coefficients of one component. Progressive files
+// need a buffer of every coefficient of the picture before the first row comes out.
+Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive = true);
+
+// An RLE8 BMP of the given size whose run-length data is only the end-of-picture escape.
+Bytes makeRle8BmpBomb(int width, int height);
+
+// An 8-bit RGB PNG of the given size whose only data chunk is a few bytes of compressed zeros.
+Bytes makePngWithTinyData(std::uint32_t width, std::uint32_t height);
+
+} // namespace vistrel::test
