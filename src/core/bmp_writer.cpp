@@ -25,7 +25,9 @@ void put32(std::uint8_t* p, std::uint32_t v) {
         p[i] = std::uint8_t(v >> (8 * i));
 }
 
-std::size_t paddedStride(const Picture& picture) { return (picture.stride() + 3) & ~std::size_t(3); }
+std::size_t paddedStride(const Picture& picture) {
+    return (picture.stride() + 3) & ~std::size_t(3);
+}
 
 std::array<std::uint8_t, kHeadersSize> headers(const Picture& picture) {
     const std::size_t pixelBytes = paddedStride(picture) * std::size_t(picture.height());

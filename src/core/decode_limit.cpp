@@ -54,7 +54,9 @@ std::int64_t groupMemoryLimit() {
     return 0;
 }
 
-std::string mib(std::int64_t bytes) { return std::to_string((bytes + kMiB - 1) / kMiB) + " MiB"; }
+std::string mib(std::int64_t bytes) {
+    return std::to_string((bytes + kMiB - 1) / kMiB) + " MiB";
+}
 
 } // namespace
 
@@ -94,7 +96,8 @@ void checkDataFillsPicture(std::int64_t width, std::int64_t height, std::int64_t
 void checkDecodeMemory(std::int64_t width, std::int64_t height, std::int64_t bytesNeeded,
                        std::int64_t budget) {
     if (bytesNeeded > budget)
-        refuseTooLarge(width, height, "decoding needs " + mib(bytesNeeded) + ", at most " + mib(budget) + " here");
+        refuseTooLarge(width, height,
+                       "decoding needs " + mib(bytesNeeded) + ", at most " + mib(budget) + " here");
 }
 
 } // namespace vistrel

@@ -413,11 +413,13 @@ Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels) {
     return decodeJpeg(bytes, limits);
 }
 
-void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out, const std::atomic<bool>* cancel) {
+void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
+                const std::atomic<bool>* cancel) {
     // Start from all the room the vector already has; a fresh vector starts at a guess (a
     // quarter byte per pixel holds most photos at usual qualities) and doubles when full.
-    const std::size_t guess = std::clamp<std::size_t>(std::size_t(picture.width()) * std::size_t(picture.height()) / 4,
-                                                      std::size_t(1) << 16, std::size_t(1) << 26);
+    const std::size_t guess =
+        std::clamp<std::size_t>(std::size_t(picture.width()) * std::size_t(picture.height()) / 4,
+                                std::size_t(1) << 16, std::size_t(1) << 26);
     out.resize(std::max(out.capacity(), guess));
     EncodeState state(out, cancel);
     if (!runEncode(state, picture, settings)) {

@@ -2,8 +2,6 @@
 
 #include "error.h"
 
-#include <QImage>
-
 #include <cstring>
 #include <new>
 #include <string>
@@ -72,22 +70,6 @@ bool Picture::operator==(const Picture& other) const {
     if (width_ != other.width_ || height_ != other.height_)
         return false;
     return byteSize() == 0 || std::memcmp(pixels_.get(), other.pixels_.get(), byteSize()) == 0;
-}
-
-QImage Picture::asQImage() const {
-    if (empty())
-        return QImage();
-    return QImage(pixels_.get(), width_, height_, qsizetype(stride()), QImage::Format_BGR888);
-}
-
-Picture Picture::fromQImage(const QImage& image) {
-    if (image.isNull())
-        return Picture();
-    const QImage bgr = image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);
-    Picture picture(bgr.width(), bgr.height());
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(picture.row(y), bgr.constScanLine(y), picture.stride());
-    return picture;
 }
 
 } // namespace vistrel

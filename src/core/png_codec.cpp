@@ -7,8 +7,8 @@
 #include <zlib.h>
 
 #include <csetjmp>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -162,7 +162,8 @@ bool runDecode(DecodeState& s, const DecodeLimits& limits) {
     // most often has, so a logo with a transparent surround keeps its look. The blend uses
     // the stored values as they are (no gamma conversion), like the rest of the decoder.
     // Files without transparency skip the blend, which costs a test of every pixel.
-    const bool transparent = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+    const bool transparent =
+        (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
     if (transparent) {
         png_color_16 white{};
         white.red = white.green = white.blue = white.gray = 255;

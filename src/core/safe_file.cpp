@@ -28,7 +28,9 @@ Error fileError(const char* what, const QString& path, const QString& reason) {
 
 namespace {
 
-QString notRegularReason() { return QStringLiteral("It is not a regular file."); }
+QString notRegularReason() {
+    return QStringLiteral("It is not a regular file.");
+}
 
 #if defined(Q_OS_UNIX)
 
@@ -195,7 +197,8 @@ QByteArray followOwnLinks(QByteArray path, const QString& shownPath) {
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             return path;
         if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            throw fileError("Cannot write file", shownPath, QStringLiteral("It is a link that belongs to another user."));
+            throw fileError("Cannot write file", shownPath,
+                            QStringLiteral("It is a link that belongs to another user."));
         QByteArray link(4096, '\0');
         const ssize_t n = ::readlink(path.constData(), link.data(), std::size_t(link.size()));
         if (n < 0)

@@ -37,23 +37,24 @@ void EditorModel::submit(Kind kind, ProbeParams params, Work work, Done done) {
     }
     queue_.push_back(std::move(request));
     setBusy();
-    if (!running_)
+    if (!running_ && !delivering_)
         startNext();
+}
+
+void EditorModel::queueOwedProbe() {
+    if (!queue_.empty() || !owedProbe_ || !working_)
+        return;
+    const ProbeParams params = *owedProbe_;
+    owedProbe_.reset();
+    queue_.push_back(std::make_shared<Request>(Request{
+        Kind::ProbeOnly, [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); },
+        {}, params}));
 }
 
 void EditorModel::startNext() {
     if (queue_.empty()) {
-        if (owedProbe_ && working_) {
-            const ProbeParams params = *owedProbe_;
-            owedProbe_.reset();
-            queue_.push_back(std::make_shared<Request>(Request{
-                Kind::ProbeOnly,
-                [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); }, {},
-                params}));
-        } else {
-            setBusy();
-            return;
-        }
+        setBusy();
+        return;
     }
     std::shared_ptr<Request> request = queue_.front();
     queue_.pop_front();
@@ -107,10 +108,17 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         outcome.probe->decoded.reset();
         emit probed();
     }
+    // The busy state is settled before the command's own follow-up runs, which may show a
+    // modal box; requests made meanwhile wait until it returns.
+    queueOwedProbe();
+    setBusy();
     const bool dropped = request->kind == Kind::ProbeOnly && outcome.probeSuperseded;
+    delivering_ = true;
     if (request->done && !dropped)
         request->done(outcome);
+    delivering_ = false;
     startNext();
+    emit delivered();
 }
 
 void EditorModel::setBusy() {
@@ -122,14 +130,12 @@ void EditorModel::setBusy() {
 }
 
 void EditorModel::waitUntilIdle() {
-    if (!busy())
-        return;
-    QEventLoop loop;
-    connect(this, &EditorModel::busyChanged, &loop, [&loop](bool busy) {
-        if (!busy)
-            loop.quit();
-    });
-    loop.exec();
+    while (busy() || delivering_) {
+        QEventLoop loop;
+        connect(this, &EditorModel::busyChanged, &loop, &QEventLoop::quit);
+        connect(this, &EditorModel::delivered, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 // The requests: each names the job it runs and whether it ends in a probe.

@@ -75,6 +75,8 @@ signals:
     void inputViewChanged();
     // A probe finished: output JPEG, output picture and figures are new.
     void probed();
+    // A request's outcome was applied and its follow-up has run.
+    void delivered();
 
 private:
     enum class Kind { ProbeOnly, EndsWithProbe, NoProbe };
@@ -88,6 +90,7 @@ private:
 
     void submit(Kind kind, ProbeParams params, Work work, Done done);
     void startNext();
+    void queueOwedProbe();
     void finish(const std::shared_ptr<Request>& request, JobOutcome outcome);
     void setBusy();
     EditorSnapshot snapshot() const;
@@ -106,6 +109,7 @@ private:
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     bool lastBusy_ = false;
+    bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
     std::unique_ptr<SerialWorker> worker_;
 };
 

@@ -13,13 +13,17 @@ void add(Bytes& out, std::initializer_list<int> bytes) {
         out.push_back(std::uint8_t(b));
 }
 
-void add16(Bytes& out, unsigned v) { add(out, {int(v >> 8) & 0xFF, int(v) & 0xFF}); }
+void add16(Bytes& out, unsigned v) {
+    add(out, {int(v >> 8) & 0xFF, int(v) & 0xFF});
+}
 
 void add32(Bytes& out, std::uint32_t v) {
     add(out, {int(v >> 24) & 0xFF, int(v >> 16) & 0xFF, int(v >> 8) & 0xFF, int(v) & 0xFF});
 }
 
-void addLE16(Bytes& out, unsigned v) { add(out, {int(v) & 0xFF, int(v >> 8) & 0xFF}); }
+void addLE16(Bytes& out, unsigned v) {
+    add(out, {int(v) & 0xFF, int(v >> 8) & 0xFF});
+}
 
 void addLE32(Bytes& out, std::uint32_t v) {
     add(out, {int(v) & 0xFF, int(v >> 8) & 0xFF, int(v >> 16) & 0xFF, int(v >> 24) & 0xFF});

@@ -90,15 +90,23 @@ TEST(DecodeLimits, TinyFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
         Bytes bytes;
         const char* messageStart;
     } cases[] = {
-        {"progressive grey JPEG, 16384 x 16384, one DC scan", makeJpegBomb(16384, 16384, 1, 1), "Picture too large: 16384 x 16384"},
-        {"progressive colour JPEG, 16384 x 16384, 10 scans", makeJpegBomb(16384, 16384, 3, 10), "Picture too large: 16384 x 16384"},
-        {"progressive CMYK JPEG, 16384 x 16384, 40 scans", makeJpegBomb(16384, 16384, 4, 40), "Picture too large: 16384 x 16384"},
-        {"baseline JPEG, 16384 x 16384, no data", makeJpegBomb(16384, 16384, 3, 1, false), "Picture too large: 16384 x 16384"},
+        {"progressive grey JPEG, 16384 x 16384, one DC scan", makeJpegBomb(16384, 16384, 1, 1),
+         "Picture too large: 16384 x 16384"},
+        {"progressive colour JPEG, 16384 x 16384, 10 scans", makeJpegBomb(16384, 16384, 3, 10),
+         "Picture too large: 16384 x 16384"},
+        {"progressive CMYK JPEG, 16384 x 16384, 40 scans", makeJpegBomb(16384, 16384, 4, 40),
+         "Picture too large: 16384 x 16384"},
+        {"baseline JPEG, 16384 x 16384, no data", makeJpegBomb(16384, 16384, 3, 1, false),
+         "Picture too large: 16384 x 16384"},
         {"JPEG with 5000 scans", makeJpegBomb(4096, 4096, 1, 5000), "JPEG file has more than 100 scans"},
-        {"JPEG with 450 scans of 16384 x 16384", makeJpegBomb(16384, 16384, 3, 450), "JPEG file has more than 100 scans"},
-        {"RLE8 BMP, 16384 x 16384, end of picture at once", test::makeRle8BmpBomb(16384, 16384), "Picture too large: 16384 x 16384"},
-        {"PNG, 16384 x 16384, 1 KB of zeros", test::makePngWithTinyData(16384, 16384), "Picture too large: 16384 x 16384"},
-        {"PNG header of 100000 x 100000", test::makePngWithTinyData(100000, 100000), "Picture too large: 100000 x 100000"},
+        {"JPEG with 450 scans of 16384 x 16384", makeJpegBomb(16384, 16384, 3, 450),
+         "JPEG file has more than 100 scans"},
+        {"RLE8 BMP, 16384 x 16384, end of picture at once", test::makeRle8BmpBomb(16384, 16384),
+         "Picture too large: 16384 x 16384"},
+        {"PNG, 16384 x 16384, 1 KB of zeros", test::makePngWithTinyData(16384, 16384),
+         "Picture too large: 16384 x 16384"},
+        {"PNG header of 100000 x 100000", test::makePngWithTinyData(100000, 100000),
+         "Picture too large: 100000 x 100000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,9 @@
 namespace vistrel {
 namespace {
 
-std::string systemText(int code) { return std::error_code(code, std::generic_category()).message(); }
+std::string systemText(int code) {
+    return std::error_code(code, std::generic_category()).message();
+}
 
 // The cases of the table-driven tests below are lambdas that plant things through the fixture.
 class SafeFileTest : public ::testing::Test {
@@ -51,7 +53,8 @@ public:
         return st;
     }
     QStringList entries() const {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir dir_;
@@ -68,10 +71,12 @@ TEST_F(SafeFileTest, PrivateFileIsNewOwnerOnlyAndReplacesALinkWithoutFollowingIt
     } cases[] = {
         {"nothing at the name", [](SafeFileTest&) {}},
         {"an older file of ours", [](SafeFileTest& t) { t.put("temp.bmp", Bytes(9000, 1)); }},
-        {"a symlink to another file", [](SafeFileTest& t) {
+        {"a symlink to another file",
+         [](SafeFileTest& t) {
              ASSERT_EQ(::symlink(t.native("victim").constData(), t.native("temp.bmp").constData()), 0);
          }},
-        {"a dangling symlink", [](SafeFileTest& t) {
+        {"a dangling symlink",
+         [](SafeFileTest& t) {
              ASSERT_EQ(::symlink(t.native("absent").constData(), t.native("temp.bmp").constData()), 0);
          }},
     };
@@ -231,15 +236,16 @@ TEST_F(SafeFileTest, FullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
         ASSERT_TRUE(QDir().mkpath(mountPoint));
         const test::ChildOutcome outcome = test::runInChild([&](std::string& report) {
             const QByteArray point = QFile::encodeName(mountPoint);
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("tmpfs", point.constData(), "tmpfs", 0, "size=64k") != 0) {
                 report = "cannot mount a small file system here: " + systemText(errno);
                 return test::kChildSkipped;
             }
             const QString target = mountPoint + "/out.bmp";
             QFile file(target);
-            if (!file.open(QIODevice::WriteOnly) ||
-                file.write(reinterpret_cast<const char*>(old.data()), qint64(old.size())) != qint64(old.size()))
+            if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(old.data()),
+                                                               qint64(old.size())) != qint64(old.size()))
                 return 2;
             file.close();
             try {
