@@ -15,8 +15,19 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     };
     checkCancel();
     ProbeResult result;
+    // The view is decoded from a baseline file, which the library decodes row by row; a
+    // progressive file needs a buffer of every coefficient (as large as the picture) beside
+    // the decoded picture. The progressive output is the same baseline file rewritten without
+    // loss, byte for byte what a direct progressive encode writes.
+    // Kept between probes on this thread, so repeated probes write into pages already mapped.
+    thread_local Bytes baseline;
     try {
-        encodeJpeg(working, JpegEncodeSettings{quality, progressive}, result.jpeg, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        checkCancel();
+        if (progressive)
+            transcodeToProgressive(baseline, result.jpeg, cancel);
+        else
+            result.jpeg = baseline;
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     }
@@ -26,7 +37,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
     bool decoded = false;
     try {
-        decodeJpeg(result.jpeg, result.decoded, cancel);
+        decodeJpeg(baseline, result.decoded, cancel);
         decoded = true;
         checkCancel();
         result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);

@@ -380,6 +380,63 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     return true;
 }
 
+// A lossless rewrite of a sequential file as a progressive one: the library reads the
+// quantized coefficients, keeps the critical parameters (size, sampling, quantization tables,
+// JFIF header) and writes the same coefficients with its standard progressive script.
+struct TranscodeState {
+    jpeg_decompress_struct source;
+    jpeg_compress_struct target;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    VectorDestination destination;
+    bool sourceCreated = false;
+    bool targetCreated = false;
+
+    TranscodeState(Bytes& out, const std::atomic<bool>* cancel) {
+        std::memset(&source, 0, sizeof source);
+        std::memset(&target, 0, sizeof target);
+        std::memset(&progress, 0, sizeof progress);
+        std::memset(&destination, 0, sizeof destination);
+        installErrorManager(error, cancel);
+        source.err = &error.pub;
+        target.err = &error.pub;
+        progress.progress_monitor = monitorProgress;
+        destination.pub.init_destination = startDestination;
+        destination.pub.empty_output_buffer = growDestination;
+        destination.pub.term_destination = finishDestination;
+        destination.out = &out;
+    }
+    ~TranscodeState() {
+        if (targetCreated)
+            jpeg_destroy_compress(&target);
+        if (sourceCreated)
+            jpeg_destroy_decompress(&source);
+    }
+    TranscodeState(const TranscodeState&) = delete;
+    TranscodeState& operator=(const TranscodeState&) = delete;
+};
+
+bool runTranscode(TranscodeState& state, ByteView sequential) {
+    if (setjmp(state.error.jump))
+        return false;
+    state.sourceCreated = true;
+    jpeg_create_decompress(&state.source);
+    state.source.progress = &state.progress;
+    jpeg_mem_src(&state.source, sequential.data(), static_cast<unsigned long>(sequential.size()));
+    jpeg_read_header(&state.source, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&state.source);
+    state.targetCreated = true;
+    jpeg_create_compress(&state.target);
+    state.target.dest = &state.destination.pub;
+    state.target.progress = &state.progress;
+    jpeg_copy_critical_parameters(&state.source, &state.target);
+    jpeg_simple_progression(&state.target);
+    jpeg_write_coefficients(&state.target, coefficients);
+    jpeg_finish_compress(&state.target);
+    jpeg_finish_decompress(&state.source);
+    return true;
+}
+
 } // namespace
 
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits) {
@@ -426,6 +483,16 @@ void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
         if (state.error.cancelled)
             throw Cancelled();
         throw Error(state.error.message);
+    }
+}
+
+void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel) {
+    out.resize(std::max(out.capacity(), std::max<std::size_t>(sequential.size(), std::size_t(1) << 16)));
+    TranscodeState state(out, cancel);
+    if (!runTranscode(state, sequential)) {
+        if (state.error.cancelled)
+            throw Cancelled();
+        throw Error("JPEG error #" + std::to_string(state.error.pub.msg_code));
     }
 }
 

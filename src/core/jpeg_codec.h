@@ -68,4 +68,13 @@ Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings);
 void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
                 const std::atomic<bool>* cancel = nullptr);
 
+// Rewrites a sequential (baseline) JPEG file as a progressive one with the library's standard
+// progressive script, without loss: the same quantized coefficients, quantization tables and
+// JFIF header. For a file written by encodeJpeg with progressive false this gives exactly the
+// bytes encodeJpeg writes with progressive true for the same picture and quality, and both
+// decode to the same pixels. `out` is overwritten and keeps its capacity; cancel as above.
+// The library holds every coefficient of the file while it works (about 3 bytes a pixel for
+// 4:2:0 files), but nothing of a decoded picture.
+void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel = nullptr);
+
 } // namespace vistrel

@@ -292,3 +292,34 @@ TEST(JpegCodec, ACancelFlagThatIsSetStopsEncodeAndDecodeWithCancelled) {
 
 } // namespace
 } // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// The probe writes its progressive file by rewriting a baseline one, so that the decoded view
+// comes from the baseline file (no coefficient buffer). Both must equal the direct way.
+TEST(JpegTranscode, BaselineRewrittenAsProgressiveEqualsTheDirectEncodeAndDecodesAlike) {
+    struct Case {
+        Picture picture;
+        int quality;
+    };
+    const Case cases[] = {
+        {makePhotoLikePicture(320, 240, 3), 74},
+        {makePhotoLikePicture(17, 13, 5), 1},   // partial blocks and MCUs, coarsest tables
+        {makeGradientPicture(257, 31), 100},    // finest tables
+        {makeSolidPicture(64, 64, 10, 200, 30), 50},
+    };
+    for (const Case& c : cases) {
+        const Bytes baseline = encodeJpeg(c.picture, {c.quality, false});
+        Bytes rewritten;
+        transcodeToProgressive(baseline, rewritten);
+        EXPECT_EQ(rewritten, encodeJpeg(c.picture, {c.quality, true}))
+            << c.picture.width() << "x" << c.picture.height() << " q" << c.quality;
+        EXPECT_EQ(decodeJpeg(baseline), decodeJpeg(rewritten));
+    }
+    Bytes out;
+    EXPECT_THROW(transcodeToProgressive(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00}, out), Error);
+}
+
+} // namespace
+} // namespace vistrel
