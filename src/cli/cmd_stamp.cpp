@@ -3,38 +3,20 @@
 // The drawing itself runs in the text module (see stamp_drawing.h).
 #include "command.h"
 #include "stamp_drawing.h"
+#include "text_module_loader.h"
 
 #include "core/error.h"
 #include "core/picture_file.h"
 #include "core/settings_keys.h"
 #include "imaging/stamp.h" // the positions only; drawing is the module's
 
-#include <climits>
-
-#include <dlfcn.h>
-#include <unistd.h>
-
 namespace vistrel::cli {
 
 namespace {
 
-// The text module beside the running program.
+// The text module's drawing call.
 DrawStampFunction loadTextModule() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        throw Error("Text drawing is not available: the program's folder is unknown");
-    std::string module(self, std::size_t(length));
-    module.erase(module.rfind('/') + 1);
-    module += kTextModuleFile;
-    // Never unloaded: Qt keeps global state made there until the process ends.
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        throw Error(std::string("Text drawing is not available: ") + ::dlerror());
-    auto draw = reinterpret_cast<DrawStampFunction>(::dlsym(handle, kDrawStampSymbol));
-    if (!draw)
-        throw Error(std::string("Text drawing is not available: ") + ::dlerror());
-    return draw;
+    return reinterpret_cast<DrawStampFunction>(textModuleSymbol(kDrawStampSymbol));
 }
 
 class StampCommand : public Command {

@@ -41,6 +41,9 @@ std::unique_ptr<Command> makeProbeCommand();
 std::unique_ptr<Command> makeEffectCommand();
 std::unique_ptr<Command> makeResizeCommand();
 std::unique_ptr<Command> makeStampCommand();
+std::unique_ptr<Command> makeExifCommand();
+std::unique_ptr<Command> makeGraphCommand();
+std::unique_ptr<Command> makeBatchCommand();
 
 // Output helpers: one line to stdout / stderr (UTF-8).
 void printLine(const QString& line);

@@ -65,6 +65,16 @@ constexpr CommandEntry kCommands[] = {
      &makeResizeCommand},
     {"stamp", "IN OUT.bmp [--text T] [--position N] [--auto-colour]",
      "The copyright stamp with the font record beside the program, written as BMP.", &makeStampCommand},
+    {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
+     &makeExifCommand},
+    {"graph", "IN [--threads N]",
+     "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
+     &makeGraphCommand},
+    {"batch",
+     "--out DIR [--quality Q] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] [--effect ENTRY]... "
+     "[--copyright] [--dirs] [--log FILE] PATH...",
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file.",
+     &makeBatchCommand},
 };
 
 const CommandEntry* findEntry(const std::string& name) {

@@ -23,7 +23,14 @@ struct StampDrawing {
 // offscreen platform; false with the message in drawing.error on failure.
 using DrawStampFunction = bool (*)(StampDrawing& drawing);
 
+// Makes the module's offscreen QGuiApplication for the rest of the process (the batch stamps on
+// several worker threads at once, and text can only be drawn while that application lives);
+// later draws use it instead of making their own. Call on the main thread before any other Qt
+// application object exists. False with the message in error on failure.
+using StartTextFunction = bool (*)(std::string& error);
+
 inline constexpr char kTextModuleFile[] = "vistrel-cli-text.so";
+inline constexpr char kStartTextSymbol[] = "vistrelCliStartText";
 inline constexpr char kDrawStampSymbol[] = "vistrelCliDrawStamp";
 
 } // namespace vistrel::cli

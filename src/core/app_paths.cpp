@@ -58,6 +58,12 @@ QStringList languageFolders() {
     const QString besideExecutable = withSeparator(QCoreApplication::applicationDirPath()) + QLatin1String(kLanguageFolder);
     if (!folders.contains(besideExecutable))
         folders << besideExecutable;
+    // An installed program finds its read-only data in <prefix>/share/vistrel beside <prefix>/bin.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/../share/vistrel/")) +
+                              u'/' + QLatin1String(kLanguageFolder);
+    if (!folders.contains(installed))
+        folders << installed;
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::AppDataLocation)) {
         const QString folder = withSeparator(data) + QLatin1String(kLanguageFolder);
         if (!folders.contains(folder))

@@ -16,4 +16,12 @@ inline constexpr char kApplicationTitle[] = "VSTL6";
 // check.
 inline constexpr char kVersion[] = "v6.993";
 
+// The desktop entry's id, the same for the installed entry and the one the options window
+// writes, so a file manager offers the program once; also the icon's name in the icon theme.
+inline constexpr char kDesktopId[] = "example.vistrel.Vistrel6";
+
+// The maker: the about box's two links and the donation page under the web address.
+inline constexpr char kMakerEmail[] = "vistrel@vistrel.example";
+inline constexpr char kMakerWebSite[] = "https://www.vistrel.example";
+
 } // namespace vistrel::texts

@@ -2,7 +2,7 @@
 // Every key of the settings store, declared once with its value type and the default most of
 // its readers use. SettingsStore::read(key) gives that default for an absent key; a reader
 // whose default differs passes its own (read(key, readerDefault)).
-#include <array>
+#include "core/update_defaults.h"
 
 namespace vistrel::keys {
 
@@ -54,6 +54,8 @@ inline constexpr BoolKey aspectt{"aspectt", false}; // "Aspect ratio to X" reads
 inline constexpr TextKey lang{"lang", kDefaultLanguage};
 inline constexpr BoolKey sendto{"sendto", false};
 inline constexpr BoolKey prompt{"prompt", false};
+// The web map the GPS view asks for a position: a service that answers "/maps?q=".
+inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -75,6 +77,12 @@ inline constexpr BoolKey openexport{"openexport", true};
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
 
+// Update check. The server's base address (scheme, host, port); empty: no update check. The
+// maker's public key (PEM) that every downloaded installer's signature must match. Both
+// defaults are fixed when the program is built.
+inline constexpr TextKey updateurl{"updateurl", VISTREL_UPDATE_URL};
+inline constexpr TextKey updatekey{"updatekey", VISTREL_UPDATE_KEY};
+
 // Every key of the store, for code that walks all of them.
 struct Key {
     const char* name;
@@ -90,13 +98,14 @@ constexpr Key entry(const BoolKey& key) {
     return {key.name, Type::Boolean};
 }
 
-inline constexpr std::array<Key, 26> kAll{{
+inline constexpr Key kAll[] = {
     entry(tempdir),   entry(last),       entry(q),      entry(progressive), entry(clasic),
     entry(fs),        entry(previewing), entry(aspect), entry(aspectt),     entry(lang),
     entry(sendto),    entry(prompt),     entry(cptext), entry(fname),       entry(fsize),
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
-    entry(outputdir),
-}};
+    entry(outputdir), entry(updateurl), entry(updatekey),
+    entry(mapurl),
+};
 
 } // namespace vistrel::keys

@@ -1,5 +1,7 @@
 #include "shell_services.h"
 
+#include "core/program_texts.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -118,22 +120,9 @@ QString sendToFolder() {
     return folder.isEmpty() ? folder : QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
-QString sendToFileName(const QString& name) {
-    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
-    QString id = name.toLower();
-    id.replace(others, QStringLiteral("-"));
-    while (id.startsWith(u'-'))
-        id.remove(0, 1);
-    while (id.endsWith(u'-'))
-        id.chop(1);
-    if (id.isEmpty())
-        id = QStringLiteral("entry");
-    return id + QStringLiteral(".desktop");
-}
+QString sendToFileName() { return QLatin1String(texts::kDesktopId) + QStringLiteral(".desktop"); }
 
-QString sendToEntryPath(const QString& folder, const QString& name) {
-    return folder + u'/' + sendToFileName(name);
-}
+QString sendToEntryPath(const QString& folder, const QString&) { return folder + u'/' + sendToFileName(); }
 
 QString sendToEntryText(const QString& name, const QString& programPath, const QString& workingFolder) {
     QString text = QStringLiteral("[Desktop Entry]\n"
@@ -143,6 +132,7 @@ QString sendToEntryText(const QString& name, const QString& programPath, const Q
     text +=
         QStringLiteral("Exec=") + escapeEntryValue(quoteExecArgument(programPath)) + QStringLiteral(" %F\n");
     text += QStringLiteral("Path=") + escapeEntryValue(workingFolder) + u'\n';
+    text += QStringLiteral("Icon=") + QLatin1String(texts::kDesktopId) + u'\n';
     text += QStringLiteral("MimeType=image/jpeg;image/png;image/bmp;\n"
                            "NoDisplay=false\n"
                            "Terminal=false\n");

@@ -34,12 +34,11 @@ void setOpenHandlerForTests(OpenHandler handler);
 // ~/.local/share/applications), without a trailing separator.
 QString sendToFolder();
 
-// The file name of the entry for a display name: lower case, runs of anything other than
-// letters and digits turned into one '-', plus ".desktop" ("Vistrel 6" -> "vistrel-6.desktop").
-// Desktop file ids with spaces or other punctuation are refused or mishandled by several
-// desktop tools, while the name shown to the user comes from the entry's Name key anyway.
-QString sendToFileName(const QString& name);
-// folder + '/' + sendToFileName(name).
+// The file name of the entry: the program's desktop id plus ".desktop", the same as the
+// installed entry's, so that the user's entry takes the installed one's place and the file
+// manager offers the program once. The name shown comes from the entry's Name key.
+QString sendToFileName();
+// folder + '/' + sendToFileName(); the name does not change the file.
 QString sendToEntryPath(const QString& folder, const QString& name);
 
 // The complete text of a desktop entry named `name` that starts `programPath` in

@@ -94,6 +94,8 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         source_ = std::move(*outcome.source);
     if (outcome.working)
         working_ = std::move(*outcome.working);
+    if (outcome.exif)
+        exif_ = *outcome.exif;
     if (outcome.inputView) {
         inputView_ = std::move(*outcome.inputView);
         emit inputViewChanged();

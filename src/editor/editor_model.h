@@ -46,6 +46,8 @@ public:
     const SharedBytes& sharedOutputJpeg() const { return outputJpeg_; }
     const SharedPicture& output() const { return output_; }
     const std::optional<ProbeFigures>& figures() const { return figures_; }
+    // The EXIF state of the last single file a load read (also when its kind was refused).
+    const exif::ExifState& exif() const { return exif_; }
     // True while a request runs or waits.
     bool busy() const { return running_ || !queue_.empty(); }
 
@@ -102,6 +104,7 @@ private:
     SharedBytes outputJpeg_;
     SharedPicture output_;
     std::optional<ProbeFigures> figures_;
+    exif::ExifState exif_;
 
     std::deque<std::shared_ptr<Request>> queue_;
     bool running_ = false;

@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/picture.h"
 #include "core/readout_texts.h"
+#include "exif/exif_state.h"
 #include "imaging/font_record.h"
 
 #include <QString>
@@ -76,6 +77,9 @@ struct JobOutcome {
     std::optional<ProbeOutcome> probe;
     bool probeSuperseded = false;      // a newer request made this job's probe pointless
     std::optional<StampFont> stampFont; // the stamping font after a stamp (its colour may change)
+    // A load's EXIF step: set once the file was read, before its kind is examined, so a
+    // rejected file's EXIF state is shown too.
+    std::optional<exif::ExifState> exif;
     QString error;                     // empty: the job succeeded
     bool failed() const { return !error.isEmpty(); }
 };

@@ -218,15 +218,16 @@ private slots:
         SettingsStore settings;
         TForm2 batch(settings);
         const std::pair<const char*, QString> expected[] = {
-            {"FileList", QString()},
+            {"sBitBtn11", QString::fromUtf8(batch_texts::kOpenFiles)},
+            {"sBitBtn1", QString::fromUtf8(batch_texts::kSelectDirs)},
             {"sPanel22", QString::fromUtf8(batch_texts::kFiles)},
             {"sPanel23", QStringLiteral("0")},
             {"GO_BUTTON", QString::fromUtf8(batch_texts::kGo)},
         };
         const std::vector<ControlRecord> records =
             registeredControls(QString::fromLatin1(window_tags::kBatch));
-        QCOMPARE(int(records.size()), int(std::size(expected)));
-        for (size_t i = 0; i < records.size(); ++i) {
+        QVERIFY(records.size() > std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i) {
             QCOMPARE(records[i].name, QLatin1String(expected[i].first));
             QCOMPARE(captionOf(records[i].control), expected[i].second);
         }

@@ -5,14 +5,19 @@
 #include "core/app_paths.h"
 #include "imaging/stamp.h"
 
+#include <QGuiApplication>
+
 #include <exception>
+#include <optional>
 
 extern "C" __attribute__((visibility("default"))) bool
 vistrelCliDrawStamp(vistrel::cli::StampDrawing& drawing) {
     using namespace vistrel;
     static_assert(std::is_same_v<decltype(&vistrelCliDrawStamp), cli::DrawStampFunction>);
     try {
-        const cli::OffscreenGui gui("vistrel-cli");
+        std::optional<cli::OffscreenGui> gui; // only when no application was started for us
+        if (!qGuiApp)
+            gui.emplace("vistrel-cli");
         const QString fontRecord = paths::programFolder() + QLatin1String(paths::kFontRecordFile);
         StampFont font;
         stampCopyright(*drawing.picture, drawing.text, drawing.position, drawing.autoColour, fontRecord,
@@ -22,6 +27,22 @@ vistrelCliDrawStamp(vistrel::cli::StampDrawing& drawing) {
         drawing.error = e.what();
     } catch (...) {
         drawing.error = "Text drawing failed";
+    }
+    return false;
+}
+
+extern "C" __attribute__((visibility("default"))) bool vistrelCliStartText(std::string& error) {
+    using namespace vistrel;
+    static_assert(std::is_same_v<decltype(&vistrelCliStartText), cli::StartTextFunction>);
+    try {
+        // Never destroyed: worker threads may draw until the process ends.
+        static const cli::OffscreenGui* const gui = new cli::OffscreenGui("vistrel-cli");
+        (void)gui;
+        return qGuiApp != nullptr;
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Text drawing failed";
     }
     return false;
 }

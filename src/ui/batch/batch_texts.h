@@ -1,10 +1,62 @@
 #pragma once
-// Fixed texts of the batch windows.
+// Fixed texts of the batch windows (UTF-8).
 namespace vistrel::batch_texts {
 inline constexpr char kBatchCaption[] = "Multi Compress";
 inline constexpr char kDirectoryCaption[] = "Directory select";
+inline constexpr char kDirectoryLoading[] = "Loading file list, please wait ...";
 inline constexpr char kEffectCaption[] = "Effect";
+
+// Batch window.
+inline constexpr char kOpenFiles[] = "Open files";
+inline constexpr char kSelectDirs[] = "Select dirs";
 inline constexpr char kFiles[] = "Files";
 inline constexpr char kGo[] = "GO !";
+inline constexpr char kQualityGroup[] = "Output quality";
+inline constexpr char kResizeGroup[] = "Picture resize";
+inline constexpr char kEnableResize[] = "Enable resize";
+inline constexpr char kX[] = "X:";
+inline constexpr char kY[] = "Y:";
+inline constexpr char kKeepAspect[] = "Keep aspect ratio";
+inline constexpr char kAspectToX[] = "Aspect ratio to X";
+inline constexpr char kAspectToY[] = "Aspect ratio to Y";
+inline constexpr char kLimitMaxSide[] = "Limit max side size";
+inline constexpr char kCopyrightGroup[] = "Copyright text";
+inline constexpr char kAddCopyright[] = "Add copyright";
+inline constexpr char kSetup[] = "Setup";
+inline constexpr char kAdjustmentsGroup[] = "Image adjustments";
+inline constexpr char kAddEffect[] = "Add effect";
+inline constexpr char kRemove[] = "Remove";
+inline constexpr char kExportGroup[] = "Export directory";
+inline constexpr char kExportDesignText[] = "C:\\VSTL export";
+inline constexpr char kBrowse[] = "...";
+inline constexpr char kOpenExportAfter[] = "Open export directory after done";
+inline constexpr char kOpenExportHint[] = "Open the export directory";
+inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
+inline constexpr char kPickExportFolder[] = "Export directory";
+
+// Progress panel.
+inline constexpr char kStatusGroup[] = "Status:";
+inline constexpr char kStatusInitial[] = "....";
+inline constexpr char kCancel[] = "Cancel";
+inline constexpr char kInputSize[] = "Input size (all files)";
+inline constexpr char kOutputSize[] = "Output size (all files)";
+inline constexpr char kProgressInitial[] = "Progress:";
+inline constexpr char kRatioInitial[] = "Total compression ratio:";
+inline constexpr char kElapsedInitial[] = "00 sec.";
+
+// Directory selection window.
+inline constexpr char kAddFolderHint[] = "Add a folder";
+inline constexpr char kRemoveFolderHint[] = "Remove the selected folder";
 inline constexpr char kOk[] = "OK";
+inline constexpr char kPickFolder[] = "Select a folder";
+
+// Effect chooser.
+inline constexpr char kEffectName[] = "Effect name:";
+inline constexpr char kAmount[] = "Amount: ";
+inline constexpr char kChooserOk[] = "Ok";
+inline constexpr char kChooserCancel[] = "Cancel";
+
+// Window tags of the two small windows in the control registry.
+inline constexpr char kDirectoryTag[] = "[F7]";
+inline constexpr char kEffectTag[] = "[F8]";
 } // namespace vistrel::batch_texts

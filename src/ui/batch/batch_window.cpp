@@ -1,52 +1,540 @@
 #include "ui/batch/batch_window.h"
 
+#include "batch/effect_entries.h"
+#include "core/export_folder.h"
+#include "core/shell_services.h"
+#include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/batch/batch_texts.h"
+#include "ui/batch/directory_window.h"
+#include "ui/batch/effect_window.h"
+#include "ui/batch/spin_field.h"
 #include "ui/common/control_registry.h"
+#include "ui/common/prompts.h"
 
-#include <QFileInfo>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace vistrel {
 
+namespace {
+
+constexpr QSize kClientSize(343, 340);
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void makeBold(QLabel* label) {
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+}
+
+QVBoxLayout* tightColumn(QWidget* parent) {
+    auto* layout = new QVBoxLayout(parent);
+    layout->setContentsMargins(6, 2, 6, 4);
+    layout->setSpacing(2);
+    return layout;
+}
+
+} // namespace
+
 TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
-    using namespace batch_texts;
     setObjectName(QStringLiteral("TForm2"));
-    setWindowTitle(QString::fromUtf8(kBatchCaption));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowTitle(text(batch_texts::kBatchCaption));
+    // Modeless, on top, single fixed border, minimize but no maximize button.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(false);
 
+    buildJobControls();
+    buildProgressPanel();
+    connectControls();
+    setFixedSize(kClientSize.expandedTo(sizeHint()));
+    formCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::setCompanions(const BatchCompanions& companions) {
+    if (companions_.directories)
+        disconnect(companions_.directories, nullptr, this, nullptr);
+    companions_ = companions;
+    if (companions_.directories)
+        connect(companions_.directories, &TForm7::filesFound, this, &TForm2::takeSearchResult);
+}
+
+void TForm2::buildJobControls() {
+    using namespace batch_texts;
     ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
     auto* layout = new QVBoxLayout(this);
-    FileList = build.make<QListWidget>(this, "FileList");
-    layout->addWidget(FileList);
-    sPanel22 = build.make<QLabel>(this, "sPanel22", QString::fromUtf8(kFiles));
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+
+    // Intake, count and start.
+    auto* top = new QHBoxLayout;
+    auto* intake = new QVBoxLayout;
+    sBitBtn11 = build.make<QPushButton>(this, "sBitBtn11", text(kOpenFiles));
+    sBitBtn1 = build.make<QPushButton>(this, "sBitBtn1", text(kSelectDirs));
+    intake->addWidget(sBitBtn11);
+    intake->addWidget(sBitBtn1);
+    top->addLayout(intake, 2);
+    auto* count = new QVBoxLayout;
+    sPanel22 = build.make<QLabel>(this, "sPanel22", text(kFiles));
     sPanel23 = build.make<QLabel>(this, "sPanel23", QStringLiteral("0"));
     for (QLabel* label : {sPanel22, sPanel23}) {
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
+        makeBold(label);
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
+        label->setFrameShape(QFrame::StyledPanel);
+        count->addWidget(label);
     }
-    GO_BUTTON = build.make<QPushButton>(this, "GO_BUTTON", QString::fromUtf8(kGo));
+    top->addLayout(count, 1);
+    GO_BUTTON = build.make<QPushButton>(this, "GO_BUTTON", text(kGo));
+    GO_BUTTON->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    GO_BUTTON->setLayoutDirection(Qt::RightToLeft); // the picture on the right
+    GO_BUTTON->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     GO_BUTTON->setEnabled(false);
-    layout->addWidget(GO_BUTTON);
-    resize(343, 340);
+    top->addWidget(GO_BUTTON, 2);
+    layout->addLayout(top);
+
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    layout->addLayout(columns, 1);
+
+    // Output quality.
+    sGroupBox1 = build.make<QGroupBox>(this, "sGroupBox1", text(kQualityGroup));
+    auto* quality = new QHBoxLayout(sGroupBox1);
+    quality->setContentsMargins(6, 2, 6, 4);
+    sScrollBar1 = build.make<QScrollBar>(sGroupBox1, "sScrollBar1");
+    sScrollBar1->setOrientation(Qt::Horizontal);
+    sScrollBar1->setRange(0, 100);
+    sScrollBar1->setValue(keys::kDefaultBatchQuality);
+    sPanel2 = build.make<QLabel>(sGroupBox1, "sPanel2", QString::number(keys::kDefaultBatchQuality) + u'%');
+    sPanel2->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 6);
+    sPanel2->setAlignment(Qt::AlignCenter);
+    quality->addWidget(sScrollBar1, 1);
+    quality->addWidget(sPanel2);
+    left->addWidget(sGroupBox1);
+
+    // Picture resize.
+    sGroupBox2 = build.make<QGroupBox>(this, "sGroupBox2", text(kResizeGroup));
+    auto* resize = tightColumn(sGroupBox2);
+    sCheckBox1 = build.make<QCheckBox>(sGroupBox2, "sCheckBox1", text(kEnableResize));
+    resize->addWidget(sCheckBox1);
+    auto* sizes = new QHBoxLayout;
+    sLabel5 = build.make<QLabel>(sGroupBox2, "sLabel5", text(kX));
+    sSpinEdit1 = build.make<SpinField>(sGroupBox2, "sSpinEdit1");
+    sLabel6 = build.make<QLabel>(sGroupBox2, "sLabel6", text(kY));
+    sSpinEdit2 = build.make<SpinField>(sGroupBox2, "sSpinEdit2");
+    for (QSpinBox* spin : {sSpinEdit1, sSpinEdit2})
+        spin->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 24);
+    sSpinEdit1->setValue(keys::kDefaultBatchWidth);
+    sSpinEdit2->setValue(keys::kDefaultBatchHeight);
+    sizes->addWidget(sLabel5);
+    sizes->addWidget(sSpinEdit1, 1);
+    sizes->addWidget(sLabel6);
+    sizes->addWidget(sSpinEdit2, 1);
+    resize->addLayout(sizes);
+    sCheckBox3 = build.make<QCheckBox>(sGroupBox2, "sCheckBox3", text(kKeepAspect));
+    sRadioButton2 = build.make<QRadioButton>(sGroupBox2, "sRadioButton2", text(kAspectToX));
+    sRadioButton1 = build.make<QRadioButton>(sGroupBox2, "sRadioButton1", text(kAspectToY));
+    sRadioButton3 = build.make<QRadioButton>(sGroupBox2, "sRadioButton3", text(kLimitMaxSide));
+    sRadioButton2->setChecked(true);
+    for (QWidget* control : std::initializer_list<QWidget*>{sCheckBox3, sRadioButton2, sRadioButton1, sRadioButton3})
+        resize->addWidget(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{sSpinEdit1, sSpinEdit2, sCheckBox3, sRadioButton2,
+                                                            sRadioButton1, sRadioButton3})
+        control->setEnabled(false);
+    left->addWidget(sGroupBox2);
+    left->addStretch(1);
+
+    // Copyright text.
+    sGroupBox3 = build.make<QGroupBox>(this, "sGroupBox3", text(kCopyrightGroup));
+    auto* copyright = new QHBoxLayout(sGroupBox3);
+    copyright->setContentsMargins(6, 2, 6, 4);
+    sCheckBox2 = build.make<QCheckBox>(sGroupBox3, "sCheckBox2", text(kAddCopyright));
+    sSpeedButton1 = build.make<QToolButton>(sGroupBox3, "sSpeedButton1", text(kSetup));
+    sSpeedButton1->setEnabled(false);
+    copyright->addWidget(sCheckBox2, 1);
+    copyright->addWidget(sSpeedButton1);
+    right->addWidget(sGroupBox3);
+
+    // Image adjustments.
+    sGroupBox4 = build.make<QGroupBox>(this, "sGroupBox4", text(kAdjustmentsGroup));
+    auto* adjustments = tightColumn(sGroupBox4);
+    auto* effectButtons = new QHBoxLayout;
+    sBitBtn3 = build.make<QPushButton>(sGroupBox4, "sBitBtn3", text(kAddEffect));
+    sBitBtn2 = build.make<QPushButton>(sGroupBox4, "sBitBtn2", text(kRemove));
+    sBitBtn2->setEnabled(false);
+    effectButtons->addWidget(sBitBtn3);
+    effectButtons->addWidget(sBitBtn2);
+    adjustments->addLayout(effectButtons);
+    ListBox1 = build.make<QListWidget>(sGroupBox4, "ListBox1");
+    QFont small = ListBox1->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    ListBox1->setFont(small);
+    ListBox1->setEnabled(false);
+    ListBox1->setMinimumHeight(40);
+    adjustments->addWidget(ListBox1, 1);
+    right->addWidget(sGroupBox4, 1);
+
+    // Export directory.
+    sGroupBox5 = build.make<QGroupBox>(this, "sGroupBox5", text(kExportGroup));
+    auto* exportLayout = tightColumn(sGroupBox5);
+    auto* folderRow = new QHBoxLayout;
+    sDirectoryEdit1 = build.make<QLineEdit>(sGroupBox5, "sDirectoryEdit1");
+    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only
+    sDirectoryEdit1->setMaxLength(255);
+    sDirectoryEdit1->setText(text(kExportDesignText));
+    sDirectoryEdit1Button = build.make<QToolButton>(sGroupBox5, "sDirectoryEdit1Button", text(kBrowse));
+    folderRow->addWidget(sDirectoryEdit1, 1);
+    folderRow->addWidget(sDirectoryEdit1Button);
+    exportLayout->addLayout(folderRow);
+    auto* afterRow = new QHBoxLayout;
+    sCheckBox4 = build.make<QCheckBox>(sGroupBox5, "sCheckBox4", text(kOpenExportAfter));
+    SpeedButton3 = build.make<QToolButton>(sGroupBox5, "SpeedButton3", QString(), text(kOpenExportHint));
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    SpeedButton3->setAutoRaise(true);
+    afterRow->addWidget(sCheckBox4, 1);
+    afterRow->addWidget(SpeedButton3);
+    exportLayout->addLayout(afterRow);
+    layout->addWidget(sGroupBox5);
+}
+
+void TForm2::buildProgressPanel() {
+    using namespace batch_texts;
+    ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
+    ProgressPanel = build.make<QFrame>(this, "ProgressPanel");
+    ProgressPanel->setFrameShape(QFrame::StyledPanel);
+    ProgressPanel->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(ProgressPanel);
+    layout->setContentsMargins(10, 10, 10, 10);
+
+    sGroupBox6 = build.make<QGroupBox>(ProgressPanel, "sGroupBox6", text(kStatusGroup));
+    auto* status = new QVBoxLayout(sGroupBox6);
+    label_status = build.make<QLabel>(sGroupBox6, "label_status", text(kStatusInitial));
+    label_status->setAlignment(Qt::AlignCenter);
+    label_status->setWordWrap(true);
+    status->addWidget(label_status);
+    layout->addWidget(sGroupBox6);
+
+    button_abort = build.make<QPushButton>(ProgressPanel, "button_abort", text(kCancel));
+    layout->addWidget(button_abort, 0, Qt::AlignHCenter);
+
+    auto* totals = new QGridLayout;
+    sPanel36 = build.make<QLabel>(ProgressPanel, "sPanel36", text(kInputSize));
+    sPanel36->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sPanel41 = build.make<QLabel>(ProgressPanel, "sPanel41", text(kOutputSize));
+    sPanel41->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    JvgDigits3 = build.make<QLCDNumber>(ProgressPanel, "JvgDigits3");
+    JvgDigits4 = build.make<QLCDNumber>(ProgressPanel, "JvgDigits4");
+    for (QLCDNumber* digits : {JvgDigits3, JvgDigits4}) {
+        digits->setDigitCount(10);
+        digits->setSegmentStyle(QLCDNumber::Flat);
+        digits->setMinimumHeight(30);
+    }
+    totals->addWidget(sPanel36, 0, 0);
+    totals->addWidget(sPanel41, 0, 1);
+    totals->addWidget(JvgDigits3, 1, 0);
+    totals->addWidget(JvgDigits4, 1, 1);
+    layout->addLayout(totals);
+
+    sLabel4 = build.make<QLabel>(ProgressPanel, "sLabel4", text(kProgressInitial));
+    layout->addWidget(sLabel4);
+    sGauge1 = build.make<QProgressBar>(ProgressPanel, "sGauge1");
+    sGauge1->setRange(0, 100);
+    sGauge1->setValue(0);
+    sGauge1->setFormat(QStringLiteral("%p%"));
+    layout->addWidget(sGauge1);
+    auto* bottom = new QHBoxLayout;
+    sLabel12 = build.make<QLabel>(ProgressPanel, "sLabel12", text(kRatioInitial));
+    sLabel1 = build.make<QLabel>(ProgressPanel, "sLabel1", text(kElapsedInitial));
+    sLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addWidget(sLabel12, 1);
+    bottom->addWidget(sLabel1);
+    layout->addLayout(bottom);
+    layout->addStretch(1);
+
+    ProgressPanel->hide();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+}
+
+void TForm2::connectControls() {
+    connect(sBitBtn11, &QPushButton::clicked, this, &TForm2::sBitBtn11Click);
+    connect(sBitBtn1, &QPushButton::clicked, this, &TForm2::sBitBtn1Click);
+    connect(GO_BUTTON, &QPushButton::clicked, this, &TForm2::GO_BUTTONClick);
+    connect(sCheckBox1, &QCheckBox::clicked, this, &TForm2::sCheckBox1Click);
+    connect(sCheckBox3, &QCheckBox::clicked, this, &TForm2::sCheckBox3Click);
+    connect(sRadioButton2, &QRadioButton::clicked, this, &TForm2::sRadioButton2Click);
+    connect(sRadioButton1, &QRadioButton::clicked, this, &TForm2::sRadioButton1Click);
+    connect(sRadioButton3, &QRadioButton::clicked, this, &TForm2::sRadioButton3Click);
+    connect(sCheckBox2, &QCheckBox::clicked, this, &TForm2::sCheckBox2Click);
+    connect(sSpeedButton1, &QToolButton::clicked, this, &TForm2::sSpeedButton1Click);
+    connect(sCheckBox4, &QCheckBox::clicked, this, &TForm2::sCheckBox4Click);
+    connect(sScrollBar1, &QScrollBar::valueChanged, this, &TForm2::sScrollBar1Change);
+    connect(sBitBtn3, &QPushButton::clicked, this, &TForm2::sBitBtn3Click);
+    connect(sBitBtn2, &QPushButton::clicked, this, &TForm2::sBitBtn2Click);
+    connect(ListBox1, &QListWidget::itemClicked, this, &TForm2::ListBox1Click);
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TForm2::ListBox1DblClick);
+    connect(sDirectoryEdit1Button, &QToolButton::clicked, this, &TForm2::sDirectoryEdit1Browse);
+    connect(sDirectoryEdit1, &QLineEdit::textChanged, this, &TForm2::sDirectoryEdit1Change);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+    connect(static_cast<SpinField*>(sSpinEdit1), &SpinField::typedValueChanged, this,
+            [this](int value) { settings_.write(keys::dx, value); });
+    connect(static_cast<SpinField*>(sSpinEdit2), &SpinField::typedValueChanged, this,
+            [this](int value) { settings_.write(keys::dy, value); });
+
+    connect(button_abort, &QPushButton::clicked, this, &TForm2::button_abortClick);
+    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
+    connect(&run_, &batch::BatchRun::progressed, this, &TForm2::showProgress);
+    connect(&run_, &batch::BatchRun::aborted, this, &TForm2::runAborted);
+    connect(&run_, &batch::BatchRun::stopped, this, &TForm2::runStopped);
+    connect(&run_, &batch::BatchRun::finished, this, &TForm2::runFinished);
+}
+
+void TForm2::setSpinFromStore(QSpinBox* spin, int value) {
+    const int raised = std::max(value, SpinField::kMinimum);
+    if (raised != spin->value() || spin->text().isEmpty())
+        spin->setValue(raised); // stores the value through the change rule
+    else if (raised != value)
+        settings_.write(spin == sSpinEdit1 ? keys::dx : keys::dy, raised);
+}
+
+void TForm2::formCreate() {
+    if (settings_.read(keys::cpr)) {
+        sCheckBox2->setChecked(true);
+        sCheckBox2Click();
+    }
+    setSpinFromStore(sSpinEdit1, settings_.read(keys::dx));
+    settings_.write(keys::dx, sSpinEdit1->value());
+    setSpinFromStore(sSpinEdit2, settings_.read(keys::dy));
+    settings_.write(keys::dy, sSpinEdit2->value());
+    if (settings_.read(keys::resizeactive)) {
+        sCheckBox1->setChecked(true);
+        sCheckBox1Click();
+    }
+    if (settings_.read(keys::ratio)) {
+        sCheckBox3->setChecked(true);
+        sCheckBox3Click();
+    }
+}
+
+void TForm2::formShow() {
+    setSpinFromStore(sSpinEdit1, settings_.read(keys::dx));
+    setSpinFromStore(sSpinEdit2, settings_.read(keys::dy));
+    sCheckBox4->setChecked(settings_.read(keys::openexport));
+    sScrollBar1->setValue(settings_.read(keys::qM));
+    sDirectoryEdit1->setText(
+        settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)).left(255));
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    formShow();
+    QDialog::showEvent(event);
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ProgressPanel->setGeometry(rect());
+}
+
+void TForm2::updateCount() {
+    sPanel23->setText(QString::number(files_.size()));
+}
+
+void TForm2::enableGoWhenFiles() {
+    GO_BUTTON->setEnabled(!files_.isEmpty());
+    if (GO_BUTTON->isEnabled())
+        GO_BUTTON->setFocus();
 }
 
 void TForm2::appendFiles(const QStringList& paths) {
-    for (const QString& path : paths) {
-        files_ << path;
-        FileList->addItem(QFileInfo(path).fileName());
-        FileList->item(FileList->count() - 1)->setToolTip(path);
-    }
-    sPanel23->setText(QString::number(files_.size()));
+    files_ << paths;
+    updateCount();
     GO_BUTTON->setEnabled(true);
+}
+
+void TForm2::takeSearchResult(const QStringList& files) {
+    files_ = files;
+    updateCount();
+    enableGoWhenFiles();
+    mirror_ = true;
+}
+
+void TForm2::sBitBtn11Click() {
+    OpenFilesRequest request;
+    request.filter = text(batch_texts::kOpenFilter);
+    request.multiple = true;
+    const QStringList chosen = prompts().openFiles(this, request);
+    if (!chosen.isEmpty()) {
+        files_ = chosen;
+        mirror_ = false;
+        updateCount();
+        GO_BUTTON->setEnabled(!files_.isEmpty());
+    }
+    if (GO_BUTTON->isEnabled())
+        GO_BUTTON->setFocus();
+}
+
+void TForm2::sBitBtn1Click() {
+    if (!companions_.directories)
+        return;
+    companions_.directories->clearFolders();
+    companions_.directories->exec();
+}
+
+void TForm2::sCheckBox1Click() {
+    const bool resize = sCheckBox1->isChecked();
+    const bool keep = sCheckBox3->isChecked();
+    for (QRadioButton* radio : {sRadioButton2, sRadioButton1, sRadioButton3})
+        radio->setEnabled(keep);
+    sSpinEdit1->setEnabled(resize);
+    sSpinEdit2->setEnabled(resize);
+    sCheckBox3->setEnabled(resize);
+    settings_.write(keys::resizeactive, resize);
+}
+
+void TForm2::sCheckBox3Click() {
+    const bool keep = sCheckBox3->isChecked();
+    settings_.write(keys::ratio, keep);
+    for (QRadioButton* radio : {sRadioButton2, sRadioButton1, sRadioButton3})
+        radio->setEnabled(keep);
+    if (keep) {
+        sSpinEdit1->setEnabled(sRadioButton2->isChecked());
+        sSpinEdit2->setEnabled(sRadioButton1->isChecked());
+    } else {
+        sSpinEdit1->setEnabled(true);
+        sSpinEdit2->setEnabled(true);
+    }
+}
+
+void TForm2::sRadioButton2Click() {
+    sSpinEdit1->setEnabled(sRadioButton2->isChecked());
+    sSpinEdit2->setEnabled(sRadioButton1->isChecked());
+}
+
+void TForm2::sRadioButton1Click() {
+    sRadioButton2Click(); // the same rule
+}
+
+void TForm2::sRadioButton3Click() {
+    const bool limit = sRadioButton3->isChecked();
+    sSpinEdit1->setEnabled(limit);
+    sSpinEdit2->setEnabled(limit);
+}
+
+void TForm2::sCheckBox2Click() {
+    settings_.write(keys::cpr, sCheckBox2->isChecked());
+    sSpeedButton1->setEnabled(sCheckBox2->isChecked());
+}
+
+void TForm2::sSpeedButton1Click() {
+    if (companions_.copyright)
+        companions_.copyright->exec();
+}
+
+void TForm2::sCheckBox4Click() {
+    settings_.write(keys::openexport, sCheckBox4->isChecked());
+}
+
+void TForm2::sScrollBar1Change(int position) {
+    sPanel2->setText(QString::number(position) + u'%');
+    settings_.write(keys::qM, position);
+}
+
+void TForm2::refreshEffectList() {
+    const int row = ListBox1->currentRow();
+    ListBox1->clear();
+    ListBox1->addItems(effects_);
+    if (row >= 0 && row < ListBox1->count())
+        ListBox1->setCurrentRow(row);
+    ListBox1->setEnabled(!effects_.isEmpty());
+}
+
+void TForm2::sBitBtn3Click() {
+    TForm8* chooser = companions_.effects;
+    if (!chooser)
+        return;
+    chooser->prepare(0, 0);
+    editMode_ = false;
+    if (chooser->exec() == QDialog::Accepted) {
+        effects_ << chooser->entry();
+        refreshEffectList();
+    }
+    editMode_ = false;
+    ListBox1->setEnabled(!effects_.isEmpty());
+}
+
+void TForm2::sBitBtn2Click() {
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && row < effects_.size()) {
+        effects_.removeAt(row);
+        delete ListBox1->takeItem(row);
+    }
+    ListBox1->setEnabled(!effects_.isEmpty());
+    sBitBtn2->setEnabled(false);
+}
+
+void TForm2::ListBox1Click() {
+    if (ListBox1->currentRow() >= 0)
+        sBitBtn2->setEnabled(true);
+}
+
+void TForm2::ListBox1DblClick() {
+    TForm8* chooser = companions_.effects;
+    const int row = ListBox1->currentRow();
+    if (!chooser || row < 0 || row >= effects_.size())
+        return;
+    const std::optional<batch::EditableEntry> entry = batch::editableEntry(effects_[row]);
+    if (!entry)
+        return;
+    chooser->prepare(entry->item, entry->amount);
+    editMode_ = true;
+    if (chooser->exec() == QDialog::Accepted) {
+        effects_[row] = chooser->entry();
+        refreshEffectList();
+    }
+    editMode_ = false;
+}
+
+void TForm2::sDirectoryEdit1Browse() {
+    const std::optional<QString> folder =
+        prompts().pickFolder(this, text(batch_texts::kPickExportFolder), sDirectoryEdit1->text());
+    if (folder && !folder->isEmpty())
+        sDirectoryEdit1->setText(QDir::toNativeSeparators(*folder).left(255));
+}
+
+void TForm2::sDirectoryEdit1Change(const QString& folder) {
+    settings_.write(keys::outputdir, folder);
+}
+
+void TForm2::SpeedButton3Click() {
+    const QString folder = sDirectoryEdit1->text();
+    QDir().mkdir(folder); // only the last level; a failure is left to the shell
+    shell::openTarget(folder);
 }
 
 } // namespace vistrel

@@ -1,33 +1,161 @@
 #pragma once
-// The batch window: the batch file list, its counter and the start button. The editor hands
-// several files over to it.
+// The batch window "Multi Compress": the job (files, quality, resize, copyright, effect list,
+// export folder) and, covering it during a run, the progress panel. The run itself is the
+// batch engine's (batch/batch_run.h); this window reads its controls into a job when "GO !" is
+// pressed and shows what the run reports.
+#include "batch/batch_run.h"
+
 #include <QDialog>
 #include <QStringList>
 
+class QCheckBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QLCDNumber;
+class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+class QToolButton;
 
 namespace vistrel {
 
 class SettingsStore;
+class TForm7;
+class TForm8;
+
+// The windows the batch window opens.
+struct BatchCompanions {
+    TForm7* directories = nullptr; // "Select dirs"
+    TForm8* effects = nullptr;     // "Add effect" and the list's double-click
+    QDialog* copyright = nullptr;  // "Setup": the copyright setup window
+};
 
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
+    // Runs the window's creation step (reads "cpr", "dx", "dy", "resizeactive", "ratio").
     explicit TForm2(SettingsStore& settings, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    void setCompanions(const BatchCompanions& companions);
 
     const QStringList& fileList() const { return files_; }
-    // Appends paths in order, shows the new count and enables the start button.
+    bool folderMirroring() const { return mirror_; }
+    const QStringList& effectList() const { return effects_; }
+    batch::BatchRun& run() { return run_; }
+    // The hand-over from the main window: appends the paths in order, shows the new count and
+    // enables "GO !" (showing the window is the caller's).
     void appendFiles(const QStringList& paths);
+    // The directory selection's result: replaces the list and turns folder mirroring on.
+    void takeSearchResult(const QStringList& files);
+    // The job the controls describe now, with the stamp settings given.
+    batch::Job jobFromControls(const QString& copyrightText, int copyrightPosition, bool autoColour) const;
+
+public slots:
+    void sBitBtn11Click();  // "Open files"
+    void sBitBtn1Click();   // "Select dirs"
+    void GO_BUTTONClick();  // start the run
+    void sCheckBox1Click(); // "Enable resize"
+    void sCheckBox3Click(); // "Keep aspect ratio"
+    void sRadioButton2Click(); // "Aspect ratio to X"
+    void sRadioButton1Click(); // "Aspect ratio to Y"
+    void sRadioButton3Click();
+    void sCheckBox2Click(); // "Add copyright"
+    void sSpeedButton1Click(); // "Setup"
+    void sCheckBox4Click();
+    void sScrollBar1Change(int position);
+    void sBitBtn3Click(); // "Add effect"
+    void sBitBtn2Click(); // "Remove"
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void sDirectoryEdit1Browse();
+    void sDirectoryEdit1Change(const QString& text);
+    void SpeedButton3Click(); // open the export folder
+    void button_abortClick();
+    void Timer1Timer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildJobControls();
+    void buildProgressPanel();
+    void connectControls();
+    void formCreate();
+    void formShow();
+    void updateCount();
+    void enableGoWhenFiles();
+    void setSpinFromStore(QSpinBox* spin, int value);
+    void refreshEffectList();
+
+    void showProgress(const batch::Progress& progress);
+    void runAborted();
+    void runStopped();
+    void runFinished();
+    void hideProgressPanel();
+
     SettingsStore& settings_;
+    BatchCompanions companions_;
     QStringList files_;
-    QListWidget* FileList = nullptr;
+    bool mirror_ = false;
+    QStringList effects_;
+    bool editMode_ = false;
+    batch::BatchRun run_;
+
+    // Job controls, in creation order.
+    QPushButton* sBitBtn11 = nullptr;
+    QPushButton* sBitBtn1 = nullptr;
     QLabel* sPanel22 = nullptr;
     QLabel* sPanel23 = nullptr;
     QPushButton* GO_BUTTON = nullptr;
+    QGroupBox* sGroupBox1 = nullptr;
+    QScrollBar* sScrollBar1 = nullptr;
+    QLabel* sPanel2 = nullptr;
+    QGroupBox* sGroupBox2 = nullptr;
+    QCheckBox* sCheckBox1 = nullptr;
+    QLabel* sLabel5 = nullptr;
+    QSpinBox* sSpinEdit1 = nullptr;
+    QLabel* sLabel6 = nullptr;
+    QSpinBox* sSpinEdit2 = nullptr;
+    QCheckBox* sCheckBox3 = nullptr;
+    QRadioButton* sRadioButton2 = nullptr;
+    QRadioButton* sRadioButton1 = nullptr;
+    QRadioButton* sRadioButton3 = nullptr;
+    QGroupBox* sGroupBox3 = nullptr;
+    QCheckBox* sCheckBox2 = nullptr;
+    QToolButton* sSpeedButton1 = nullptr;
+    QGroupBox* sGroupBox4 = nullptr;
+    QPushButton* sBitBtn3 = nullptr;
+    QPushButton* sBitBtn2 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QGroupBox* sGroupBox5 = nullptr;
+    QLineEdit* sDirectoryEdit1 = nullptr;
+    QToolButton* sDirectoryEdit1Button = nullptr;
+    QCheckBox* sCheckBox4 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+
+    // Progress panel.
+    QFrame* ProgressPanel = nullptr;
+    QGroupBox* sGroupBox6 = nullptr;
+    QLabel* label_status = nullptr;
+    QPushButton* button_abort = nullptr;
+    QLabel* sPanel36 = nullptr;
+    QLCDNumber* JvgDigits3 = nullptr;
+    QLabel* sPanel41 = nullptr;
+    QLCDNumber* JvgDigits4 = nullptr;
+    QLabel* sLabel4 = nullptr;
+    QProgressBar* sGauge1 = nullptr;
+    QLabel* sLabel12 = nullptr;
+    QLabel* sLabel1 = nullptr;
+    QTimer* Timer1 = nullptr;
 };
 
 } // namespace vistrel

@@ -1,18 +1,100 @@
 #include "ui/batch/directory_window.h"
 
+#include "batch/file_search.h"
 #include "ui/batch/batch_texts.h"
+#include "ui/common/control_registry.h"
+#include "ui/common/prompts.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QListWidget>
+#include <QStyle>
+#include <QToolButton>
 
 namespace vistrel {
 
+namespace {
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+} // namespace
+
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
+    using namespace batch_texts;
     setObjectName(QStringLiteral("TForm7"));
-    setWindowTitle(QString::fromUtf8(batch_texts::kDirectoryCaption));
+    setWindowTitle(text(kDirectoryCaption));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    ControlBuilder build(this, QString::fromLatin1(kDirectoryTag));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buttonBar_ = new QWidget(this);
+    buttonBar_->setObjectName(QStringLiteral("ButtonBar"));
+    auto* bar = new QHBoxLayout(buttonBar_);
+    bar->setContentsMargins(4, 4, 4, 4);
+    SpeedButton1 = build.make<QToolButton>(buttonBar_, "SpeedButton1", QString(), text(kAddFolderHint));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    SpeedButton2 = build.make<QToolButton>(buttonBar_, "SpeedButton2", QString(), text(kRemoveFolderHint));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    GO_BUTTON = build.make<QToolButton>(buttonBar_, "GO_BUTTON", text(kOk));
+    GO_BUTTON->setMinimumWidth(60);
+    bar->addWidget(SpeedButton1);
+    bar->addWidget(SpeedButton2);
+    bar->addStretch(1);
+    bar->addWidget(GO_BUTTON);
+    layout->addWidget(buttonBar_);
+    ListBox1 = build.make<QListWidget>(this, "ListBox1");
+    layout->addWidget(ListBox1, 1);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm7::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm7::SpeedButton2Click);
+    connect(GO_BUTTON, &QToolButton::clicked, this, &TForm7::GO_BUTTONClick);
     resize(295, 289);
 }
 
-TForm8::TForm8(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TForm8"));
-    setWindowTitle(QString::fromUtf8(batch_texts::kEffectCaption));
+void TForm7::clearFolders() {
+    ListBox1->clear();
+}
+
+QStringList TForm7::folders() const {
+    QStringList result;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        result << ListBox1->item(i)->text();
+    return result;
+}
+
+void TForm7::SpeedButton1Click() {
+    const std::optional<QString> folder =
+        prompts().pickFolder(this, text(batch_texts::kPickFolder), QString());
+    if (folder && !folder->isEmpty())
+        ListBox1->addItem(QDir::toNativeSeparators(*folder));
+}
+
+void TForm7::SpeedButton2Click() {
+    const int row = ListBox1->currentRow();
+    if (row >= 0 && ListBox1->currentItem() && ListBox1->currentItem()->isSelected())
+        delete ListBox1->takeItem(row);
+}
+
+void TForm7::GO_BUTTONClick() {
+    if (!buttonBar_->isEnabled())
+        return; // a search is already running
+    setWindowTitle(text(batch_texts::kDirectoryLoading));
+    buttonBar_->setEnabled(false);
+    QApplication::processEvents();
+
+    QStringList folders;
+    for (const QString& folder : this->folders())
+        folders << QDir::fromNativeSeparators(folder);
+    const QStringList found = batch::searchFolders(folders, [] { QApplication::processEvents(); });
+
+    setWindowTitle(text(batch_texts::kDirectoryCaption));
+    buttonBar_->setEnabled(true);
+    emit filesFound(found);
+    accept();
 }
 
 } // namespace vistrel

@@ -12,6 +12,7 @@
 #include "ui/main/main_window_texts.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/resize_panel.h"
+#include "ui/main/update_flow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,6 +89,7 @@ TForm1::TForm1(QWidget* parent)
     buildMenus();
     AmmountPanel = new AmountPanel(central, controls_, *this);
     ResizePAnel = new ResizePanel(central, controls_, *this);
+    buildGraphAndGps(central);
     resize(1024, 584);
     setMinimumSize(1024, 584);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -118,6 +120,8 @@ TForm1::TForm1(QWidget* parent)
             resize(screen->size());
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+    updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
+    setUpLanguage();
     Timer1->start();
 }
 
@@ -218,7 +222,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     JvgDigits1 = new DigitDisplay(5, sPanel4);
     JvgDigits1->setObjectName(QStringLiteral("JvgDigits1"));
     leftBar->addWidget(JvgDigits1);
-    leftBar->addWidget(new QLabel(text(kKb), sPanel4));
+    leftBar->addWidget(controls_.make<QLabel>(sPanel4, "KbLabel1", text(kKb)));
     leftBar->addStretch(1);
     GEObutton = controls_.make<QToolButton>(sPanel4, "GEObutton", QStringLiteral("GPS"), text(kGpsHint));
     GEObutton->setEnabled(false);
@@ -262,7 +266,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     JvgDigits2 = new DigitDisplay(5, sPanel5);
     JvgDigits2->setObjectName(QStringLiteral("JvgDigits2"));
     rightBar->addWidget(JvgDigits2);
-    rightBar->addWidget(new QLabel(text(kKb), sPanel5));
+    rightBar->addWidget(controls_.make<QLabel>(sPanel5, "KbLabel2", text(kKb)));
     rightBar->addStretch(1);
     PROGRESSPANEL = centred(controls_.make<QLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
     PROGRESSPANEL->setAutoFillBackground(true);
@@ -351,6 +355,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, &TForm1::QualityTrackbarMouseUp);
         else if (watched == ResolutionPanel1 || watched == ResolutionPanel2)
             Resize1->trigger();
+        else if (watched == sPanel3 && mouse->button() == Qt::LeftButton)
+            QTimer::singleShot(0, this, &TForm1::sPanel3Click); // the box after the release
         else if ((watched == Image2 || watched == JvSpecialImage1) && mouse->button() == Qt::RightButton)
             toggleOutputTab();
     }

@@ -28,6 +28,8 @@ class QWidget;
 namespace vistrel {
 
 class AmountPanel;
+class GpsView;
+class GraphPanel;
 class CaptionBar;
 class DigitDisplay;
 class FitPictureView;
@@ -39,6 +41,7 @@ class TForm3;
 class TForm5;
 class TAboutBox;
 struct StampFont;
+class UpdateFlow;
 
 // The companion windows the editor reaches.
 struct CompanionWindows {
@@ -68,9 +71,14 @@ public:
     int processorCount() const { return processorCount_; }
     const QString& tempDirectory() const { return tempDirectory_; }
 
-    void setCompanions(const CompanionWindows& companions) { companions_ = companions; }
+    void setCompanions(const CompanionWindows& companions) {
+        companions_ = companions;
+        connectOptions();
+    }
     // Arguments for the start-up task (without the program name).
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
+    // The update check run by the start-up task.
+    UpdateFlow& updateFlow() { return *updateFlow_; }
 
     // Every change of the working picture ends here: the probe of the working picture at the
     // slider's quality.
@@ -101,6 +109,19 @@ public slots:
     void QualityTrackbarMouseUp();
     void sPagecontrol2Change(int index);
     void Timer1Timer();
+    // Compression graph, EXIF information and GPS view (main_window_exif.cpp).
+    void sSpeedButton7Click();
+    void Compressiongraph1Click();
+    void sPanel3Click();
+    void EXIF1Click();
+    void GEObuttonClick();
+    void GPSinfo1Click();
+    // The language operations: save all texts, load all texts, a Language menu item chosen.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    // Takes the stored "tempdir" and "clasic" into use (the options window's Ok).
+    void applyStoredSettings();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +160,16 @@ private:
     void syncScroll(QScrollArea* from, Qt::Orientation orientation);
     void panBoth(QPoint origin, QPoint current);
     void toggleOutputTab();
+
+    // The graph panel, the GPS view and their wiring; the EXIF step's controls
+    // (main_window_exif.cpp).
+    void buildGraphAndGps(QWidget* central);
+    void showExifState();
+
+    // Language menu and the options window's wiring (main_window_language.cpp).
+    void setUpLanguage();
+    void buildLanguageMenu();
+    void connectOptions();
 
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
@@ -208,8 +239,11 @@ private:
     // Panels
     AmountPanel* AmmountPanel = nullptr;
     ResizePanel* ResizePAnel = nullptr;
+    GraphPanel* Graf = nullptr;
+    GpsView* sGroupBox1 = nullptr;
 
     QTimer* Timer1 = nullptr;
+    UpdateFlow* updateFlow_ = nullptr;
 };
 
 } // namespace vistrel

@@ -6,6 +6,7 @@
 #include "ui/batch/batch_window.h"
 #include "ui/common/prompts.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/gps_view.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/resize_panel.h"
 
@@ -33,6 +34,7 @@ void TForm1::sSpeedButton1Click() {
 }
 
 void TForm1::openPicture() {
+    sGroupBox1->hide();
     if (openFiles_.size() == 1)
         openFileName_ = openFiles_.first();
     if (!skipOpenDialog_) {
@@ -65,6 +67,8 @@ void TForm1::loadFile(const QString& path) {
     model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
         if (outcome.titlePath)
             setWindowTitle(*outcome.titlePath);
+        if (outcome.exif)
+            showExifState();
         if (outcome.source) {
             const Picture& picture = *model_.working();
             ResizePAnel->setPictureSize(picture.width(), picture.height());

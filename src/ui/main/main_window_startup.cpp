@@ -11,6 +11,7 @@
 #include "ui/common/prompts.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/update_flow.h"
 #include "ui/options/options_window.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ namespace vistrel {
 void TForm1::Timer1Timer() {
     Timer1->stop();
     try {
+        Button2Click();
         if (!settings_->read(keys::sendto)) {
             if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
                 shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
@@ -36,6 +38,7 @@ void TForm1::Timer1Timer() {
             skipOpenDialog_ = true;
             openPicture();
         }
+        updateFlow_->start();
     } catch (const std::exception& e) {
         // An error ends the task: the later steps do not run.
         showError(QString::fromUtf8(e.what()));
@@ -43,7 +46,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::sSpeedButton14Click() {
-    shell::openTarget(QString::fromUtf8(main_texts::kWebSite) + QString::fromUtf8(main_texts::kDonationPath));
+    shell::openTarget(QString::fromUtf8(texts::kMakerWebSite) + QString::fromUtf8(main_texts::kDonationPath));
 }
 
 void TForm1::Setup1Click() {

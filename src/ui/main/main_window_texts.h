@@ -82,8 +82,21 @@ inline constexpr char kAspectToX[] = "Aspect ratio to X";
 inline constexpr char kAspectToY[] = "Aspect ratio to Y";
 inline constexpr char kUnderFive[] = "Value X or Y can't be under 5 pixels !";
 
-// Web site of the program; the donation page lives under it.
-inline constexpr char kWebSite[] = "https://www.vistrel.example";
+// The donation page, under the maker's web address.
 inline constexpr char kDonationPath[] = "/donate.html";
+
+// Compression graph panel
+inline constexpr char kChartTitle[] = "Compression size / quality graph";
+inline constexpr char kQualityAxis[] = "Quality %";
+inline constexpr char kSizeAxis[] = "File size in KB";
+inline constexpr char kCalc[] = "Calc";
+inline constexpr char kAbort[] = "Abort";
+inline constexpr char kAbortedByUser[] = "Aborted by user.";
+inline constexpr char kPointTip[] = "Quality %1: %2 KB";
+
+// EXIF indicator and GPS view
+inline constexpr char kExifPresent[] = "EXIF ";
+inline constexpr char kGpsLocation[] = "GPS Location";
+inline constexpr char kCloseX[] = "X";
 
 } // namespace vistrel::main_texts

@@ -37,9 +37,9 @@ ResizePanel::ResizePanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     sSpinEdit1->setText(QStringLiteral("1280"));
     sSpinEdit2 = controls.make<QLineEdit>(this, "sSpinEdit2");
     sSpinEdit2->setText(QStringLiteral("1280"));
-    layout->addWidget(new QLabel(QString::fromUtf8(kResizeX), this), 1, 0);
+    layout->addWidget(controls.make<QLabel>(this, "XLabel1", QString::fromUtf8(kResizeX)), 1, 0);
     layout->addWidget(sSpinEdit1, 1, 1);
-    layout->addWidget(new QLabel(QString::fromUtf8(kResizeY), this), 1, 2);
+    layout->addWidget(controls.make<QLabel>(this, "YLabel1", QString::fromUtf8(kResizeY)), 1, 2);
     layout->addWidget(sSpinEdit2, 1, 3);
     sCheckBox3 = controls.make<QCheckBox>(this, "sCheckBox3", QString::fromUtf8(kKeepAspect));
     layout->addWidget(sCheckBox3, 2, 0, 1, 4);

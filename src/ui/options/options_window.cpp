@@ -1,10 +1,219 @@
 #include "ui/options/options_window.h"
 
+#include "core/app_paths.h"
+#include "core/export_folder.h"
+#include "core/program_texts.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "core/shell_services.h"
+#include "i18n/language_file.h"
+#include "ui/common/control_registry.h"
+#include "ui/common/prompts.h"
+#include "ui/common/stamp_settings.h"
+#include "ui/options/directory_edit.h"
+#include "ui/options/options_texts.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+
 namespace vistrel {
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+namespace {
+
+// The client size at design; the window grows when its texts need more room.
+constexpr QSize kDesignSize(433, 214);
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QToolButton* textButton(QToolButton* button) {
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+TForm3::TForm3(SettingsStore& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     setObjectName(QStringLiteral("TForm3"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(text(options_texts::kCaption));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    buildControls();
+}
+
+void TForm3::buildControls() {
+    using namespace options_texts;
+    ControlBuilder build(this, QString::fromLatin1(window_tags::kOptions));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    sPageControl1 = build.make<QTabWidget>(this, "sPageControl1");
+    column->addWidget(sPageControl1, 1);
+
+    // "Environment"
+    auto* environment = build.tab(sPageControl1, new QWidget, "sTabSheet1", text(kEnvironment));
+    auto* environmentColumn = new QVBoxLayout(environment);
+    environmentColumn->setContentsMargins(8, 6, 8, 6);
+    environmentColumn->setSpacing(3);
+    sCheckBox1 = build.make<QCheckBox>(environment, "sCheckBox1", text(kProgressive));
+    sCheckBox2 = build.make<QCheckBox>(environment, "sCheckBox2", text(kFullScreen));
+    sCheckBox3 = build.make<QCheckBox>(environment, "sCheckBox3", text(kNoUpdateInfo));
+    sCheckBox4 = build.make<QCheckBox>(environment, "sCheckBox4", text(kClasicView));
+    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4})
+        environmentColumn->addWidget(box);
+    auto* languageRow = new QHBoxLayout;
+    sLabel1 = build.make<QLabel>(environment, "sLabel1", text(kLanguage));
+    sComboBox1 = build.make<QComboBox>(environment, "sComboBox1");
+    sComboBox1->setEditable(false);
+    sComboBox1->setMinimumWidth(120);
+    sLabel1->setBuddy(sComboBox1);
+    sPanel2 = build.make<QLabel>(environment, "sPanel2", text(kCredit));
+    sPanel2->setFrameShape(QFrame::StyledPanel);
+    sPanel2->setAlignment(Qt::AlignCenter);
+    languageRow->addWidget(sLabel1);
+    languageRow->addWidget(sComboBox1);
+    languageRow->addWidget(sPanel2, 1);
+    environmentColumn->addLayout(languageRow);
+    auto* buttonRow = new QHBoxLayout;
+    sSpeedButton3 = textButton(build.make<QToolButton>(environment, "sSpeedButton3", text(kSendTo)));
+    sSpeedButton1 = textButton(build.make<QToolButton>(environment, "sSpeedButton1", text(kCopyrightSetup)));
+    buttonRow->addWidget(sSpeedButton3);
+    buttonRow->addWidget(sSpeedButton1);
+    environmentColumn->addLayout(buttonRow);
+    environmentColumn->addStretch(1);
+
+    // "Directory settings"
+    auto* directories = build.tab(sPageControl1, new QWidget, "sTabSheet2", text(kDirectories));
+    auto* directoryColumn = new QVBoxLayout(directories);
+    directoryColumn->setContentsMargins(8, 6, 8, 6);
+    directoryColumn->setSpacing(3);
+    const auto folderField = [&](const char* groupName, const char* caption, const char* editName) {
+        auto* group = build.make<QGroupBox>(directories, groupName, text(caption));
+        auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(6, 2, 6, 4);
+        auto* edit = build.make<DirectoryEdit>(group, editName);
+        edit->setDialogTitle(text(caption));
+        row->addWidget(edit);
+        directoryColumn->addWidget(group);
+        return std::pair{group, edit};
+    };
+    std::tie(sGroupBox2, sDirectoryEdit1) = folderField("sGroupBox2", kTempDirectory, "sDirectoryEdit1");
+    std::tie(sGroupBox1, sDirectoryEdit2) = folderField("sGroupBox1", kOutputDirectory, "sDirectoryEdit2");
+    std::tie(sGroupBox52, sDirectoryEdit3) = folderField("sGroupBox52", kPluginsDirectory, "sDirectoryEdit3");
+    sDirectoryEdit3->setEnabled(false);
+    directoryColumn->addStretch(1);
+
+    // The bottom bar.
+    auto* bottom = new QHBoxLayout;
+    sSpeedButton11 = textButton(build.make<QToolButton>(this, "sSpeedButton11", text(kOk)));
+    sSpeedButton10 = textButton(build.make<QToolButton>(this, "sSpeedButton10", text(kCancel)));
+    sSpeedButton2 = textButton(build.make<QToolButton>(this, "sSpeedButton2", text(kReset)));
+    bottom->addWidget(sSpeedButton11);
+    bottom->addWidget(sSpeedButton10);
+    bottom->addWidget(sSpeedButton2);
+    column->addLayout(bottom);
+
+    connect(sSpeedButton11, &QToolButton::clicked, this, &TForm3::sSpeedButton11Click);
+    connect(sSpeedButton10, &QToolButton::clicked, this, &TForm3::sSpeedButton10Click);
+    connect(sSpeedButton2, &QToolButton::clicked, this, &TForm3::sSpeedButton2Click);
+    connect(sSpeedButton1, &QToolButton::clicked, this, &TForm3::sSpeedButton1Click);
+    connect(sSpeedButton3, &QToolButton::clicked, this, &TForm3::sSpeedButton3Click);
+    // Only a choice by the user stores the language, not the filling of the list.
+    connect(sComboBox1, &QComboBox::activated, this, &TForm3::sComboBox1Change);
+
+    const QSize needed = sizeHint().expandedTo(kDesignSize);
+    resize(needed);
+}
+
+QString TForm3::defaultTempFolder() {
+    return paths::programFolder() + QLatin1String(options_texts::kTempFolder);
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void TForm3::FormShow() {
+    sPageControl1->setCurrentIndex(0);
+    sComboBox1->clear();
+    sCheckBox2->setChecked(settings_.read(keys::fs, false));
+    sCheckBox1->setChecked(settings_.read(keys::progressive, true));
+    sCheckBox3->setChecked(settings_.read(keys::prompt, false));
+    sCheckBox4->setChecked(settings_.read(keys::clasic, true));
+    sComboBox1->addItems(i18n::listedLanguages(paths::languageFolders()));
+    sComboBox1->setCurrentIndex(
+        sComboBox1->findText(settings_.read(keys::lang, QString::fromUtf8(keys::kDefaultLanguage)),
+                             Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const QString tempdir = settings_.read(keys::tempdir, QString());
+    sDirectoryEdit1->setText(tempdir.isEmpty() ? defaultTempFolder() : tempdir);
+    sDirectoryEdit2->setText(
+        settings_.read(keys::outputdir, paths::platformFolder(paths::kOptionsOutputDir)));
+}
+
+void TForm3::sSpeedButton11Click() {
+    settings_.write(keys::progressive, sCheckBox1->isChecked());
+    settings_.write(keys::fs, sCheckBox2->isChecked());
+    settings_.write(keys::prompt, sCheckBox3->isChecked());
+    settings_.write(keys::clasic, sCheckBox4->isChecked());
+    settings_.write(keys::outputdir, sDirectoryEdit2->text());
+    settings_.write(keys::tempdir, sDirectoryEdit1->text());
+    if (actions_.applySettings)
+        actions_.applySettings();
+    accept();
+}
+
+void TForm3::sSpeedButton10Click() {
+    reject();
+}
+
+void TForm3::sComboBox1Change() {
+    if (sComboBox1->currentIndex() < 0)
+        return;
+    settings_.write(keys::lang, sComboBox1->currentText());
+    if (actions_.loadTexts)
+        actions_.loadTexts();
+}
+
+void TForm3::sSpeedButton1Click() {
+    if (actions_.copyrightSetup)
+        actions_.copyrightSetup();
+}
+
+void TForm3::sSpeedButton2Click() {
+    using namespace options_texts;
+    if (!prompts().question(this, text(kResetQuestion)))
+        return;
+    sDirectoryEdit2->setText(paths::platformFolder(paths::kResetOutputDir));
+    sDirectoryEdit1->setText(defaultTempFolder());
+    settings_.deleteAll();
+    sCheckBox1->setChecked(true);
+    for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4})
+        box->setChecked(false);
+    QFile::remove(fontRecordPath());
+    sPageControl1->setCurrentIndex(0);
+    prompts().information(this, text(kResetClosing));
+    reject();
+    if (actions_.endProgram)
+        actions_.endProgram();
+}
+
+void TForm3::sSpeedButton3Click() {
+    shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
+                            QCoreApplication::applicationFilePath(), paths::programFolder());
+    prompts().information(this, text(options_texts::kDone));
 }
 
 } // namespace vistrel

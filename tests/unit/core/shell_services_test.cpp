@@ -122,13 +122,14 @@ TEST_F(SendToEntryTest, FolderIsTheUsersApplicationsFolderWithoutTrailingSeparat
 TEST_F(SendToEntryTest, EntryStartsTheProgramWithThePictureFiles) {
     const QString folder = dir_.path() + "/applications";
     writeSendToEntry(folder, texts::kProgramName, "/opt/My $Pictures/vistrel", "/opt/My $Pictures/");
-    EXPECT_EQ(sendToEntryPath(folder, texts::kProgramName), folder + "/vistrel-6.desktop");
+    EXPECT_EQ(sendToEntryPath(folder, texts::kProgramName), folder + "/example.vistrel.Vistrel6.desktop");
     EXPECT_EQ(readEntry(folder), "[Desktop Entry]\n"
                                  "Type=Application\n"
                                  "Version=1.0\n"
                                  "Name=Vistrel 6\n"
                                  "Exec=\"/opt/My \\\\$Pictures/vistrel\" %F\n"
                                  "Path=/opt/My $Pictures/\n"
+                                 "Icon=example.vistrel.Vistrel6\n"
                                  "MimeType=image/jpeg;image/png;image/bmp;\n"
                                  "NoDisplay=false\n"
                                  "Terminal=false\n");
@@ -163,7 +164,7 @@ TEST_F(SendToEntryTest, ExistingEntryIsReplacedWholeAndMissingFolderIsMade) {
                      "/first/");
     writeSendToEntry(folder, texts::kProgramName, "/b/vistrel", "/b/");
     EXPECT_EQ(readEntry(folder), sendToEntryText(texts::kProgramName, "/b/vistrel", "/b/"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"vistrel-6.desktop"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"example.vistrel.Vistrel6.desktop"});
 }
 
 TEST_F(SendToEntryTest, FailureToWriteIsSilent) {
@@ -207,6 +208,26 @@ TEST_F(SendToEntryTest, DesktopLauncherStartsTheProgramWithTheFiles) {
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(result.readAll()).split(u'\n', Qt::SkipEmptyParts),
               QStringList{programFolder} + files);
+}
+
+// The entry the options window writes and the installed one must name, show and offer the
+// program alike, or a file manager lists two "Vistrel 6".
+TEST(SendToEntry, AgreesWithTheInstalledEntry) {
+    QFile installed(QStringLiteral(VISTREL_SOURCE_DIR "/data/%1.desktop").arg(QLatin1String(texts::kDesktopId)));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QStringList installedLines = QString::fromUtf8(installed.readAll()).split(u'\n');
+    const QStringList writtenLines = sendToEntryText(texts::kProgramName, "/usr/bin/vistrel", "/tmp/").split(u'\n');
+    for (const char* key : {"Name=", "Icon=", "MimeType=", "Type="}) {
+        const auto line = [key](const QStringList& lines) {
+            for (const QString& l : lines)
+                if (l.startsWith(QLatin1String(key)))
+                    return l;
+            return QString();
+        };
+        EXPECT_FALSE(line(installedLines).isEmpty()) << key;
+        EXPECT_EQ(line(installedLines), line(writtenLines)) << key;
+    }
+    EXPECT_EQ(sendToFileName(), QFileInfo(installed.fileName()).fileName());
 }
 
 } // namespace

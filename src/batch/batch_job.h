@@ -1,0 +1,60 @@
+#pragma once
+// One batch job as plain values, captured when a run starts: the files, where their JPEG files
+// go, and what happens to every picture on the way (resize, effect entries, stamp, quality).
+#include "core/picture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vistrel::batch {
+
+// How a picture is resized; the numbers are the ones the batch window's controls map to.
+enum class ResizeMode {
+    None = 0,  // "Enable resize" unchecked
+    Exact = 1, // "Keep aspect ratio" unchecked: X x Y
+    ToY = 2,   // "Aspect ratio to Y": the height becomes Y
+    ToX = 3,   // "Aspect ratio to X": the width becomes X
+    Fit = 4,   // "Limit max side size": fit into X x Y, never enlarged
+};
+
+// Draws the copyright stamp once on a picture with the given text, position (1 upper left,
+// 2 lower left) and automatic-colour choice; the front end supplies the font record and the
+// drawing. Called on worker threads, several at once. Throws on failure.
+using StampFunction =
+    std::function<void(Picture& picture, const QString& text, int position, bool autoColour)>;
+
+struct Job {
+    QStringList files;          // full paths, in run order
+    bool mirrorFolders = false; // recreate each file's folder path under the export folder
+    int quality = 76;           // 0..100; 0 encodes as 1
+    ResizeMode resizeMode = ResizeMode::None;
+    int x = 1280;
+    int y = 1024;
+    QStringList effects; // effect entries ("Contrast|40", "Rotate 90CW"), first applied first
+    bool copyright = false;
+    QString copyrightText;
+    int copyrightPosition = 1;
+    bool autoColour = false;
+    StampFunction stamp; // required when copyright is set
+    QString exportFolder;
+};
+
+// The stage a file is in when it fails; an error line names it.
+namespace stages {
+inline constexpr char kFileNotFound[] = "FILE NOT FOUND";
+inline constexpr char kUnsupported[] = "UNSUPPORTED FILE TYPE!";
+inline constexpr char kNotJpeg[] = "NOT JPG!";
+inline constexpr char kNotPng[] = "NOT PNG!";
+inline constexpr char kNotBmp[] = "NOT BMP!";
+inline constexpr char kResizing[] = "RESIZING";
+inline constexpr char kEffects[] = "ASSIGNING FAILED";
+inline constexpr char kCopyright[] = "UNABLE INSERT COPYRIGHT";
+inline constexpr char kSave[] = "UNABLE TO SAVE";
+} // namespace stages
+
+// "[ERROR][" + stage + "]" + path.
+QString errorLine(const QString& stage, const QString& path);
+
+} // namespace vistrel::batch

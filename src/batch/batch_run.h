@@ -1,0 +1,102 @@
+#pragma once
+// A batch run: converts every file of a job with at most one worker per processor, the next
+// file started as soon as a slot is free. The run is a small state machine on the thread that
+// owns it (the main thread), which it never blocks: each step is a queued call, so pending
+// events are handled between files, and workers report back by queued calls too. Progress,
+// the abort and the end are signals.
+//
+// The order a user sees is this, for file i of N:
+//   a missing file gets the error line "[ERROR][FILE NOT FOUND]<path>" and counts as started;
+//   otherwise its size (in whole kilobytes) is added to the input total; an abort request set
+//   at that moment ends the run ("aborted", the running flag cleared, "stopped"); else the run
+//   waits for a free slot (or an abort request), starts the file's worker, reports progress
+//   (index i) and trims memory. After the last file it waits until no worker is running (an
+//   abort request ends that wait early), clears the running flag, reports progress with the
+//   number of files started, and signals "finished".
+// Workers of an aborted run keep running to the end of their files; they still hold their
+// slots, so a new run waits for them, but their results no longer count anywhere.
+#include "batch/batch_job.h"
+#include "batch/file_search.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <memory>
+
+namespace vistrel::batch {
+
+struct Progress {
+    int index = 0;            // files started so far (the one just started counts as index)
+    int count = 0;            // files of the job
+    int errors = 0;           // error lines so far
+    std::int64_t inputKb = 0;
+    std::int64_t outputKb = 0;
+};
+
+// The processor count: logical processors, 1 when the system does not tell.
+int processorCount();
+
+class BatchRun : public QObject {
+    Q_OBJECT
+public:
+    explicit BatchRun(int workers = processorCount(), QObject* parent = nullptr);
+    // Asks for an abort and waits for every worker still running.
+    ~BatchRun() override;
+
+    // Starts a run of the job: sets the running flag and clears an earlier abort request.
+    // False (nothing done) while a run is in progress.
+    bool start(Job job);
+    // The user's cancel: acted on as described above.
+    void requestAbort();
+
+    bool isActive() const { return state_ != State::Idle; }
+    int workerLimit() const { return workers_; }
+    int runningWorkers() const { return running_; }
+    std::int64_t elapsedMilliseconds() const;
+    const Progress& lastProgress() const { return progress_; }
+    // This run's error lines, sorted without regard to case, without duplicates.
+    const QStringList& errorLines() const { return errors_.lines(); }
+
+signals:
+    void started();
+    void progressed(const vistrel::batch::Progress& progress);
+    // The abort request was acted on; the running flag is cleared right after.
+    void aborted();
+    // After "aborted": the run is over.
+    void stopped();
+    // Every started worker has ended (or the final wait was cancelled); the running flag is
+    // cleared and the final progress reported.
+    void finished();
+    // One file is done (also when it failed); for front ends that list files.
+    void fileDone(const QString& path, const QString& outputPath, const QString& failedStage);
+
+private:
+    enum class State { Idle, Looping, WaitingForSlot, Draining, Ending };
+
+    void scheduleStep();
+    void step();
+    void startWorker();
+    void resumeLoop();
+    void workerDone(std::uint64_t run, const QString& path, const QString& outputPath,
+                    const QString& failedStage, std::int64_t outputBytes);
+    void reportProgress(int index);
+    void finish();
+
+    const int workers_;
+    QThreadPool pool_;
+    State state_ = State::Idle;
+    bool abortRequested_ = false;
+    int running_ = 0; // workers started and not yet reported back, of every run
+    std::uint64_t runId_ = 0;
+    std::shared_ptr<const Job> job_;
+    int next_ = 0;    // the file the loop is at
+    int started_ = 0; // files started in this run (missing ones included)
+    bool stepQueued_ = false;
+    Progress progress_;
+    SortedUniqueList errors_;
+    QElapsedTimer clock_;
+};
+
+} // namespace vistrel::batch

@@ -1,0 +1,65 @@
+// vistrel-cli graph IN [--threads N]: the compression graph of a picture: one baseline encode
+// per quality from 0 to 100, printed as the sorted result lines "qqq|kb".
+#include "command.h"
+
+#include "core/picture_file.h"
+#include "graph/graph_engine.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+namespace vistrel::cli {
+
+namespace {
+
+class GraphCommand : public Command {
+public:
+    void declare(CLI::App& app) override {
+        app.add_option("IN", input_, "picture to measure: JPEG, BMP or PNG, recognised by content")->required();
+        threadsOption_ =
+            app.add_option("--threads", threads_, "encodes at a time (default: the processor count)")->type_name("N");
+    }
+
+    void run(FileArguments& files) override {
+        int threads = graph::processorCount();
+        if (threadsOption_->count() > 0) {
+            threads = parseInt(threads_, "threads");
+            if (threads < 1 || threads > 256)
+                throw UsageError("threads must be from 1 to 256");
+        }
+        auto picture = std::make_shared<const Picture>(loadPicture(files.input(input_)));
+
+        // The workers report through queued calls, which need an event loop on this thread.
+        int argc = 1;
+        char name[] = "vistrel-cli";
+        char* argv[] = {name, nullptr};
+        QCoreApplication application(argc, argv);
+        graph::Calculation calculation;
+        QEventLoop loop;
+        QStringList failures;
+        QObject::connect(&calculation, &graph::Calculation::encodeFailed, &loop,
+                         [&failures](int quality, const QString& message) {
+                             failures << QStringLiteral("quality %1: %2").arg(quality).arg(message);
+                         });
+        QObject::connect(&calculation, &graph::Calculation::finished, &loop, &QEventLoop::quit);
+        calculation.start(picture, threads);
+        if (calculation.running())
+            loop.exec();
+        for (const QString& line : calculation.lines())
+            printLine(line);
+        if (!failures.isEmpty())
+            throw Error(failures.join(QLatin1Char('\n')).toStdString());
+    }
+
+private:
+    std::string input_, threads_;
+    CLI::Option* threadsOption_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeGraphCommand() {
+    return std::make_unique<GraphCommand>();
+}
+
+} // namespace vistrel::cli

@@ -1,0 +1,85 @@
+#pragma once
+// The compression graph's calculation: the picture copy encoded once per quality from 0 to 100
+// (quality 0 as 1, always baseline) into memory, at most a given number of encodes at a time,
+// the next started as soon as one ends. Each encode runs on a thread of its own (a graph
+// worker) that owns its buffer and only reads the shared, immutable picture copy; it reports
+// its line or its failure to the calculation's thread through a queued call. The calculation
+// itself lives on a thread with an event loop (the interface thread) and never blocks it.
+#include "core/picture.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace vistrel::graph {
+
+inline constexpr int kFirstQuality = 0;
+inline constexpr int kLastQuality = 100;
+
+// "qqq|kb": the quality with three digits, "|", the byte count divided by 1024.
+QString resultLine(int quality, qint64 bytes);
+
+struct Point {
+    int quality = 0;
+    int kb = 0;
+};
+// The points of result lines in their order; lines that are not "digits|digits" are skipped.
+std::vector<Point> pointsOf(const QStringList& lines);
+
+// The processor count: the hardware's thread count, 1 when it reports none.
+int processorCount();
+
+class Calculation : public QObject {
+    Q_OBJECT
+public:
+    explicit Calculation(QObject* parent = nullptr);
+    // Encodes still running are stopped early and their threads joined; nothing is reported.
+    ~Calculation() override;
+
+    // Starts a calculation of the picture with at most maxWorkers encodes at a time. Does
+    // nothing and returns false while a calculation runs (until finished() has been emitted).
+    bool start(std::shared_ptr<const Picture> picture, int maxWorkers);
+    // The abort request: no further encode is started (aborted() tells when the calculation
+    // acted on it); encodes already started run to their end and their lines count. A request
+    // made when every quality has been started has nothing to stop.
+    void requestAbort();
+
+    bool running() const { return running_; }
+    // Graph workers started and not yet ended.
+    int activeWorkers() const { return active_; }
+    // The lines of the last calculation as they arrived (sorted once it finished).
+    const QStringList& lines() const { return lines_; }
+
+signals:
+    // An encode for this quality was started (the gauge follows it).
+    void workerStarted(int quality);
+    // An encode failed; its line is missing.
+    void encodeFailed(int quality, const QString& message);
+    // The calculation acted on the abort request: no more encodes are started.
+    void aborted();
+    // Every started encode has ended; the lines sorted as text.
+    void finished(const QStringList& sortedLines);
+
+private:
+    void fill();
+    void launch(int quality);
+    void workerEnded(int quality, const QString& line, const QString& error);
+
+    std::shared_ptr<const Picture> picture_;
+    std::shared_ptr<std::atomic<bool>> cancel_; // set only when the calculation is destroyed
+    std::map<int, std::thread> threads_;
+    QStringList lines_;
+    int maxWorkers_ = 1;
+    int next_ = kFirstQuality;
+    int active_ = 0;
+    bool running_ = false;
+    bool abortRequested_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace vistrel::graph

@@ -1,0 +1,168 @@
+// The batch window's side of a run: the job read from the controls, the progress panel, the
+// elapsed time, the cancel and the closing messages.
+#include "ui/batch/batch_window.h"
+
+#include "batch/batch_report.h"
+#include "core/error.h"
+#include "core/shell_services.h"
+#include "imaging/stamp.h"
+#include "ui/batch/batch_texts.h"
+#include "ui/common/prompts.h"
+#include "ui/common/stamp_settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <exception>
+
+namespace vistrel {
+
+namespace {
+
+// The stamp as the editor draws it, with the font record beside the program read for every
+// picture (a record that cannot be read leaves the font's defaults).
+void stampWithFontRecord(Picture& picture, const QString& text, int position, bool autoColour) {
+    StampFont font;
+    stampCopyright(picture, text, position, autoColour, fontRecordPath(), font);
+}
+
+// The displays take whole kilobytes; beyond ten digits they show their overflow.
+void showTotal(QLCDNumber* display, std::int64_t kilobytes) {
+    display->display(QString::number(kilobytes));
+}
+
+} // namespace
+
+batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPosition, bool autoColour) const {
+    batch::Job job;
+    job.files = files_;
+    job.mirrorFolders = mirror_;
+    job.quality = sScrollBar1->value();
+    if (!sCheckBox1->isChecked())
+        job.resizeMode = batch::ResizeMode::None;
+    else if (!sCheckBox3->isChecked())
+        job.resizeMode = batch::ResizeMode::Exact;
+    else if (sRadioButton1->isChecked())
+        job.resizeMode = batch::ResizeMode::ToY;
+    else if (sRadioButton2->isChecked())
+        job.resizeMode = batch::ResizeMode::ToX;
+    else if (sRadioButton3->isChecked())
+        job.resizeMode = batch::ResizeMode::Fit;
+    job.x = sSpinEdit1->text().toInt();
+    job.y = sSpinEdit2->text().toInt();
+    job.effects = effects_;
+    job.copyright = sCheckBox2->isChecked();
+    job.copyrightText = copyrightText;
+    job.copyrightPosition = copyrightPosition;
+    job.autoColour = autoColour;
+    job.stamp = &stampWithFontRecord;
+    job.exportFolder = sDirectoryEdit1->text();
+    return job;
+}
+
+void TForm2::GO_BUTTONClick() {
+    if (run_.isActive())
+        return;
+    const StampSettings stamp = readStampSettings(settings_);
+    batch::Job job = jobFromControls(stamp.text, stamp.position, stamp.autoColour);
+
+    JvgDigits3->display(0);
+    JvgDigits4->display(0);
+    button_abort->show();
+    ProgressPanel->setGeometry(rect());
+    ProgressPanel->raise();
+    ProgressPanel->show();
+    button_abort->setFocus();
+    label_status->setText(QString::fromUtf8(batch_texts::kStatusInitial));
+    sLabel1->setText(batch::elapsedText(0));
+    run_.start(std::move(job)); // takes the start time and empties the error list
+    Timer1->start();
+}
+
+void TForm2::showProgress(const batch::Progress& progress) {
+    sLabel4->setText(batch::progressText(progress.index, progress.count));
+    const int maximum = progress.count - 1;
+    if (maximum > 0) {
+        sGauge1->setRange(0, maximum);
+        sGauge1->setValue(std::min(progress.index, maximum));
+    } else { // one file: the gauge is full once it has started
+        sGauge1->setRange(0, 1);
+        sGauge1->setValue(progress.index >= maximum ? 1 : 0);
+    }
+    sLabel12->setText(batch::ratioText(progress.inputKb, progress.outputKb));
+    label_status->setText(batch::statusText(progress.errors));
+    showTotal(JvgDigits3, progress.inputKb);
+    showTotal(JvgDigits4, progress.outputKb);
+}
+
+void TForm2::Timer1Timer() {
+    sLabel1->setText(batch::elapsedText(run_.elapsedMilliseconds()));
+}
+
+void TForm2::button_abortClick() {
+    run_.requestAbort();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        // Escape is the progress panel's Cancel; it never closes the window.
+        if (ProgressPanel->isVisible())
+            button_abortClick();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::runAborted() {
+    prompts().warning(this, QString::fromUtf8(batch::report_texts::kAborted));
+}
+
+void TForm2::runStopped() {
+    Timer1->stop();
+    hideProgressPanel();
+}
+
+void TForm2::runFinished() {
+    Timer1->stop();
+    QApplication::beep();
+    const QStringList& errors = run_.errorLines();
+    label_status->setText(batch::completedText(int(errors.size())));
+    if (sCheckBox4->isChecked())
+        SpeedButton3Click();
+
+    const QString logPath = batch::defaultErrorLogPath();
+    if (!errors.isEmpty()) {
+        try {
+            batch::writeErrorLog(logPath, errors);
+        } catch (const std::exception& e) {
+            prompts().error(this, QString::fromUtf8(e.what()));
+        }
+    }
+    const QString closing = batch::closingText(sPanel23->text(), sLabel1->text(), !errors.isEmpty());
+    if (!errors.isEmpty()) {
+        if (prompts().question(this, closing))
+            shell::openTarget(logPath);
+    } else {
+        prompts().information(this, closing);
+    }
+    hideProgressPanel();
+}
+
+void TForm2::hideProgressPanel() {
+    ProgressPanel->hide();
+}
+
+} // namespace vistrel

@@ -1,0 +1,47 @@
+#pragma once
+// The "GPS Location" view over the editor's picture panes: an address box with its go button,
+// a gauge fed by the page's loading progress, a close button, and the embedded web view that
+// shows the picture's position on a web map. The web view is made on the first navigation, so
+// the editor starts without the browser engine.
+#include <QGroupBox>
+
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
+class QVBoxLayout;
+class QWebEngineView;
+
+namespace vistrel {
+
+class ControlBuilder;
+
+class GpsView : public QGroupBox {
+    Q_OBJECT
+public:
+    // A hidden view named "sGroupBox1" over parent.
+    GpsView(QWidget* parent, ControlBuilder& controls);
+
+    // The GPS toggle: fill the parent, navigate to the address, put it into the address box,
+    // then show the view when hidden and hide it when shown.
+    void toggle(const QString& address);
+    void navigate(const QString& address);
+
+    QWebEngineView* browser() const { return WebBrowser1; }
+
+public slots:
+    void sSpeedButtonF6Click(); // go to the address box's text
+    void closebuttonClick();
+    // The page's loading progress: the gauge takes the maximum and the position.
+    void WebBrowser1ProgressChange(int progress, int maximum);
+
+private:
+    QWidget* sPanel10 = nullptr;
+    QLineEdit* sEdit1 = nullptr;
+    QToolButton* sSpeedButtonF6 = nullptr;
+    QProgressBar* sGauge2 = nullptr;
+    QToolButton* closebutton = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QWebEngineView* WebBrowser1 = nullptr;
+};
+
+} // namespace vistrel

@@ -1,0 +1,281 @@
+#include "ui/main/graph_panel.h"
+
+#include "batch/batch_running.h"
+#include "ui/common/control_registry.h"
+#include "ui/common/prompts.h"
+#include "ui/main/editor_host.h"
+#include "ui/main/main_window_texts.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QStyle>
+#include <QToolButton>
+#include <QToolTip>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vistrel {
+
+using namespace main_texts;
+
+namespace {
+
+QValueAxis* makeAxis(QChart* chart, Qt::Alignment side, const QString& title) {
+    auto* axis = new QValueAxis(chart);
+    axis->setTitleText(title);
+    axis->setGridLineVisible(false);
+    axis->setMinorGridLineVisible(false);
+    axis->setMinorTickCount(0);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(axis, side);
+    return axis;
+}
+
+} // namespace
+
+GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& controls, EditorHost& host)
+    : FloatingPanel(parent, "Graf", QSize(409, 326), QPoint(0, 0), "sPanel35", QString::fromUtf8(kGraph), 3),
+      window_(window), host_(host) {
+    controls.record(this);
+    controls.record(titleStrip());
+    QFont bold = titleStrip()->font();
+    bold.setBold(true);
+    titleStrip()->setFont(bold);
+    QGridLayout* layout = grid();
+
+    sButton5 = controls.make<QToolButton>(this, "sButton5");
+    sButton5->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    sButton5->setAutoRaise(true);
+    sButton5->setFixedSize(18, 18);
+    layout->addWidget(sButton5, 0, 2, Qt::AlignRight);
+
+    chart_ = new QChart();
+    chart_->setTitle(QString::fromUtf8(kChartTitle));
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(2, 2, 2, 2));
+    Series1 = new QLineSeries(chart_);
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Series1->setColor(Qt::green);
+    QPen pen = Series1->pen();
+    pen.setColor(QColor(0, 160, 0));
+    pen.setWidth(2);
+    Series1->setPen(pen);
+    Series1->setPointLabelsVisible(false);
+    chart_->addSeries(Series1);
+    mark_ = new QScatterSeries(chart_);
+    mark_->setObjectName(QStringLiteral("QualityMark"));
+    mark_->setMarkerSize(9);
+    mark_->setColor(QColor(220, 40, 40));
+    mark_->setBorderColor(QColor(220, 40, 40));
+    chart_->addSeries(mark_);
+    const QString qualityTitle = QString::fromUtf8(kQualityAxis);
+    const QString sizeTitle = QString::fromUtf8(kSizeAxis);
+    bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
+    topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
+    leftAxis_ = makeAxis(chart_, Qt::AlignLeft, sizeTitle);
+    rightAxis_ = makeAxis(chart_, Qt::AlignRight, sizeTitle);
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(mark_)}) {
+        series->attachAxis(bottomAxis_);
+        series->attachAxis(leftAxis_);
+    }
+    for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
+        axis->setRange(graph::kFirstQuality, graph::kLastQuality);
+        axis->setTickCount(11);
+    }
+    // The right axis repeats the left one.
+    connect(leftAxis_, &QValueAxis::rangeChanged, rightAxis_, [this](qreal min, qreal max) {
+        rightAxis_->setRange(min, max);
+        rightAxis_->setTickCount(leftAxis_->tickCount());
+    });
+    leftAxis_->setRange(0, 1);
+    leftAxis_->setTickCount(2);
+
+    Chart1 = new QChartView(chart_, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setRubberBand(QChartView::NoRubberBand);
+    Chart1->setMouseTracking(true);
+    Chart1->viewport()->installEventFilter(this);
+    controls.record(Chart1);
+    layout->addWidget(Chart1, 1, 0, 1, 3);
+    layout->setRowStretch(1, 1);
+
+    panel_processing = new QWidget(Chart1);
+    panel_processing->setObjectName(QStringLiteral("panel_processing"));
+    panel_processing->setAutoFillBackground(true);
+    auto* busyLayout = new QVBoxLayout(panel_processing);
+    auto* JvGIFAnimator1 = new QProgressBar(panel_processing);
+    JvGIFAnimator1->setObjectName(QStringLiteral("JvGIFAnimator1"));
+    JvGIFAnimator1->setRange(0, 0); // a moving bar while the encodes run
+    JvGIFAnimator1->setTextVisible(false);
+    JvGIFAnimator1->setFixedWidth(160);
+    busyLayout->addStretch(1);
+    busyLayout->addWidget(JvGIFAnimator1, 0, Qt::AlignCenter);
+    busyLayout->addStretch(1);
+    panel_processing->hide();
+
+    sGauge3 = new QProgressBar(this);
+    sGauge3->setObjectName(QStringLiteral("sGauge3"));
+    sGauge3->setRange(0, 100);
+    sGauge3->setValue(0);
+    sBitBtn15 = controls.make<QPushButton>(this, "sBitBtn15", QString::fromUtf8(kCalc));
+    sBitBtn16 = controls.make<QPushButton>(this, "sBitBtn16", QString::fromUtf8(kAbort));
+    sBitBtn16->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    layout->addWidget(sGauge3, 2, 0);
+    layout->addWidget(sBitBtn15, 2, 1);
+    layout->addWidget(sBitBtn16, 2, 2);
+    layout->setColumnStretch(0, 1);
+
+    connect(sButton5, &QToolButton::clicked, this, &GraphPanel::sButton5Click);
+    connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
+    connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
+    connect(Series1, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
+        if (state)
+            showNearest(point);
+        else
+            QToolTip::hideText();
+    });
+    connect(&calculation_, &graph::Calculation::workerStarted, sGauge3, &QProgressBar::setValue);
+    connect(&calculation_, &graph::Calculation::aborted, this,
+            [this] { prompts().warning(window_, QString::fromUtf8(kAbortedByUser)); });
+    connect(&calculation_, &graph::Calculation::encodeFailed, this,
+            [this](int, const QString& message) { host_.showError(message); });
+    connect(&calculation_, &graph::Calculation::finished, this, [this](const QStringList& lines) {
+        sGauge3->setValue(0);
+        plot(lines);
+        panel_processing->hide();
+        sBitBtn15->setEnabled(true);
+    });
+}
+
+void GraphPanel::toggle() {
+    if (batch::isRunning()) {
+        QApplication::beep();
+        return;
+    }
+    clearChart();
+    sGauge3->setValue(0);
+    setVisible(isHidden());
+    move(window_->width() / 2 - width() / 2, window_->height() / 2 - height() / 2 - 65);
+    if (isVisible())
+        raise();
+}
+
+void GraphPanel::enableCalc() { sBitBtn15->setEnabled(true); }
+
+void GraphPanel::sBitBtn15Click() {
+    if (calculation_.running())
+        return;
+    SharedPicture copy = host_.model().working();
+    if (!copy)
+        return;
+    sBitBtn15->setEnabled(false);
+    clearChart();
+    placeBusyPanel();
+    panel_processing->show();
+    panel_processing->raise();
+    sGauge3->setMaximum(100);
+    // The working picture is immutable once shared: holding it is the copy, and every edit
+    // made meanwhile makes a new picture that this calculation never sees.
+    calculation_.start(std::move(copy), graph::processorCount());
+}
+
+void GraphPanel::sBitBtn16Click() {
+    sBitBtn15->setEnabled(true);
+    calculation_.requestAbort();
+}
+
+void GraphPanel::sButton5Click() {
+    sBitBtn16Click();
+    hide();
+}
+
+void GraphPanel::clearChart() {
+    Series1->clear();
+    mark_->clear();
+    points_.clear();
+    leftAxis_->setRange(0, 1);
+    leftAxis_->setTickCount(2);
+    rightAxis_->setTickCount(2);
+}
+
+void GraphPanel::plot(const QStringList& sortedLines) {
+    points_ = graph::pointsOf(sortedLines);
+    QList<QPointF> values;
+    values.reserve(qsizetype(points_.size()));
+    int low = 0, high = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        values << QPointF(points_[i].quality, points_[i].kb);
+        low = i == 0 ? points_[i].kb : std::min(low, points_[i].kb);
+        high = i == 0 ? points_[i].kb : std::max(high, points_[i].kb);
+    }
+    Series1->replace(values);
+    if (high <= low)
+        high = low + 1;
+    leftAxis_->setTickCount(5);
+    leftAxis_->setRange(low, high);
+    leftAxis_->applyNiceNumbers();
+    rightAxis_->setTickCount(leftAxis_->tickCount());
+    updateMark();
+}
+
+void GraphPanel::markQuality(int quality) {
+    markedQuality_ = quality;
+    updateMark();
+}
+
+void GraphPanel::updateMark() {
+    mark_->clear();
+    for (const graph::Point& point : points_)
+        if (point.quality == markedQuality_)
+            mark_->append(point.quality, point.kb);
+}
+
+void GraphPanel::showNearest(const QPointF& value) {
+    if (points_.empty())
+        return;
+    const auto nearest = std::min_element(points_.begin(), points_.end(), [&](const auto& a, const auto& b) {
+        return std::abs(a.quality - value.x()) < std::abs(b.quality - value.x());
+    });
+    QToolTip::showText(QCursor::pos(),
+                       QString::fromUtf8(kPointTip).arg(nearest->quality).arg(nearest->kb), Chart1);
+}
+
+bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Chart1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF scene = Chart1->mapToScene(mouse->position().toPoint());
+        const QPointF inChart = chart_->mapFromScene(scene);
+        if (mouse->button() == Qt::LeftButton && !points_.empty() && chart_->plotArea().contains(inChart)) {
+            const QPointF value = chart_->mapToValue(inChart, Series1);
+            const int quality = std::clamp(int(std::lround(value.x())), graph::kFirstQuality, graph::kLastQuality);
+            emit qualityChosen(quality);
+            return true;
+        }
+    }
+    return FloatingPanel::eventFilter(watched, event);
+}
+
+void GraphPanel::resizeEvent(QResizeEvent* event) {
+    FloatingPanel::resizeEvent(event);
+    placeBusyPanel();
+}
+
+void GraphPanel::placeBusyPanel() {
+    if (panel_processing && Chart1)
+        panel_processing->setGeometry(Chart1->rect());
+}
+
+} // namespace vistrel

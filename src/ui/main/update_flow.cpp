@@ -1,0 +1,110 @@
+#include "ui/main/update_flow.h"
+
+#include "core/app_paths.h"
+#include "core/program_texts.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "ui/common/prompts.h"
+#include "ui/main/update_texts.h"
+#include "update/http_get.h"
+#include "update/signature.h"
+#include "update/update_addresses.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <limits>
+
+namespace vistrel {
+
+using namespace update_texts;
+
+namespace {
+QString text(const char* literal) { return QString::fromUtf8(literal); }
+} // namespace
+
+UpdateFlow::UpdateFlow(QWidget* window, SettingsStore& settings, QProgressBar* gauge, QLabel* versionLabel)
+    : QObject(window), window_(window), settings_(settings), gauge_(gauge), versionLabel_(versionLabel) {
+    setObjectName(QStringLiteral("UpdateFlow"));
+    HTTPGet1 = new update::HttpGet(this);
+    HTTPGet1->setObjectName(QStringLiteral("HTTPGet1"));
+    HTTPGet2 = new update::HttpGet(this);
+    HTTPGet2->setObjectName(QStringLiteral("HTTPGet2"));
+    HTTPGet3 = new update::HttpGet(this);
+    HTTPGet3->setObjectName(QStringLiteral("HTTPGet3"));
+    connect(HTTPGet1, &update::HttpGet::doneText, this, &UpdateFlow::HTTPGet1DoneString);
+    connect(HTTPGet1, &update::HttpGet::error, this, &UpdateFlow::HTTPGet1Error);
+    connect(HTTPGet2, &update::HttpGet::progress, this, &UpdateFlow::HTTPGet2Progress);
+    connect(HTTPGet2, &update::HttpGet::doneFile, this, &UpdateFlow::HTTPGet2DoneFile);
+    connect(HTTPGet2, &update::HttpGet::error, this, &UpdateFlow::HTTPGet2Error);
+    connect(HTTPGet3, &update::HttpGet::doneText, this, &UpdateFlow::verifyAndStart);
+    connect(HTTPGet3, &update::HttpGet::error, this, &UpdateFlow::refuse);
+    hooks_.startInstaller = [](const QString& installer) {
+        return QProcess::startDetached(installer, {}, QFileInfo(installer).absolutePath());
+    };
+    hooks_.endProgram = [this] { window_->close(); };
+}
+
+QString UpdateFlow::serverBase() const { return settings_.read(keys::updateurl); }
+
+QString UpdateFlow::installerPath() const { return paths::programFolder() + QLatin1String(update::kInstallerFile); }
+
+void UpdateFlow::start() {
+    // Without a server there is nothing to ask, and nothing to say about it.
+    if (settings_.read(keys::prompt) || update::versionAddress(serverBase()).isEmpty())
+        return;
+    HTTPGet1->getText(update::versionAddress(serverBase()));
+}
+
+void UpdateFlow::HTTPGet1DoneString(const QByteArray& body) {
+    if (!update::offersOtherVersion(body, texts::kVersion))
+        return;
+    const QString current = versionLabel_ ? versionLabel_->text() : QString::fromUtf8(texts::kVersion);
+    const QString question = text(kCurrentVersion) + current + text(kAvailableVersion) +
+                             QString::fromUtf8(body) + text(kUpdateNow);
+    if (prompts().question(window_, question))
+        HTTPGet2->getFile(update::installerAddress(serverBase()), installerPath());
+}
+
+void UpdateFlow::HTTPGet1Error() { prompts().error(window_, text(kInfoFailed)); }
+
+void UpdateFlow::HTTPGet2Progress(qint64 total, qint64 received) {
+    if (!gauge_)
+        return;
+    // The gauge counts in steps an int holds, whatever the file's size.
+    const qint64 scale = total > std::numeric_limits<int>::max() ? total / 1000000 + 1 : 1;
+    gauge_->show();
+    gauge_->setMaximum(int(total / scale));
+    gauge_->setValue(int(std::min(received, total) / scale));
+}
+
+void UpdateFlow::HTTPGet2DoneFile(const QString&, qint64) {
+    if (gauge_)
+        gauge_->hide();
+    if (!prompts().question(window_, text(kInstallNow)))
+        return;
+    HTTPGet3->getText(update::signatureAddress(serverBase()), 64 * 1024);
+}
+
+void UpdateFlow::HTTPGet2Error() { prompts().error(window_, text(kDownloadFailed)); }
+
+void UpdateFlow::verifyAndStart(const QByteArray& signature) {
+    const QString installer = installerPath();
+    const QByteArray key = settings_.read(keys::updatekey).toUtf8();
+    if (!update::verifyFileSignature(installer, signature, key)) {
+        refuse();
+        return;
+    }
+    QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Whether the installer really started or not, the program ends, as the installer expects.
+    hooks_.startInstaller(installer);
+    hooks_.endProgram();
+}
+
+void UpdateFlow::refuse() { prompts().error(window_, text(kSignatureFailed)); }
+
+} // namespace vistrel

@@ -1,0 +1,32 @@
+#pragma once
+// Fixed texts of the options window: captions and messages.
+
+namespace vistrel::options_texts {
+
+inline constexpr char kCaption[] = "Options";
+inline constexpr char kEnvironment[] = "Environment";
+inline constexpr char kProgressive[] =
+    "Use always progressive compression type (incompatible with some photo frames)";
+inline constexpr char kFullScreen[] = "Start always in full screen mode";
+inline constexpr char kNoUpdateInfo[] = "Do not show software update information";
+inline constexpr char kClasicView[] = "Clasic view";
+inline constexpr char kLanguage[] = "Language:";
+inline constexpr char kCredit[] = "translated by Ostrik";
+inline constexpr char kSendTo[] = "Add \"send to\" link";
+inline constexpr char kCopyrightSetup[] = "Copyright text setup";
+inline constexpr char kDirectories[] = "Directory settings";
+inline constexpr char kTempDirectory[] = "Temp directory";
+inline constexpr char kOutputDirectory[] = "Default output directory";
+inline constexpr char kPluginsDirectory[] = "Plugins directory";
+inline constexpr char kOk[] = "Ok";
+inline constexpr char kCancel[] = "Cancel";
+inline constexpr char kReset[] = "Reset to default settings";
+
+inline constexpr char kResetQuestion[] = "Reset all settings to default?";
+inline constexpr char kResetClosing[] = "Application will close to perform cleanup.";
+inline constexpr char kDone[] = "Done.";
+
+// The folder beside the program that the temp directory defaults to.
+inline constexpr char kTempFolder[] = "temp";
+
+} // namespace vistrel::options_texts

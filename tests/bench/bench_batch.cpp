@@ -1,0 +1,266 @@
+// The batch engine converting a corpus of photo-like pictures (6 to 24 megapixels, JPEG and PNG
+// mixed) with one worker per processor, fitting each into 1280 x 1024 at quality 76, beside the
+// floor measured in the same run: libjpeg-turbo's own decode (libpng for the PNG files), our
+// resize and libjpeg-turbo's own baseline encode of the same files, one after another, divided
+// by the worker count. The budget is 1.15 x that floor: counter "ratio_to_floor" of BM_Engine
+// (BM_Floor runs first, by registration order). "peak_extra_MB" is the peak resident memory of
+// the run above what was resident before it; "budget_MB" is 3 pictures of the largest file per
+// worker. The corpus has VISTREL_BENCH_BATCH_FILES files (default 40); it is made once per
+// process in a temporary folder.
+#include "batch/batch_run.h"
+#include "batch/batch_worker.h"
+#include "core/memory_trim.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "imaging/resize.h"
+#include "support/picture_makers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vistrel;
+
+constexpr int kQuality = 76;
+constexpr int kFitX = 1280, kFitY = 1024;
+
+struct CorpusFile {
+    QString path;
+    bool jpeg;
+    int width, height;
+};
+
+struct Corpus {
+    QTemporaryDir dir;
+    std::vector<CorpusFile> files;
+    std::int64_t largestPicture = 0; // bytes of the largest decoded picture
+};
+
+int fileCount() {
+    const char* value = std::getenv("VISTREL_BENCH_BATCH_FILES");
+    const int count = value ? std::atoi(value) : 40;
+    return count > 0 ? count : 40;
+}
+
+void saveJpeg(const Picture& picture, const QString& path, int quality);
+
+const Corpus& corpus() {
+    static Corpus* made = [] {
+        auto* c = new Corpus;
+        // Sizes cycle through 6, 12, 16 and 24 megapixels in 3:2 and 4:3, portrait now and then.
+        const std::pair<int, int> sizes[] = {{3000, 2000}, {4000, 3000}, {4896, 3264}, {6000, 4000}};
+        const int count = fileCount();
+        for (int i = 0; i < count; ++i) {
+            auto [w, h] = sizes[i % 4];
+            if (i % 5 == 4)
+                std::swap(w, h);
+            const Picture picture = test::makePhotoLikePicture(w, h, std::uint32_t(i + 1));
+            const bool jpeg = i % 3 != 2;
+            const QString path = c->dir.filePath(QStringLiteral("in/p%1.%2").arg(i, 2, 10, QLatin1Char('0'))
+                                                     .arg(jpeg ? QStringLiteral("jpg") : QStringLiteral("png")));
+            QDir().mkpath(QFileInfo(path).path());
+            if (jpeg)
+                saveJpeg(picture, path, 90);
+            else
+                picture.asQImage().save(path, "PNG", 80); // fast zlib level; any PNG will do
+            c->files.push_back({path, jpeg, w, h});
+            c->largestPicture = std::max(c->largestPicture, std::int64_t(w) * h * 3);
+        }
+        QDir().mkpath(c->dir.filePath(QStringLiteral("out")));
+        return c;
+    }();
+    return *made;
+}
+
+// ---- libjpeg-turbo alone ----
+void rawEncode(const Picture& p, int quality, unsigned char** buffer, unsigned long* size) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, buffer, size);
+    c.image_width = JDIMENSION(p.width());
+    c.image_height = JDIMENSION(p.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    c.dct_method = JDCT_FLOAT;
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(p.row(int(c.next_scanline)));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+}
+
+void saveJpeg(const Picture& picture, const QString& path, int quality) {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    rawEncode(picture, quality, &buffer, &size);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char*>(buffer), qint64(size));
+    std::free(buffer);
+}
+
+Picture rawDecode(const Bytes& bytes) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr e{};
+    d.err = jpeg_std_error(&e);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGR;
+    d.dct_method = JDCT_FLOAT;
+    jpeg_start_decompress(&d);
+    Picture picture(int(d.output_width), int(d.output_height));
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = picture.row(int(d.output_scanline));
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return picture;
+}
+
+// ---- peak resident memory (Linux) ----
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::string(field).size());
+    return -1;
+}
+long resetPeak() {
+    trimMemory();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS:");
+}
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "bench_batch";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+double floorSeconds = 0;    // per run: the serial floor divided by the worker count
+double floorCpuSeconds = 0; // per run: processor time of the serial floor
+
+// Processor time of the whole process (every thread), user and system, in seconds. On a busy
+// machine wall times mostly measure the other programs; processor time shows the work itself.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_Floor(benchmark::State& state) {
+    const Corpus& c = corpus();
+    const int workers = batch::processorCount();
+    double total = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        for (const CorpusFile& file : c.files) {
+            const Bytes bytes = readFile(file.path);
+            Picture picture = file.jpeg ? rawDecode(bytes) : decodePng(bytes);
+            const auto size = batch::targetSize(batch::ResizeMode::Fit, picture.width(), picture.height(), kFitX, kFitY);
+            resizeTo(picture, size->width, size->height);
+            unsigned char* buffer = nullptr;
+            unsigned long length = 0;
+            rawEncode(picture, kQuality, &buffer, &length);
+            benchmark::DoNotOptimize(buffer);
+            std::free(buffer);
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += processCpuSeconds() - cpuStart;
+    }
+    floorSeconds = total / double(state.iterations()) / workers;
+    floorCpuSeconds = cpu / double(state.iterations());
+    state.counters["floor_cpu_s"] = floorCpuSeconds;
+    state.counters["workers"] = workers;
+    state.counters["files"] = double(c.files.size());
+    state.counters["floor_s"] = floorSeconds;
+}
+
+void BM_Engine(benchmark::State& state) {
+    const Corpus& c = corpus();
+    ensureApplication();
+    batch::Job job;
+    for (const CorpusFile& file : c.files)
+        job.files << file.path;
+    job.quality = kQuality;
+    job.resizeMode = batch::ResizeMode::Fit;
+    job.x = kFitX;
+    job.y = kFitY;
+    job.exportFolder = c.dir.filePath(QStringLiteral("out"));
+
+    const int workers = state.range(0) > 0 ? int(state.range(0)) : batch::processorCount();
+    batch::BatchRun run(workers);
+    double total = 0;
+    double cpu = 0;
+    double peakMb = 0;
+    int errors = 0;
+    for (auto _ : state) {
+        const long base = resetPeak();
+        QEventLoop loop;
+        QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
+        run.start(job);
+        loop.exec();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += processCpuSeconds() - cpuStart;
+        peakMb = std::max(peakMb, double(statusKb("VmHWM:") - base) / 1024.0);
+        errors += int(run.errorLines().size());
+    }
+    const double seconds = total / double(state.iterations());
+    state.counters["engine_s"] = seconds;
+    // The floor is the serial time over the processor count; a run with fewer workers is held to
+    // the serial time over its own worker count.
+    const double floor = floorSeconds * batch::processorCount() / workers;
+    if (floor > 0)
+        state.counters["ratio_to_floor"] = seconds / floor;
+    state.counters["workers"] = workers;
+    // The work per file beside the floor's, in processor time: the part of the budget that does
+    // not depend on how busy the machine is.
+    const double engineCpu = cpu / double(state.iterations());
+    state.counters["engine_cpu_s"] = engineCpu;
+    if (floorCpuSeconds > 0)
+        state.counters["cpu_ratio_to_floor"] = engineCpu / floorCpuSeconds;
+    state.counters["peak_extra_MB"] = peakMb;
+    state.counters["budget_MB"] =
+        double(run.workerLimit()) * 3.0 * double(c.largestPicture) / (1024.0 * 1024.0);
+    state.counters["errors"] = errors;
+}
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Arg: workers (0: one per processor, the program's choice; 1: one file at a time).
+BENCHMARK(BM_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,151 @@
+// vistrel-cli batch: the batch run from the command line, on fixture trees made here.
+#include "core/bmp_writer.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "imaging/batch_effects.h"
+#include "imaging/resize.h"
+#include "picture_makers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+
+namespace vistrel {
+namespace {
+
+QByteArray bytesOf(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The folder path under the export folder that mirroring gives for a source folder.
+QString mirrored(QString folder) {
+    while (folder.startsWith(u'/'))
+        folder.remove(0, 1);
+    return folder;
+}
+
+class BatchCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(QDir().mkpath(out()));
+    }
+    QString programDir() const { return dir_.filePath("program"); }
+    QString out() const { return dir_.filePath("out"); }
+    QString in(const QString& name) const { return dir_.filePath("in/" + name); }
+
+    test::CliOutcome runBatch(const QStringList& arguments) {
+        return test::runCli(QStringList{"batch"} + arguments,
+                            {{QStringLiteral("VISTREL_PROGRAM_DIR"), programDir()},
+                             {QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath("config")}});
+    }
+    void writeSettings(const QByteArray& lines) { writeAll(dir_.filePath("config/VSTL6/VSTL6.ini"), "[VSTL6]\n" + lines); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(BatchCliTest, FoldersAreSearchedMirroredAndConvertedByteForByte) {
+    const Picture photo = test::makePhotoLikePicture(320, 240, 7);
+    writeAll(in("a/photo.jpg"), bytesOf(encodeJpeg(photo, {92, false})));
+    writeAll(in("a/deeper/flat.png"), bytesOf(encodePng(test::makeGradientPicture(200, 60))));
+    writeAll(in("a/.cache/skip.jpg"), bytesOf(encodeJpeg(photo, {92, false})));
+    writeAll(in("a/fake.jpg"), QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+
+    const test::CliOutcome outcome =
+        runBatch({"--out", out(), "--dirs", "--resize", "fit", "--x", "100", "--y", "100", "--effect", "contrast|40",
+                  "--effect", "Rotate 90CCW", "--quality", "0", in("a")});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
+    ASSERT_EQ(outcome.lines.size(), 1);
+    EXPECT_TRUE(outcome.lines[0].startsWith("Done 3 pictures in ")) << outcome.lines[0].toStdString();
+    const QString failed = "[ERROR][UNSUPPORTED FILE TYPE!]" + in("a/fake.jpg");
+    EXPECT_TRUE(outcome.errors.contains(failed)) << outcome.errors.toStdString();
+    EXPECT_EQ(readAll(programDir() + "/error.log"), failed.toUtf8() + "\r\n");
+
+    // The same work done here: decode, resize to fit 100 x 100, the entries, baseline at quality 1.
+    Picture expected = loadPicture(in("a/photo.jpg"));
+    resizeTo(expected, 100, 75);
+    applyBatchEffectEntry(expected, "Contrast|40");
+    applyBatchEffectEntry(expected, "Rotate 90CCW");
+    const QString folder = out() + u'/' + mirrored(QFileInfo(in("a")).absoluteFilePath());
+    EXPECT_EQ(readAll(folder + "/photo.jpg"), bytesOf(encodeJpeg(expected, {1, false})));
+    EXPECT_TRUE(QFileInfo(folder + "/deeper/flat.jpg").isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.cache"));
+}
+
+TEST_F(BatchCliTest, MissingExportFolderFailsEveryFileAndIsNotCreated) {
+    writeAll(in("one.png"), bytesOf(encodePng(test::makeGradientPicture(20, 20))));
+    writeAll(in("two.bmp"), bytesOf(encodeBmp(test::makeGradientPicture(20, 20))));
+    const QString missing = dir_.filePath("nowhere");
+    const QString log = dir_.filePath("my.log");
+    const test::CliOutcome outcome = runBatch({"--out", missing, "--log", log, in("one.png"), in("two.bmp")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(readAll(log), ("[ERROR][UNABLE TO SAVE]" + in("one.png") + "\r\n[ERROR][UNABLE TO SAVE]" + in("two.bmp") +
+                             "\r\n")
+                                .toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(programDir() + "/error.log"));
+}
+
+TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
+    writeAll(in("one.png"), bytesOf(encodePng(test::makeGradientPicture(20, 20))));
+    const QStringList cases[] = {
+        {"--out", out(), "--effect", "Blur|3", in("one.png")},
+        {"--out", out(), "--effect", "Contrast|300", in("one.png")},
+        {"--out", out(), "--resize", "half", in("one.png")},
+        {"--out", out(), "--quality", "101", in("one.png")},
+        {"--out", out(), "--resize", "exact", "--x", "0", in("one.png")},
+        {in("one.png")},
+    };
+    for (const QStringList& arguments : cases) {
+        const test::CliOutcome outcome = runBatch(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.errors.contains("usage: vistrel-cli batch")) << outcome.errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(out()).isEmpty());
+}
+
+TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettings) {
+    Picture grey(160, 120);
+    grey.fill(128, 128, 128);
+    writeAll(in("g.bmp"), bytesOf(encodeBmp(grey)));
+    writeAll(programDir() + "/font.ini", "[font]\r\nFont=,0,255,20,1\r\n");
+    writeSettings("cptext=WWWW\ncpos=2\n");
+    ASSERT_EQ(runBatch({"--out", out(), in("g.bmp")}).exitCode, 0);
+    const Picture plain = loadPicture(out() + "/g.jpg");
+    const test::CliOutcome outcome = runBatch({"--out", out(), "--copyright", in("g.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const Picture stamped = loadPicture(out() + "/g.jpg");
+
+    const auto rowsDiffer = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            if (std::memcmp(plain.row(y), stamped.row(y), plain.stride()) != 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(rowsDiffer(0, 48));   // nothing at the top
+    EXPECT_TRUE(rowsDiffer(72, 120));  // the text at the bottom
+}
+
+} // namespace
+} // namespace vistrel

@@ -1,0 +1,406 @@
+// The batch window, its directory selection and effect chooser, and a whole run from "GO !":
+// stored keys, enabling rules, the effect list's edit mode, folder mirroring, the progress
+// panel's texts and the closing messages.
+#include "ui/batch/batch_texts.h"
+#include "ui/batch/batch_window.h"
+#include "ui/batch/directory_window.h"
+#include "ui/batch/effect_window.h"
+
+#include "batch/batch_report.h"
+#include "batch/batch_running.h"
+#include "core/app_paths.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/png_codec.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "core/shell_services.h"
+#include "support/picture_makers.h"
+#include "support/scripted_prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace vistrel;
+
+namespace {
+
+template <typename T> T* child(QWidget& window, const char* name) {
+    T* widget = window.findChild<T*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void writeFile(const QString& path, const Bytes& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// Runs `step` on the modal dialog once it is shown.
+void whenModal(std::function<void()> step) {
+    QTimer::singleShot(0, [step] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        step();
+    });
+}
+
+} // namespace
+
+class BatchWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> config_;
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<QTemporaryDir> work_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<test::ScriptedPrompts> prompts_;
+    std::unique_ptr<TForm7> directories_;
+    std::unique_ptr<TForm8> effects_;
+    std::unique_ptr<TForm2> batch_;
+    QList<QUrl> opened_;
+
+    // A fresh store (with the keys given) and fresh windows.
+    TForm2& create(const std::function<void(SettingsStore&)>& prepare = {}) {
+        batch_.reset();
+        settings_ = std::make_unique<SettingsStore>();
+        if (prepare)
+            prepare(*settings_);
+        directories_ = std::make_unique<TForm7>();
+        effects_ = std::make_unique<TForm8>();
+        batch_ = std::make_unique<TForm2>(*settings_);
+        batch_->setCompanions({directories_.get(), effects_.get(), nullptr});
+        return *batch_;
+    }
+
+private slots:
+    void init() {
+        config_ = std::make_unique<QTemporaryDir>();
+        program_ = std::make_unique<QTemporaryDir>();
+        work_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
+        paths::setProgramFolder(program_->path());
+        prompts_ = std::make_unique<test::ScriptedPrompts>();
+        opened_.clear();
+        shell::setOpenHandlerForTests([this](const QUrl& url) {
+            opened_ << url;
+            return true;
+        });
+    }
+    void cleanup() {
+        batch_.reset();
+        effects_.reset();
+        directories_.reset();
+        settings_.reset();
+        prompts_.reset();
+        shell::setOpenHandlerForTests({});
+        paths::setProgramFolder(QString());
+    }
+
+    void creationAndShowReadAndStoreTheKeys() {
+        TForm2& batch = create([](SettingsStore& s) {
+            s.write(keys::qM, 90);
+            s.write(keys::dx, 3);
+            s.write(keys::resizeactive, true);
+            s.write(keys::ratio, true);
+            s.write(keys::cpr, true);
+            s.write(keys::openexport, false);
+        });
+        // Creation: the check boxes ran their click rules; the stored 3 is raised to 5.
+        QVERIFY(child<QToolButton>(batch, "sSpeedButton1")->isEnabled());
+        QVERIFY(child<QCheckBox>(batch, "sCheckBox3")->isEnabled());
+        QVERIFY(child<QRadioButton>(batch, "sRadioButton3")->isEnabled());
+        QVERIFY(child<QSpinBox>(batch, "sSpinEdit1")->isEnabled()); // "Aspect ratio to X"
+        QVERIFY(!child<QSpinBox>(batch, "sSpinEdit2")->isEnabled());
+        QCOMPARE(settings_->read(keys::dx), 5);
+        QCOMPARE(settings_->read(keys::dy), 1024);
+
+        batch.show();
+        QCOMPARE(child<QScrollBar>(batch, "sScrollBar1")->value(), 90);
+        QCOMPARE(child<QLabel>(batch, "sPanel2")->text(), QStringLiteral("90%"));
+        QVERIFY(!child<QCheckBox>(batch, "sCheckBox4")->isChecked());
+        const QString folder = child<QLineEdit>(batch, "sDirectoryEdit1")->text();
+        QCOMPARE(folder, QDir::homePath() + QStringLiteral("/picture export"));
+        QCOMPARE(settings_->read(keys::outputdir), folder);
+        QVERIFY(!child<QPushButton>(batch, "GO_BUTTON")->isEnabled());
+
+        child<QScrollBar>(batch, "sScrollBar1")->setValue(12);
+        QCOMPARE(child<QLabel>(batch, "sPanel2")->text(), QStringLiteral("12%"));
+        QCOMPARE(settings_->read(keys::qM), 12);
+    }
+
+    void resizeGroupEnablingRules() {
+        TForm2& batch = create();
+        batch.show();
+        auto* enable = child<QCheckBox>(batch, "sCheckBox1");
+        auto* keep = child<QCheckBox>(batch, "sCheckBox3");
+        auto* x = child<QSpinBox>(batch, "sSpinEdit1");
+        auto* y = child<QSpinBox>(batch, "sSpinEdit2");
+        auto* toY = child<QRadioButton>(batch, "sRadioButton1");
+        auto* limit = child<QRadioButton>(batch, "sRadioButton3");
+
+        enable->click();
+        QVERIFY(x->isEnabled() && y->isEnabled() && keep->isEnabled());
+        QVERIFY(!toY->isEnabled());
+        QCOMPARE(settings_->read(keys::resizeactive), true);
+
+        keep->click();
+        QVERIFY(toY->isEnabled());
+        QVERIFY(x->isEnabled() && !y->isEnabled());
+        toY->click();
+        QVERIFY(!x->isEnabled() && y->isEnabled());
+        limit->click();
+        QVERIFY(x->isEnabled() && y->isEnabled());
+        toY->click();
+        keep->click(); // unchecked: both fields
+        QVERIFY(x->isEnabled() && y->isEnabled());
+        keep->click(); // checked with "to Y": only Y
+        QVERIFY(!x->isEnabled() && y->isEnabled());
+        QCOMPARE(settings_->read(keys::ratio), true);
+    }
+
+    void spinFieldsStoreEveryValueAndRaiseOnLeaving() {
+        TForm2& batch = create();
+        batch.show();
+        child<QCheckBox>(batch, "sCheckBox1")->click();
+        auto* x = child<QSpinBox>(batch, "sSpinEdit1");
+        QApplication::setActiveWindow(&batch);
+        QVERIFY(QTest::qWaitForWindowActive(&batch));
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClick(x, Qt::Key_Delete);
+        QCOMPARE(settings_->read(keys::dx), 0); // empty stores 0
+        QTest::keyClicks(x, QStringLiteral("7a2"));
+        QCOMPARE(x->text(), QStringLiteral("72")); // digits only
+        QCOMPARE(settings_->read(keys::dx), 72);
+        x->selectAll();
+        QTest::keyClick(x, Qt::Key_Delete);
+        child<QSpinBox>(batch, "sSpinEdit2")->setFocus(); // leave the field
+        QTRY_COMPARE(x->text(), QStringLiteral("5"));
+        QCOMPARE(settings_->read(keys::dx), 5);
+    }
+
+    void effectChooserAppendsAndEditsEntries() {
+        TForm2& batch = create();
+        batch.show();
+        auto* list = child<QListWidget>(batch, "ListBox1");
+        auto* chooser = effects_.get();
+
+        // "Add effect": Contrast at 128.
+        whenModal([chooser] {
+            QVERIFY(!child<QSlider>(*chooser, "sTrackBar1")->isVisible());
+            child<QComboBox>(*chooser, "sComboBox1")->setCurrentIndex(1);
+            QVERIFY(child<QSlider>(*chooser, "sTrackBar1")->isVisible());
+            child<QSlider>(*chooser, "sTrackBar1")->setValue(128);
+            QCOMPARE(child<QLabel>(*chooser, "sLabel2")->text(), QStringLiteral("Amount: 128"));
+            child<QToolButton>(*chooser, "sSpeedButton11")->click();
+        });
+        child<QPushButton>(batch, "sBitBtn3")->click();
+        QCOMPARE(batch.effectList(), QStringList{"Contrast|128"});
+        QVERIFY(list->isEnabled());
+
+        // "Add effect": Rotate 90° CW, then cancel another.
+        whenModal([chooser] {
+            child<QComboBox>(*chooser, "sComboBox1")->setCurrentIndex(5);
+            QVERIFY(!child<QSlider>(*chooser, "sTrackBar1")->isVisible());
+            child<QToolButton>(*chooser, "sSpeedButton11")->click();
+        });
+        child<QPushButton>(batch, "sBitBtn3")->click();
+        whenModal([chooser] { child<QToolButton>(*chooser, "sSpeedButton10")->click(); });
+        child<QPushButton>(batch, "sBitBtn3")->click();
+        QCOMPARE(batch.effectList(), (QStringList{"Contrast|128", "Rotate 90CW"}));
+
+        // Double-click on Contrast|128 opens it for editing; Ok replaces it.
+        list->setCurrentRow(0);
+        whenModal([chooser] {
+            QCOMPARE(child<QComboBox>(*chooser, "sComboBox1")->currentIndex(), 1);
+            QCOMPARE(child<QSlider>(*chooser, "sTrackBar1")->value(), 128);
+            QVERIFY(child<QSlider>(*chooser, "sTrackBar1")->isVisible());
+            child<QComboBox>(*chooser, "sComboBox1")->setCurrentIndex(2);
+            child<QSlider>(*chooser, "sTrackBar1")->setValue(40);
+            child<QToolButton>(*chooser, "sSpeedButton11")->click();
+        });
+        batch.ListBox1DblClick();
+        QCOMPARE(batch.effectList(), (QStringList{"Lightness|40", "Rotate 90CW"}));
+
+        // Double-click on an entry without an amount opens nothing; cancelling an edit keeps it.
+        list->setCurrentRow(1);
+        batch.ListBox1DblClick();
+        QVERIFY(!chooser->isVisible());
+        list->setCurrentRow(0);
+        whenModal([chooser] {
+            child<QComboBox>(*chooser, "sComboBox1")->setCurrentIndex(6);
+            child<QToolButton>(*chooser, "sSpeedButton10")->click();
+        });
+        batch.ListBox1DblClick();
+        whenModal([chooser] { child<QToolButton>(*chooser, "sSpeedButton11")->click(); });
+        child<QPushButton>(batch, "sBitBtn3")->click(); // appends: edit mode did not carry over
+        QCOMPARE(batch.effectList(), (QStringList{"Lightness|40", "Rotate 90CW", "Black&White"}));
+
+        // "Remove" until empty.
+        auto* remove = child<QPushButton>(batch, "sBitBtn2");
+        for (int i = 0; i < 3; ++i) {
+            list->setCurrentRow(0);
+            batch.ListBox1Click();
+            QVERIFY(remove->isEnabled());
+            remove->click();
+            QVERIFY(!remove->isEnabled());
+        }
+        QVERIFY(batch.effectList().isEmpty());
+        QVERIFY(!list->isEnabled());
+    }
+
+    void directorySelectionSearchesAndMirrors() {
+        TForm2& batch = create();
+        batch.show();
+        batch.appendFiles({QStringLiteral("/elsewhere/x.jpg")});
+        const QString root = work_->path();
+        for (const char* name : {"a/x.JPG", "a/b/y.png", "a/.cache/z.jpg", "a/w.gif"})
+            writeFile(root + QLatin1Char('/') + QLatin1String(name), Bytes{1, 2, 3});
+        prompts_->folderAnswers = {root + QStringLiteral("/a"), root + QStringLiteral("/a/b")};
+        TForm7* window = directories_.get();
+        whenModal([window] {
+            child<QToolButton>(*window, "SpeedButton1")->click();
+            child<QToolButton>(*window, "SpeedButton1")->click();
+            QCOMPARE(window->folders().size(), 2);
+            child<QToolButton>(*window, "GO_BUTTON")->click();
+        });
+        child<QPushButton>(batch, "sBitBtn1")->click();
+        QCOMPARE(batch.fileList(), (QStringList{root + QStringLiteral("/a/b/y.png"), root + QStringLiteral("/a/x.JPG")}));
+        QVERIFY(batch.folderMirroring());
+        QCOMPARE(child<QLabel>(batch, "sPanel23")->text(), QStringLiteral("2"));
+        QVERIFY(child<QPushButton>(batch, "GO_BUTTON")->isEnabled());
+        QCOMPARE(window->windowTitle(), text(batch_texts::kDirectoryCaption));
+
+        // "Open files", cancelled: nothing changes; confirmed: the list is replaced, no mirroring.
+        child<QPushButton>(batch, "sBitBtn11")->click();
+        QCOMPARE(batch.fileList().size(), 2);
+        prompts_->openAnswers = {QStringList{QStringLiteral("/p/one.jpg")}};
+        child<QPushButton>(batch, "sBitBtn11")->click();
+        QCOMPARE(batch.fileList(), QStringList{"/p/one.jpg"});
+        QVERIFY(!batch.folderMirroring());
+        QCOMPARE(prompts_->lastOpen->filter, text(batch_texts::kOpenFilter));
+    }
+
+    void runShowsProgressAndTheClosingMessages() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        writeFile(in + QStringLiteral("a.jpg"), encodeJpeg(test::makePhotoLikePicture(200, 150, 1), {90, false}));
+        writeFile(in + QStringLiteral("b.png"), encodePng(test::makeGradientPicture(120, 90)));
+        writeFile(in + QStringLiteral("c.jpg"), encodeJpeg(test::makePhotoLikePicture(90, 90, 2), {90, false}));
+        const QString exportFolder = work_->path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(exportFolder));
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(exportFolder);
+        batch.appendFiles({in + "a.jpg", in + "b.png", in + "c.jpg"});
+
+        auto* panel = child<QWidget>(batch, "ProgressPanel");
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QVERIFY(panel->isVisible());
+        QVERIFY(batch::isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!batch::isRunning());
+        QCOMPARE(child<QLabel>(batch, "sLabel4")->text(), QStringLiteral("Progress: 3/2"));
+        QCOMPARE(child<QLabel>(batch, "label_status")->text(), QStringLiteral("Compression in completed with 0 errors"));
+        QVERIFY(child<QLabel>(batch, "sLabel12")->text().startsWith(QStringLiteral("Total compression ratio: ")));
+        QCOMPARE(prompts_->messages("information"), QStringList{"Done 3 pictures in 00 sec."});
+        QCOMPARE(QDir(exportFolder).entryList(QDir::Files), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        // The same bytes as the command line's batch gives for this job: the decoded file encoded
+        // baseline at the slider's quality.
+        QFile written(exportFolder + QStringLiteral("/a.jpg"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const Bytes expected = encodeJpeg(loadPicture(in + QStringLiteral("a.jpg")), {76, false});
+        QCOMPARE(written.readAll(), QByteArray(reinterpret_cast<const char*>(expected.data()), qsizetype(expected.size())));
+        QVERIFY(!QFile::exists(program_->filePath("error.log")));
+
+        // A failing file: the question about the log, which opens it on Yes.
+        writeFile(in + QStringLiteral("d.jpg"), Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0});
+        batch.appendFiles({in + "d.jpg"});
+        prompts_->questionAnswers = {true};
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        const QString line = QStringLiteral("[ERROR][UNSUPPORTED FILE TYPE!]") + in + QStringLiteral("d.jpg");
+        QFile log(program_->filePath("error.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), (line + QStringLiteral("\r\n")).toUtf8());
+        QCOMPARE(prompts_->messages("question"),
+                 QStringList{batch::closingText(QStringLiteral("4"), QStringLiteral("00 sec."), true)});
+        QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(program_->filePath("error.log"))});
+    }
+
+    void unwritableErrorLogIsReportedAndTheRunStillEnds() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        // A folder where the log goes cannot be replaced by a file.
+        QVERIFY(QDir().mkpath(program_->filePath("error.log")));
+        const QString bad = work_->path() + QStringLiteral("/bad.png");
+        writeFile(bad, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(work_->path());
+        batch.appendFiles({bad});
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        QCOMPARE(prompts_->count("error"), 1);
+        QVERIFY(prompts_->messages("error").first().contains(QStringLiteral("error.log")));
+        QCOMPARE(prompts_->count("question"), 1); // the closing message still comes
+        QVERIFY(!child<QWidget>(batch, "ProgressPanel")->isVisible());
+        QVERIFY(!batch::isRunning());
+        QVERIFY(QFileInfo(program_->filePath("error.log")).isDir());
+    }
+
+    void cancelDuringTheLoopShowsAbortedAndHidesThePanel() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << in + QStringLiteral("p%1.jpg").arg(i);
+            writeFile(files.last(), encodeJpeg(test::makePhotoLikePicture(600, 400, std::uint32_t(i)), {90, false}));
+        }
+        const QString exportFolder = work_->path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(exportFolder));
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(exportFolder);
+        batch.appendFiles(files);
+        QObject::connect(&batch.run(), &batch::BatchRun::progressed, &batch, [&batch](const batch::Progress& p) {
+            if (p.index == 0)
+                QTimer::singleShot(0, child<QPushButton>(batch, "button_abort"), &QPushButton::click);
+        });
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        QCOMPARE(prompts_->messages("warning"), QStringList{"Aborted by user."});
+        QCOMPARE(prompts_->count("information") + prompts_->count("question"), 0);
+        QVERIFY(!child<QWidget>(batch, "ProgressPanel")->isVisible());
+        QVERIFY(!batch::isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(batch.run().runningWorkers(), 0, 30000);
+        QVERIFY(QDir(exportFolder).entryList(QDir::Files).size() < 40);
+    }
+};
+
+QTEST_MAIN(BatchWindowTest)
+#include "batch_window_test.moc"

@@ -1,0 +1,331 @@
+// The editor's EXIF step and information message, the GPS toggle's address, and the
+// compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
+// close, and picking a quality by clicking the line.
+#include "batch/batch_running.h"
+#include "core/picture_file.h"
+#include "core/probe_texts.h"
+#include "core/settings_keys.h"
+#include "editor_harness.h"
+#include "exif/exif_state.h"
+#include "exif_fixtures.h"
+#include "picture_makers.h"
+#include "reference_jpeg.h"
+#include "ui/main/gps_view.h"
+#include "ui/main/graph_panel.h"
+#include "ui/main/main_window_texts.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QSlider>
+#include <QToolButton>
+
+using namespace vistrel;
+using vistrel::test::EditorHarness;
+using vistrel::test::TiffDirectory;
+
+namespace {
+
+Bytes gpsPhoto(const char* latRef, const char* lonRef) {
+    TiffDirectory ifd0;
+    ifd0.ascii(0x010F, "Phone");
+    TiffDirectory& gps = ifd0.sub(0x8825);
+    gps.ascii(0x0001, latRef).rationals(0x0002, {{33, 1}, {51, 1}, {54, 1}});
+    gps.ascii(0x0003, lonRef).rationals(0x0004, {{151, 1}, {1250, 100}, {0, 1}});
+    ifd0.sub(0x8769).undefined(0x9000, "0230").shorts(0x9209, {1});
+    return test::jpegWithExif(ifd0.tiff());
+}
+
+Bytes exifWithoutGps() {
+    TiffDirectory ifd0;
+    ifd0.ascii(0x010F, "Cam");
+    ifd0.sub(0x8769).undefined(0x9000, "0221");
+    return test::jpegWithExif(ifd0.tiff());
+}
+
+Bytes brokenExif() { return test::jpegWithExif(Bytes{'I', 'I', 42, 0, 0xF0, 0, 0, 0}); }
+
+// A little-endian TIFF that the picture loader refuses but the EXIF reader reads.
+Bytes tiffFile() {
+    TiffDirectory ifd0;
+    ifd0.ascii(0x010F, "Scanner");
+    return ifd0.tiff();
+}
+
+void open(EditorHarness& h, const QString& name, const Bytes& bytes) {
+    const QString path = h.folder() + name;
+    writeFileAtomically(path, bytes);
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+}
+
+QAction* action(EditorHarness& h, const char* name) { return h.editor->findChild<QAction*>(QString::fromLatin1(name)); }
+
+GraphPanel* graf(EditorHarness& h) { return h.find<GraphPanel>("Graf"); }
+
+// A series of the graph's chart by name (the chart owns its series, not the window).
+template <typename T> T* chartSeries(EditorHarness& h, const char* name) {
+    for (QAbstractSeries* series : h.find<QChartView>("Chart1")->chart()->series())
+        if (series->objectName() == QLatin1String(name))
+            return qobject_cast<T*>(series);
+    return nullptr;
+}
+
+void waitForGraph(EditorHarness& h) {
+    QTRY_VERIFY_WITH_TIMEOUT(!graf(h)->calculation().running(), 60000);
+}
+
+} // namespace
+
+class GraphExifTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exifStepSetsIndicatorAndCommands_data();
+    void exifStepSetsIndicatorAndCommands();
+    void informationMessageAndBrokenBlock();
+    void gpsToggleNavigatesAndKeepsHemisphere();
+    void graphToggleRule();
+    void graphMatchesLibjpegAndMarksQuality();
+    void abortAfterThirtyStartsPlotsTheStartedOnes();
+    void closeDuringCalculationStopsStarting();
+};
+
+void GraphExifTest::exifStepSetsIndicatorAndCommands_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("exifEnabled");
+    QTest::addColumn<bool>("gpsEnabled");
+    QTest::addColumn<int>("errors");
+    const auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
+    const QString on = QString::fromUtf8(main_texts::kExifPresent);
+    const QString off = QString::fromUtf8(main_texts::kNA);
+    QTest::newRow("GPS photo") << "a.jpg" << bytes(gpsPhoto("N", "E")) << on << true << true << 0;
+    QTest::newRow("upper-case extension") << "B.JPG" << bytes(gpsPhoto("S", "W")) << on << true << true << 0;
+    QTest::newRow("EXIF without GPS") << "c.jpeg" << bytes(exifWithoutGps()) << on << true << false << 0;
+    QTest::newRow("no EXIF") << "d.jpg" << bytes(test::plainJpeg()) << off << false << false << 0;
+    QTest::newRow("JPEG named .png") << "e.png" << bytes(gpsPhoto("N", "E")) << off << false << false << 0;
+    QTest::newRow("broken block") << "f.jpg" << bytes(brokenExif()) << on << true << false << 0;
+    // The EXIF step runs before the kind check: the refused file's EXIF shows.
+    QTest::newRow("refused TIFF") << "g.tif" << bytes(tiffFile()) << on << true << false << 1;
+}
+
+void GraphExifTest::exifStepSetsIndicatorAndCommands() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, panel);
+    QFETCH(bool, exifEnabled);
+    QFETCH(bool, gpsEnabled);
+    QFETCH(int, errors);
+    EditorHarness h;
+    h.create();
+    // A GPS photo first: every following state must replace its state entirely.
+    open(h, QStringLiteral("first.jpg"), gpsPhoto("N", "E"));
+    QVERIFY(h.find<QToolButton>("GEObutton")->isEnabled());
+
+    open(h, name, Bytes(bytes.begin(), bytes.end()));
+    QCOMPARE(h.find<QLabel>("sPanel3")->text(), panel);
+    QCOMPARE(action(h, "EXIF1")->isEnabled(), exifEnabled);
+    QCOMPARE(h.find<QToolButton>("GEObutton")->isEnabled(), gpsEnabled);
+    QCOMPARE(action(h, "GPSinfo1")->isEnabled(), gpsEnabled);
+    QCOMPARE(h.prompts.count("error"), errors);
+    if (errors)
+        QCOMPARE(h.prompts.messages("error").first(), QString::fromUtf8(probe_texts::kNotSupported));
+    if (!gpsEnabled) {
+        QVERIFY(h.editor->model().exif().gps.latitude.isEmpty());
+        QVERIFY(h.editor->model().exif().gps.longitude.isEmpty());
+    }
+}
+
+void GraphExifTest::informationMessageAndBrokenBlock() {
+    EditorHarness h;
+    h.create();
+    open(h, QStringLiteral("photo.jpg"), gpsPhoto("N", "E"));
+    QTest::mouseClick(h.find<QLabel>("sPanel3"), Qt::LeftButton);
+    QTRY_COMPARE(h.prompts.count("information"), 1);
+    action(h, "EXIF1")->trigger();
+    const QStringList shown = h.prompts.messages("information");
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[0].startsWith(QStringLiteral("EXIF version: 0230\rFile Name: photo.jpg\r\nFile Size: ")));
+    QVERIFY(shown[0].endsWith(QStringLiteral("\r\nFlash: Yes")));
+    QCOMPARE(shown[1], shown[0]);
+
+    open(h, QStringLiteral("broken.jpg"), brokenExif());
+    QTest::mouseClick(h.find<QLabel>("sPanel3"), Qt::LeftButton);
+    QTRY_COMPARE(h.prompts.count("information"), 3);
+    const QString broken = h.prompts.messages("information").last();
+    QVERIFY(broken.startsWith(QStringLiteral("EXIF version: \rFile Name: broken.jpg\r\nExif Error: ")));
+
+    // Without EXIF a click shows nothing.
+    open(h, QStringLiteral("plain.jpg"), test::plainJpeg());
+    QTest::mouseClick(h.find<QLabel>("sPanel3"), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(h.prompts.count("information"), 3);
+}
+
+void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
+    EditorHarness h;
+    h.create();
+    // A base nobody answers: the address is what this test checks; the web view's own loading
+    // is tested with a served page in gps_view_test.
+    h.editor->settings().write(keys::mapurl, QStringLiteral("http://127.0.0.1:9"));
+    open(h, QStringLiteral("south.jpg"), gpsPhoto("S", "W"));
+    const exif::GpsTexts& gps = h.editor->model().exif().gps;
+    QCOMPARE(gps.latitude, QStringLiteral("33+51+54+"));
+    QCOMPARE(gps.longitude, QStringLiteral("151+12+30"));
+    auto* view = h.find<GpsView>("sGroupBox1");
+    QVERIFY(view->isHidden());
+    action(h, "GPSinfo1")->trigger();
+    QVERIFY(!view->isHidden());
+    QCOMPARE(view->geometry(), view->parentWidget()->rect());
+    QCOMPARE(h.find<QLineEdit>("sEdit1")->text(), QStringLiteral("http://127.0.0.1:9/maps?q=-33+51+54+-151+12+30"));
+    h.find<QLineEdit>("sEdit1")->setText(QStringLiteral("typed"));
+    h.find<QToolButton>("GEObutton")->click();
+    QVERIFY(view->isHidden());
+    QCOMPARE(h.find<QLineEdit>("sEdit1")->text(), QStringLiteral("http://127.0.0.1:9/maps?q=-33+51+54+-151+12+30"));
+    // Opening a file hides the view.
+    action(h, "GPSinfo1")->trigger();
+    QVERIFY(!view->isHidden());
+    open(h, QStringLiteral("north.jpg"), gpsPhoto("N", "E"));
+    QVERIFY(view->isHidden());
+}
+
+void GraphExifTest::graphToggleRule() {
+    EditorHarness h;
+    h.create();
+    const QString path = h.folder() + "small.bmp";
+    writeBmpFile(path, test::makePhotoLikePicture(32, 24));
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+    GraphPanel* panel = graf(h);
+    QVERIFY(panel->isHidden());
+    QCOMPARE(panel->size(), QSize(409, 326));
+
+    batch::runningFlag().store(true);
+    h.find<QToolButton>("sSpeedButton7")->click();
+    batch::runningFlag().store(false);
+    QVERIFY(panel->isHidden());
+
+    h.editor->resize(1100, 700);
+    action(h, "Compressiongraph1")->trigger();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(panel->pos(), QPoint(1100 / 2 - 409 / 2, 700 / 2 - 326 / 2 - 65));
+    h.editor->resize(1200, 640);
+    h.find<QToolButton>("sSpeedButton7")->click();
+    QVERIFY(panel->isHidden());
+    QCOMPARE(panel->pos(), QPoint(1200 / 2 - 409 / 2, 640 / 2 - 326 / 2 - 65));
+}
+
+void GraphExifTest::graphMatchesLibjpegAndMarksQuality() {
+    EditorHarness h;
+    h.create();
+    const Picture picture = test::makePhotoLikePicture(96, 64);
+    const QString path = h.folder() + "photo.bmp";
+    writeBmpFile(path, picture);
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    QVERIFY(!h.find<QPushButton>("sBitBtn15")->isEnabled());
+    waitForGraph(h);
+    QVERIFY(h.find<QPushButton>("sBitBtn15")->isEnabled());
+    QVERIFY(h.find<QWidget>("panel_processing")->isHidden());
+
+    auto* series = chartSeries<QLineSeries>(h, "Series1");
+    QVERIFY(series);
+    QCOMPARE(series->count(), 101);
+    for (int q = 0; q <= 100; ++q) {
+        QCOMPARE(series->at(q).x(), double(q));
+        QCOMPARE(series->at(q).y(), double(test::referenceJpegSize(picture, q) / 1024));
+    }
+    QCOMPARE(series->at(0).y(), series->at(1).y());
+    const QStringList lines = graf(h)->calculation().lines();
+    QCOMPARE(lines.first(), QStringLiteral("000|%1").arg(test::referenceJpegSize(picture, 1) / 1024));
+    QCOMPARE(lines.last(), QStringLiteral("100|%1").arg(test::referenceJpegSize(picture, 100) / 1024));
+
+    // The slider's quality is marked on the line.
+    auto* mark = chartSeries<QScatterSeries>(h, "QualityMark");
+    QVERIFY(mark);
+    QCOMPARE(mark->count(), 1);
+    QCOMPARE(mark->at(0).x(), double(h.find<QSlider>("QualityTrackbar")->value()));
+
+    // A click in the plot at quality 40 sets the slider there and probes at 40.
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
+    auto* view = h.find<QChartView>("Chart1");
+    QChart* chart = view->chart();
+    const QPointF at = chart->mapToPosition(QPointF(40, series->at(40).y()), series);
+    const QPoint click = view->mapFromScene(chart->mapToScene(at));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, click);
+    // Waits on this editor alone: the hover's tool tip window may come and go meanwhile.
+    h.editor->model().waitUntilIdle();
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 40);
+    QVERIFY(h.editor->model().figures());
+    QCOMPARE(h.editor->model().figures()->quality, 40);
+    QCOMPARE(mark->at(0).x(), 40.0);
+
+    // Toggling twice clears the chart.
+    h.find<QToolButton>("sSpeedButton7")->click();
+    h.find<QToolButton>("sSpeedButton7")->click();
+    QVERIFY(!graf(h)->isHidden());
+    QCOMPARE(series->count(), 0);
+}
+
+void GraphExifTest::abortAfterThirtyStartsPlotsTheStartedOnes() {
+    EditorHarness h;
+    h.create();
+    const QString path = h.folder() + "photo.bmp";
+    writeBmpFile(path, test::makePhotoLikePicture(320, 240));
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+    action(h, "Compressiongraph1")->trigger();
+    GraphPanel* panel = graf(h);
+    QObject::connect(&panel->calculation(), &graph::Calculation::workerStarted, panel, [&h](int quality) {
+        if (quality == 30)
+            h.find<QPushButton>("sBitBtn16")->click();
+    });
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    QCOMPARE(h.prompts.messages("warning"), QStringList{QString::fromUtf8(main_texts::kAbortedByUser)});
+    const auto& points = panel->points();
+    QCOMPARE(int(points.size()), 31);
+    for (int q = 0; q <= 30; ++q)
+        QCOMPARE(points[std::size_t(q)].quality, q);
+}
+
+void GraphExifTest::closeDuringCalculationStopsStarting() {
+    EditorHarness h;
+    h.create();
+    const QString path = h.folder() + "photo.bmp";
+    writeBmpFile(path, test::makePhotoLikePicture(320, 240));
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+    h.find<QToolButton>("sSpeedButton7")->click();
+    GraphPanel* panel = graf(h);
+    QObject::connect(&panel->calculation(), &graph::Calculation::workerStarted, panel, [&h](int quality) {
+        if (quality == 10)
+            h.find<QToolButton>("sButton5")->click();
+    });
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    QVERIFY(panel->isHidden());
+    QCOMPARE(int(panel->points().size()), 11);
+    // Reopening shows an empty chart.
+    h.find<QToolButton>("sSpeedButton7")->click();
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(chartSeries<QLineSeries>(h, "Series1")->count(), 0);
+}
+
+QTEST_MAIN(GraphExifTest)
+#include "graph_exif_test.moc"

@@ -1,0 +1,259 @@
+// The update check against a loopback server: the version question, the download with its
+// gauge, the install question and the signature check before anything is started.
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "editor_harness.h"
+#include "http_test_server.h"
+#include "ui/main/update_flow.h"
+#include "ui/main/update_texts.h"
+#include "update/http_get.h"
+#include "update/update_addresses.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+using namespace vistrel;
+using test::EditorHarness;
+using test::HttpTestResponse;
+using test::HttpTestServer;
+
+namespace {
+
+// A key pair made for the test: its public half as PEM and a signing function.
+struct TestKey {
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    ~TestKey() { EVP_PKEY_free(key); }
+    QByteArray publicPem() const {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(bio, key);
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        QByteArray pem(data, size);
+        BIO_free(bio);
+        return pem;
+    }
+    QByteArray sign(const QByteArray& bytes) const {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key);
+        std::size_t size = 0;
+        EVP_DigestSign(context, nullptr, &size, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                       std::size_t(bytes.size()));
+        QByteArray signature(qsizetype(size), '\0');
+        EVP_DigestSign(context, reinterpret_cast<unsigned char*>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()));
+        signature.resize(qsizetype(size));
+        EVP_MD_CTX_free(context);
+        return signature;
+    }
+};
+
+// An editor whose update check talks to the test server; nothing is really started or ended.
+struct UpdateFixture {
+    EditorHarness h;
+    HttpTestServer server;
+    QStringList started;
+    int ended = 0;
+
+    explicit UpdateFixture(const QByteArray& publicKey = {}) {
+        h.create();
+        // The tests start the check themselves; the start-up task would start it a second time.
+        h.find<QTimer>("Timer1")->stop();
+        h.editor->settings().write(keys::updateurl, server.base());
+        if (!publicKey.isEmpty())
+            h.editor->settings().write(keys::updatekey, QString::fromUtf8(publicKey));
+        h.editor->updateFlow().setHooks({[this](const QString& path) {
+                                             started << path;
+                                             return true;
+                                         },
+                                         [this] { ++ended; }});
+    }
+    UpdateFlow& flow() { return h.editor->updateFlow(); }
+    // Waits until none of the flow's downloads runs any more.
+    void settle() {
+        QTRY_VERIFY_WITH_TIMEOUT(!flow().HTTPGet1->busy() && !flow().HTTPGet2->busy() && !flow().HTTPGet3->busy(),
+                                 10000);
+        QTest::qWait(20);
+    }
+    QString installer() const { return h.editor->updateFlow().installerPath(); }
+};
+
+QString msg(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+class UpdateCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    void versionAnswers_data();
+    void versionAnswers();
+    void noRequestWhenTurnedOffOrWithoutServer();
+    void requestsAreHttp10WithTheProgramsAgent();
+    void downloadShowsProgressAndFailuresLeaveNoInstaller_data();
+    void downloadShowsProgressAndFailuresLeaveNoInstaller();
+    void onlyAGoodSignatureStartsTheInstaller_data();
+    void onlyAGoodSignatureStartsTheInstaller();
+};
+
+void UpdateCheckTest::versionAnswers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("shown"); // "": nothing, "question", or "error"
+    QTest::newRow("same version") << 200 << QByteArray("v6.993") << "";
+    QTest::newRow("same with a line break") << 200 << QByteArray("v6.993\n") << "question";
+    QTest::newRow("older version") << 200 << QByteArray("v6.990") << "question";
+    QTest::newRow("empty body") << 200 << QByteArray() << "error";
+    QTest::newRow("error page") << 404 << QByteArray("<html>Not found</html>") << "error";
+    QTest::newRow("server error") << 500 << QByteArray("v7.000") << "error";
+}
+
+void UpdateCheckTest::versionAnswers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, shown);
+    UpdateFixture f;
+    f.server.route(update::kVersionPath, {status, body});
+    f.flow().start();
+    f.settle();
+    QCOMPARE(f.server.requests().size(), 1);
+    QCOMPARE(f.h.prompts.shown.size(), shown.isEmpty() ? 0 : 1);
+    if (shown == "question") {
+        QCOMPARE(f.h.prompts.messages("question").first(),
+                 msg(update_texts::kCurrentVersion) + "v6.993" + msg(update_texts::kAvailableVersion) +
+                     QString::fromUtf8(body) + msg(update_texts::kUpdateNow));
+        QVERIFY(!QFile::exists(f.installer())); // answered No
+    } else if (shown == "error") {
+        QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kInfoFailed)});
+    }
+}
+
+void UpdateCheckTest::noRequestWhenTurnedOffOrWithoutServer() {
+    {
+        UpdateFixture f;
+        f.server.route(update::kVersionPath, {200, "v7.0"});
+        f.h.editor->settings().write(keys::prompt, true);
+        f.flow().start();
+        f.settle();
+        QVERIFY(f.server.requests().isEmpty());
+        QVERIFY(f.h.prompts.shown.isEmpty());
+    }
+    {
+        UpdateFixture f;
+        f.h.editor->settings().write(keys::updateurl, QString());
+        f.flow().start();
+        f.settle();
+        QVERIFY(f.server.requests().isEmpty());
+        QVERIFY(f.h.prompts.shown.isEmpty());
+    }
+    {
+        // A server that refuses the connection.
+        UpdateFixture f;
+        f.h.editor->settings().write(keys::updateurl, QStringLiteral("http://127.0.0.1:1"));
+        f.flow().start();
+        f.settle();
+        QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kInfoFailed)});
+    }
+}
+
+void UpdateCheckTest::requestsAreHttp10WithTheProgramsAgent() {
+    UpdateFixture f;
+    f.server.route(update::kVersionPath, {200, "v6.993"});
+    f.flow().start();
+    f.settle();
+    QCOMPARE(f.server.requests().size(), 1);
+    const test::HttpTestRequest& request = f.server.requests().first();
+    QCOMPARE(request.requestLine, QByteArray("GET /info/ver.php?id=1 HTTP/1.0"));
+    QVERIFY(request.hasHeader("User-Agent: VSTL6"));
+    QVERIFY(request.hasHeader("Accept: */*"));
+    for (const QByteArray& header : request.headers)
+        QVERIFY2(!header.toLower().startsWith("authorization"), header.constData());
+}
+
+void UpdateCheckTest::downloadShowsProgressAndFailuresLeaveNoInstaller_data() {
+    QTest::addColumn<bool>("withLength");
+    QTest::addColumn<int>("cutAfter");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("whole file") << true << -1 << 200 << true;
+    QTest::newRow("no Content-Length") << false << -1 << 200 << false;
+    QTest::newRow("cut connection") << true << 100000 << 200 << false;
+    QTest::newRow("error page") << true << -1 << 404 << false;
+}
+
+void UpdateCheckTest::downloadShowsProgressAndFailuresLeaveNoInstaller() {
+    QFETCH(bool, withLength);
+    QFETCH(int, cutAfter);
+    QFETCH(int, status);
+    QFETCH(bool, succeeds);
+    UpdateFixture f;
+    const QByteArray installer(300000, 'x');
+    f.server.route(update::kVersionPath, {200, "v7.000"});
+    f.server.route(update::kInstallerPath, {status, installer, withLength, cutAfter});
+    f.h.prompts.questionAnswers = {true, false}; // update now: yes; install now: no
+    QSignalSpy progress(f.flow().HTTPGet2, &update::HttpGet::progress);
+    f.flow().start();
+    f.settle();
+    if (succeeds) {
+        QCOMPARE(f.h.prompts.count("question"), 2);
+        QCOMPARE(f.h.prompts.messages("question").last(), msg(update_texts::kInstallNow));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toLongLong(), qint64(installer.size()));
+        QCOMPARE(progress.last().at(1).toLongLong(), qint64(installer.size()));
+        QFile file(f.installer());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), installer);
+        QVERIFY(f.h.find<QProgressBar>("sGauge1")->isHidden());
+    } else {
+        QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kDownloadFailed)});
+        QVERIFY(!QFile::exists(f.installer()));
+        QCOMPARE(QDir(QFileInfo(f.installer()).absolutePath()).entryList({"*install*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList());
+    }
+    QVERIFY(f.started.isEmpty());
+}
+
+void UpdateCheckTest::onlyAGoodSignatureStartsTheInstaller_data() {
+    QTest::addColumn<QString>("signatureCase");
+    QTest::newRow("good") << "good";
+    QTest::newRow("tampered installer") << "tampered";
+    QTest::newRow("other key") << "other";
+    QTest::newRow("missing signature") << "missing";
+}
+
+void UpdateCheckTest::onlyAGoodSignatureStartsTheInstaller() {
+    QFETCH(QString, signatureCase);
+    TestKey maker;
+    TestKey stranger;
+    UpdateFixture f(maker.publicPem());
+    const QByteArray installer = "#!/bin/sh\nexit 0\n";
+    QByteArray served = installer;
+    QByteArray signature = maker.sign(installer);
+    if (signatureCase == "tampered")
+        served[10] = 'X';
+    else if (signatureCase == "other")
+        signature = stranger.sign(installer);
+    f.server.route(update::kVersionPath, {200, "v7.000"});
+    f.server.route(update::kInstallerPath, {200, served});
+    if (signatureCase != "missing")
+        f.server.route(QByteArray(update::kInstallerPath) + update::kSignatureSuffix, {200, signature});
+    f.h.prompts.questionAnswers = {true, true};
+    f.flow().start();
+    f.settle();
+    if (signatureCase == "good") {
+        QCOMPARE(f.started, QStringList{f.installer()});
+        QCOMPARE(f.ended, 1);
+        QVERIFY(QFileInfo(f.installer()).isExecutable());
+        QCOMPARE(f.h.prompts.count("error"), 0);
+    } else {
+        QVERIFY(f.started.isEmpty());
+        QCOMPARE(f.ended, 0);
+        QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kSignatureFailed)});
+    }
+}
+
+QTEST_MAIN(UpdateCheckTest)
+#include "update_check_test.moc"

@@ -1,0 +1,212 @@
+// The per-file work of a batch: the new size by resize mode, the output name, the stages at
+// which bad files fail, and what reaches the disk.
+#include "batch/batch_worker.h"
+#include "batch_fixture.h"
+
+#include "core/jpeg_codec.h"
+#include "core/error.h"
+#include "core/picture_file.h"
+#include "imaging/batch_effects.h"
+#include "imaging/resize.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vistrel::batch {
+namespace {
+
+using test::writeBytes;
+
+struct SizeCase {
+    const char* name;
+    ResizeMode mode;
+    int width, height, x, y;
+    std::optional<Size> expected;
+};
+
+class TargetSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TargetSizeTest, GivesTheSizeOfTheMode) {
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(targetSize(c.mode, c.width, c.height, c.x, c.y), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TargetSizeTest,
+    ::testing::Values(
+        SizeCase{"none", ResizeMode::None, 4000, 3000, 1280, 1024, std::nullopt},
+        SizeCase{"exact_ignores_aspect", ResizeMode::Exact, 4000, 3000, 1280, 1024, Size{1280, 1024}},
+        SizeCase{"exact_same_size", ResizeMode::Exact, 800, 600, 800, 600, Size{800, 600}},
+        SizeCase{"to_y_enlarges", ResizeMode::ToY, 1000, 500, 1280, 1024, Size{2048, 1024}},
+        SizeCase{"to_y_truncates", ResizeMode::ToY, 1001, 999, 5, 100, Size{100, 100}},
+        SizeCase{"to_x", ResizeMode::ToX, 4000, 3000, 1280, 1024, Size{1280, 960}},
+        SizeCase{"to_x_truncates_to_zero", ResizeMode::ToX, 10000, 1, 1280, 1024, Size{1280, 0}},
+        SizeCase{"fit_landscape", ResizeMode::Fit, 4000, 3000, 1280, 1024, Size{1280, 960}},
+        SizeCase{"fit_portrait", ResizeMode::Fit, 3000, 4000, 1280, 1024, Size{768, 1024}},
+        SizeCase{"fit_never_enlarges", ResizeMode::Fit, 800, 600, 1280, 1024, Size{800, 600}},
+        SizeCase{"fit_height_bound_landscape", ResizeMode::Fit, 2000, 1900, 1280, 1024, Size{1078, 1024}},
+        // 1000 x 3 into 100: 0.3 rounds to 0; 5 x 2 into 5 x 5 stays.
+        SizeCase{"fit_flat_gives_zero", ResizeMode::Fit, 1000, 3, 100, 100, Size{100, 0}},
+        SizeCase{"fit_narrow_gives_zero", ResizeMode::Fit, 1, 10000, 1280, 1024, Size{0, 1024}},
+        // 8 x 3 into X = 4: t = 1.5 rounds up to 2; 8 x 5 into X = 4: t = 2.5 rounds down to 2.
+        SizeCase{"fit_tie_to_even_up", ResizeMode::Fit, 8, 3, 4, 100, Size{4, 2}},
+        SizeCase{"fit_tie_to_even_down", ResizeMode::Fit, 8, 5, 4, 100, Size{4, 2}}),
+    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+struct NameCase {
+    const char* source;
+    bool mirror;
+    const char* expected;
+};
+
+TEST(OutputPath, ReplacesTheExtensionAndMirrorsTheFolderWithoutItsRoot) {
+    const NameCase cases[] = {
+        {"/photos/2010/a.png", false, "/export/a.jpg"},
+        {"/photos/2010/a.tar.bmp", false, "/export/a.tar.jpg"},
+        {"/photos/2010/noext", false, "/export/noext.jpg"},
+        {"/photos/2010/a.JPG", false, "/export/a.jpg"},
+        {"/photos/2010/a.png", true, "/export/photos/2010/a.jpg"},
+        {"/a.png", true, "/export/a.jpg"},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(outputPathFor(QString::fromUtf8(c.source), QStringLiteral("/export"), c.mirror),
+                  QString::fromUtf8(c.expected))
+            << c.source << " mirror " << c.mirror;
+    EXPECT_EQ(outputPathFor(QStringLiteral("/p/a.png"), QStringLiteral("/export/"), false),
+              QStringLiteral("/export/a.jpg"));
+}
+
+class ConvertFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        exportFolder_ = dir_.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(exportFolder_));
+        job_.exportFolder = exportFolder_;
+        job_.quality = 76;
+    }
+    QString input(const char* name) const { return dir_.filePath(QStringLiteral("in/") + QLatin1String(name)); }
+
+    QTemporaryDir dir_;
+    QString exportFolder_;
+    Job job_;
+};
+
+TEST_F(ConvertFileTest, BadFilesFailAtTheirStageAndWriteNothing) {
+    struct BadCase {
+        const char* name;
+        QByteArray content;
+        const char* stage;
+    };
+    QByteArray jpeg = test::toByteArray(encodeJpeg(test::makeGradientPicture(64, 48), {80, false}));
+    QByteArray png = test::toByteArray(encodePng(test::makeGradientPicture(16, 16)));
+    const BadCase cases[] = {
+        {"gif.jpg", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), stages::kUnsupported},
+        {"empty.jpg", QByteArray(), stages::kUnsupported},
+        {"four.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4), stages::kUnsupported},
+        {"text.png", QByteArray("hello, world"), stages::kUnsupported},
+        {"cut.jpg", jpeg.left(20), stages::kNotJpeg},
+        {"cut.png", png.left(40), stages::kNotPng},
+        {"badheader.bmp", QByteArray("BM\x10\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\x00\x00", 14), stages::kNotBmp},
+    };
+    for (const BadCase& c : cases) {
+        const QString path = input(c.name);
+        writeBytes(path, c.content);
+        const FileOutcome outcome = convertFile(path, job_);
+        EXPECT_EQ(outcome.failedStage, QLatin1String(c.stage)) << c.name;
+        EXPECT_TRUE(outcome.outputPath.isEmpty()) << c.name;
+    }
+    EXPECT_TRUE(QDir(exportFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ConvertFileTest, ZeroSideFailsAtResizing) {
+    test::writeBmp(input("line.bmp"), 1, 3000); // fits into 0.34 x 1024
+    job_.resizeMode = ResizeMode::Fit;
+    EXPECT_EQ(convertFile(input("line.bmp"), job_).failedStage, QLatin1String(stages::kResizing));
+}
+
+TEST_F(ConvertFileTest, MissingExportFolderFailsAtSavingAndIsNotCreated) {
+    test::writeJpeg(input("a.jpg"), 40, 30);
+    job_.exportFolder = dir_.filePath(QStringLiteral("missing"));
+    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage, QLatin1String(stages::kSave));
+    EXPECT_FALSE(QFileInfo::exists(job_.exportFolder));
+}
+
+TEST_F(ConvertFileTest, FailedWriteKeepsThePreviousFileWhole) {
+    test::writeJpeg(input("a.jpg"), 40, 30);
+    // A folder in the output's place cannot be replaced: the write fails, the folder stays.
+    ASSERT_TRUE(QDir().mkpath(exportFolder_ + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage, QLatin1String(stages::kSave));
+    EXPECT_TRUE(QFileInfo(exportFolder_ + QStringLiteral("/a.jpg")).isDir());
+}
+
+TEST_F(ConvertFileTest, WritesTheBaselineEncodeOfThePipelineResult) {
+    // An 8-bit BMP is read, resized, turned and adjusted like any other picture.
+    test::writeBmp(input("b.bmp"), 300, 200);
+    job_.resizeMode = ResizeMode::Fit;
+    job_.x = 150;
+    job_.y = 150;
+    job_.effects = {QStringLiteral("Contrast|40"), QStringLiteral("Rotate 90CW")};
+    job_.quality = 0;
+    const FileOutcome outcome = convertFile(input("b.bmp"), job_);
+    ASSERT_TRUE(outcome.failedStage.isEmpty());
+    EXPECT_EQ(outcome.outputPath, exportFolder_ + QStringLiteral("/b.jpg"));
+
+    Picture expected = loadPicture(input("b.bmp"));
+    resizeTo(expected, 150, 100);
+    applyBatchEffectEntry(expected, QStringLiteral("Contrast|40"));
+    applyBatchEffectEntry(expected, QStringLiteral("Rotate 90CW"));
+    const Bytes bytes = encodeJpeg(expected, {1, false}); // quality 0 encodes as 1
+    const QByteArray written = test::readAll(outcome.outputPath);
+    EXPECT_EQ(written, test::toByteArray(bytes));
+    EXPECT_EQ(outcome.outputBytes, written.size());
+    const Picture decoded = decodeJpeg(bytes);
+    EXPECT_EQ(decoded.width(), 100);
+    EXPECT_EQ(decoded.height(), 150);
+}
+
+TEST_F(ConvertFileTest, StampsOnceAfterTheLastEffect) {
+    test::writeJpeg(input("s.jpg"), 64, 48);
+    job_.effects = {QStringLiteral("Black&White"), QStringLiteral("Lightness|10"), QStringLiteral("Darkness|5")};
+    job_.copyright = true;
+    job_.copyrightText = QStringLiteral("(c) me");
+    job_.copyrightPosition = 2;
+    job_.autoColour = true;
+    int calls = 0;
+    Picture seen;
+    job_.stamp = [&](Picture& picture, const QString& text, int position, bool autoColour) {
+        ++calls;
+        seen = picture;
+        EXPECT_EQ(text, QStringLiteral("(c) me"));
+        EXPECT_EQ(position, 2);
+        EXPECT_TRUE(autoColour);
+    };
+    ASSERT_TRUE(convertFile(input("s.jpg"), job_).failedStage.isEmpty());
+    EXPECT_EQ(calls, 1);
+    Picture expected = loadPicture(input("s.jpg"));
+    for (const QString& entry : job_.effects)
+        applyBatchEffectEntry(expected, entry);
+    EXPECT_EQ(seen, expected);
+
+    job_.stamp = [](Picture&, const QString&, int, bool) { throw Error("no font"); };
+    EXPECT_EQ(convertFile(input("s.jpg"), job_).failedStage, QLatin1String(stages::kCopyright));
+}
+
+TEST_F(ConvertFileTest, MirroringCreatesTheFolders) {
+    test::writeJpeg(input("deep/er/c.jpg"), 20, 20);
+    job_.mirrorFolders = true;
+    const FileOutcome outcome = convertFile(input("deep/er/c.jpg"), job_);
+    ASSERT_TRUE(outcome.failedStage.isEmpty());
+    QString relative = QFileInfo(input("deep/er")).absoluteFilePath();
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    EXPECT_EQ(outcome.outputPath, exportFolder_ + QLatin1Char('/') + relative + QStringLiteral("/c.jpg"));
+    EXPECT_TRUE(QFileInfo(outcome.outputPath).isFile());
+}
+
+} // namespace
+} // namespace vistrel::batch

@@ -1,0 +1,71 @@
+// The directory selection's search: masks, skipped dot folders, order and duplicates.
+#include "batch/file_search.h"
+#include "batch_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace vistrel::batch {
+namespace {
+
+class FileSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+    void touch(const QString& relative) { test::writeBytes(path(relative), "x"); }
+    QStringList paths(const QStringList& relatives) const {
+        QStringList result;
+        for (const QString& relative : relatives)
+            result << path(relative);
+        return result;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(FileSearchTest, FindsTheFourMasksWithoutCaseSortedAndSkipsDotFolders) {
+    for (const char* name : {"a/x.JPG", "a/y.jpeg", "a/z.png", "a/w.gif", "a/v.Bmp", "a/.hidden.jpg",
+                             "a/notajpg.jpgx", "a/.cache/c.jpg", "a/.git/g.png", "a/B/q.jpg", "a/b2/r.png"})
+        touch(QString::fromLatin1(name));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a/folder.jpg")))); // a folder, not a file
+
+    const QStringList found = searchFolders({path(QStringLiteral("a"))});
+    EXPECT_EQ(found, paths({"a/.hidden.jpg", "a/B/q.jpg", "a/b2/r.png", "a/v.Bmp", "a/x.JPG", "a/y.jpeg",
+                            "a/z.png"}));
+}
+
+TEST_F(FileSearchTest, OverlappingFoldersAndATrailingSeparatorGiveEachFileOnce) {
+    touch(QStringLiteral("a/one.jpg"));
+    touch(QStringLiteral("a/b/two.png"));
+    const QStringList found = searchFolders({path(QStringLiteral("a")), path(QStringLiteral("a/b")),
+                                             path(QStringLiteral("a/"))});
+    EXPECT_EQ(found, paths({"a/b/two.png", "a/one.jpg"}));
+}
+
+TEST_F(FileSearchTest, OneFolderAndMaskListsOwnFilesBeforeSubfolders) {
+    touch(QStringLiteral("r/sub/inner.jpg"));
+    touch(QStringLiteral("r/top.jpg"));
+    QStringList found;
+    int pumped = 0;
+    searchFolder(path(QStringLiteral("r")), QStringLiteral(".jpg"), found, [&] { ++pumped; });
+    EXPECT_EQ(found, paths({"r/top.jpg", "r/sub/inner.jpg"}));
+    EXPECT_GE(pumped, 3); // once per entry examined
+}
+
+TEST_F(FileSearchTest, LinksBackUpTheTreeAndMissingFoldersEndTheSearch) {
+    touch(QStringLiteral("l/p.jpg"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("l")), path(QStringLiteral("l/loop"))));
+    EXPECT_EQ(searchFolders({path(QStringLiteral("l")), path(QStringLiteral("nothing"))}), paths({"l/p.jpg"}));
+}
+
+TEST(SortedUniqueList, KeepsCaseInsensitiveOrderAndDropsEqualLines) {
+    SortedUniqueList list;
+    EXPECT_TRUE(list.add(QStringLiteral("b")));
+    EXPECT_TRUE(list.add(QStringLiteral("C")));
+    EXPECT_TRUE(list.add(QStringLiteral("a")));
+    EXPECT_FALSE(list.add(QStringLiteral("B")));
+    EXPECT_EQ(list.lines(), (QStringList{"a", "b", "C"}));
+}
+
+} // namespace
+} // namespace vistrel::batch
