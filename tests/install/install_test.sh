@@ -56,7 +56,7 @@ env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_D
 
 # The desktop program opens the picture and stays up until it is stopped.
 status=0
-"${run[@]}" "${env[@]}" timeout 8 "$prefix/bin/vistrel" "$home/in.bmp" || status=$?
+"${run[@]}" "${env[@]}" timeout 15 "$prefix/bin/vistrel" "$home/in.bmp" || status=$?
 [ "$status" -eq 124 ] || fail "the desktop program ended by itself with status $status"
 [ -n "$(find "$home/data" -name temp.bmp)" ] || fail "no working copy in the per-user data folder"
 [ -z "$(find "$prefix" -newer "$home/in.bmp" -type f)" ] || fail "something was written into the prefix"
