@@ -9,11 +9,12 @@
 // process in a temporary folder.
 #include "batch/batch_run.h"
 #include "batch/batch_worker.h"
-#include "core/memory_trim.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
 #include "imaging/resize.h"
+#include "support/bench_measure.h"
 #include "support/picture_makers.h"
+#include "support/reference_jpeg.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,16 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
-#include <cstdio>
-#include <jpeglib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -90,72 +84,11 @@ const Corpus& corpus() {
     return *made;
 }
 
-// ---- libjpeg-turbo alone ----
-void rawEncode(const Picture& p, int quality, unsigned char** buffer, unsigned long* size) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    jpeg_mem_dest(&c, buffer, size);
-    c.image_width = JDIMENSION(p.width());
-    c.image_height = JDIMENSION(p.height());
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    c.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(p.row(int(c.next_scanline)));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-}
-
 void saveJpeg(const Picture& picture, const QString& path, int quality) {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    rawEncode(picture, quality, &buffer, &size);
+    const test::ReferenceJpeg jpeg = test::referenceEncode(picture, quality);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(reinterpret_cast<const char*>(buffer), qint64(size));
-    std::free(buffer);
-}
-
-Picture rawDecode(const Bytes& bytes) {
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr e{};
-    d.err = jpeg_std_error(&e);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGR;
-    d.dct_method = JDCT_FLOAT;
-    jpeg_start_decompress(&d);
-    Picture picture(int(d.output_width), int(d.output_height));
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = picture.row(int(d.output_scanline));
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return picture;
-}
-
-// ---- peak resident memory (Linux) ----
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::string(field).size());
-    return -1;
-}
-long resetPeak() {
-    trimMemory();
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusKb("VmRSS:");
+        file.write(reinterpret_cast<const char*>(jpeg.data.get()), qint64(jpeg.size));
 }
 
 void ensureApplication() {
@@ -169,15 +102,6 @@ void ensureApplication() {
 double floorSeconds = 0;    // per run: the serial floor divided by the worker count
 double floorCpuSeconds = 0; // per run: processor time of the serial floor
 
-// Processor time of the whole process (every thread), user and system, in seconds. On a busy
-// machine wall times mostly measure the other programs; processor time shows the work itself.
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 void BM_Floor(benchmark::State& state) {
     const Corpus& c = corpus();
     const int workers = batch::processorCount();
@@ -185,20 +109,17 @@ void BM_Floor(benchmark::State& state) {
     double cpu = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuSeconds();
+        const double cpuStart = test::processCpuSeconds();
         for (const CorpusFile& file : c.files) {
             const Bytes bytes = readFile(file.path);
-            Picture picture = file.jpeg ? rawDecode(bytes) : decodePng(bytes);
+            Picture picture = file.jpeg ? test::referenceDecode(bytes) : decodePng(bytes);
             const auto size = batch::targetSize(batch::ResizeMode::Fit, picture.width(), picture.height(), kFitX, kFitY);
             resizeTo(picture, size->width, size->height);
-            unsigned char* buffer = nullptr;
-            unsigned long length = 0;
-            rawEncode(picture, kQuality, &buffer, &length);
-            benchmark::DoNotOptimize(buffer);
-            std::free(buffer);
+            const test::ReferenceJpeg jpeg = test::referenceEncode(picture, kQuality);
+            benchmark::DoNotOptimize(jpeg.data.get());
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processCpuSeconds() - cpuStart;
+        cpu += test::processCpuSeconds() - cpuStart;
     }
     floorSeconds = total / double(state.iterations()) / workers;
     floorCpuSeconds = cpu / double(state.iterations());
@@ -227,16 +148,16 @@ void BM_Engine(benchmark::State& state) {
     double peakMb = 0;
     int errors = 0;
     for (auto _ : state) {
-        const long base = resetPeak();
+        const long base = test::resetPeak();
         QEventLoop loop;
         QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuSeconds();
+        const double cpuStart = test::processCpuSeconds();
         run.start(job);
         loop.exec();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processCpuSeconds() - cpuStart;
-        peakMb = std::max(peakMb, double(statusKb("VmHWM:") - base) / 1024.0);
+        cpu += test::processCpuSeconds() - cpuStart;
+        peakMb = std::max(peakMb, double(test::statusKb("VmHWM:") - base) / 1024.0);
         errors += int(run.errorLines().size());
     }
     const double seconds = total / double(state.iterations());

@@ -13,6 +13,7 @@
 #include "core/safe_file.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "support/bench_measure.h"
 #include "support/editor_harness.h"
 #include "support/picture_makers.h"
 
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,18 +43,6 @@ constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 constexpr double kPictureBytes = double(kWidth) * kHeight * 3;
 constexpr double kMb = 1024.0 * 1024.0;
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::string(field).size();
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + length);
-    return -1;
-}
-
-// Sets the high-water mark back to the current resident size.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A step, and what shows it did its work (a step that did nothing would measure nothing).
 struct Step {
@@ -118,18 +106,18 @@ void BM_EditorMemory(benchmark::State& state) {
         };
 
         trimMemory();
-        const long baseKb = statusKb("VmRSS:");
+        const long baseKb = test::statusKb("VmRSS:");
         double peakMb = 0;
         for (const Step& step : steps) {
-            resetPeak();
+            test::resetPeak();
             step.run();
             editor.model().waitUntilIdle();
             QApplication::processEvents(); // paints included
-            const double stepPeak = double(statusKb("VmHWM:") - baseKb) / 1024.0;
+            const double stepPeak = double(test::statusKb("VmHWM:") - baseKb) / 1024.0;
             // The worker drops its copy of the request's starting state just after handing the
             // outcome over; give it that moment before reading what stays resident.
             QThread::msleep(50);
-            const double held = double(statusKb("VmRSS:") - baseKb) / 1024.0;
+            const double held = double(test::statusKb("VmRSS:") - baseKb) / 1024.0;
             if (!step.done()) {
                 state.SkipWithError((std::string("the step did not happen: ") + step.name).c_str());
                 return;

@@ -14,15 +14,13 @@
 #include "core/settings_store.h"
 #include "support/editor_harness.h"
 #include "support/picture_makers.h"
+#include "support/reference_jpeg.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,73 +54,14 @@ const QString& photoPath() {
 
 double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// ---- libjpeg-turbo alone, with the settings the editor's decoder and probe use ----
-struct Decoded {
-    std::unique_ptr<std::uint8_t[]> pixels;
-    int width = 0, height = 0;
-};
-
-Decoded rawDecode(const unsigned char* data, unsigned long size) {
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr e{};
-    d.err = jpeg_std_error(&e);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, data, size);
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_EXT_BGR;
-    d.dct_method = JDCT_FLOAT;
-    d.do_fancy_upsampling = TRUE;
-    d.do_block_smoothing = TRUE;
-    jpeg_start_decompress(&d);
-    const std::size_t stride = std::size_t(d.output_width) * 3;
-    Decoded out{std::unique_ptr<std::uint8_t[]>(new std::uint8_t[stride * d.output_height]), int(d.output_width),
-                int(d.output_height)};
-    while (d.output_scanline < d.output_height) {
-        JSAMPROW row = out.pixels.get() + stride * d.output_scanline;
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return out;
-}
-
-// Returns a buffer from malloc (free it) and its size.
-std::pair<unsigned char*, unsigned long> rawEncode(const Decoded& p) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(p.width);
-    c.image_height = JDIMENSION(p.height);
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&c);
-    c.dct_method = JDCT_FLOAT;
-    jpeg_set_quality(&c, kProbeQuality, TRUE);
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    const std::size_t stride = std::size_t(p.width) * 3;
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = p.pixels.get() + stride * c.next_scanline;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return {buffer, size};
-}
-
 // Read the file, decode, encode, decode the result: what opening needs at the least.
 double libjpegOpenSeconds(const QString& path) {
     const auto start = Clock::now();
     const Bytes file = readFile(path);
-    const Decoded picture = rawDecode(file.data(), static_cast<unsigned long>(file.size()));
-    auto [buffer, size] = rawEncode(picture);
-    const Decoded output = rawDecode(buffer, size);
-    benchmark::DoNotOptimize(output.pixels.get());
-    std::free(buffer);
+    const Picture picture = test::referenceDecode(file);
+    const test::ReferenceJpeg jpeg = test::referenceEncode(picture, kProbeQuality, true);
+    const Picture output = test::referenceDecode(jpeg.data.get(), jpeg.size);
+    benchmark::DoNotOptimize(output.data());
     return seconds(start);
 }
 

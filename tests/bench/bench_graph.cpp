@@ -4,6 +4,7 @@
 // "ratio_to_serial_over_N" of BM_GraphEngine reports it (BM_LibjpegSerial101 runs first, which
 // registration order ensures).
 #include "graph/graph_engine.h"
+#include "support/bench_measure.h"
 #include "support/picture_makers.h"
 #include "support/reference_jpeg.h"
 
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <memory>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,29 +41,19 @@ void ensureApplication() {
 double serialSeconds = 0;
 double serialCpuSeconds = 0;
 
-// CPU time of the whole process (every thread) so far. On a machine where other work competes
-// for the processors, wall time says little; the CPU time of the engine's encodes against the
-// library's own shows the engine's overhead regardless of how the processors were shared.
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_LibjpegSerial101(benchmark::State& state) {
     const int threads = int(state.range(0));
     photo();
     for (auto _ : state) {
         const auto start = Clock::now();
-        const double cpuStart = processCpuSeconds();
+        const double cpuStart = test::processCpuSeconds();
         unsigned long total = 0;
         for (int q = graph::kFirstQuality; q <= graph::kLastQuality; ++q)
             total += test::referenceJpegSize(*photo(), q);
         benchmark::DoNotOptimize(total);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         serialSeconds = seconds;
-        serialCpuSeconds = processCpuSeconds() - cpuStart;
+        serialCpuSeconds = test::processCpuSeconds() - cpuStart;
         // Reported as the serial time divided by N: the ideal parallel time.
         state.SetIterationTime(seconds / threads);
     }
@@ -82,11 +72,11 @@ void BM_GraphEngine(benchmark::State& state) {
         QEventLoop loop;
         QObject::connect(&calculation, &graph::Calculation::finished, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
-        const double cpuStart = processCpuSeconds();
+        const double cpuStart = test::processCpuSeconds();
         calculation.start(photo(), threads);
         loop.exec();
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        cpuSeconds = processCpuSeconds() - cpuStart;
+        cpuSeconds = test::processCpuSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         if (calculation.lines().size() != 101)
             state.SkipWithError("the graph lost lines");
