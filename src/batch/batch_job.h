@@ -1,6 +1,7 @@
 #pragma once
 // One batch job as plain values, captured when a run starts: the files, where their JPEG files
-// go, and what happens to every picture on the way (resize, effect entries, stamp, quality).
+// go, and what happens to every picture on the way (resize, effect entries, stamp, quality rule).
+#include "batch/quality_rule.h"
 #include "core/picture.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ using StampFunction =
 struct Job {
     QStringList files;          // full paths, in run order
     bool mirrorFolders = false; // recreate each file's folder path under the export folder
-    int quality = 76;           // 0..100; 0 encodes as 1
+    QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
     ResizeMode resizeMode = ResizeMode::None;
     int x = 1280;
     int y = 1024;

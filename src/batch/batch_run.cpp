@@ -139,25 +139,24 @@ void BatchRun::startWorker() {
         const FileOutcome outcome = convertFile(path, *job, limits);
         QMetaObject::invokeMethod(
             this,
-            [this, run, path, outcome] {
-                workerDone(run, path, outcome.outputPath, outcome.failedStage, outcome.outputBytes);
-            },
+            [this, run, path, outcome] { workerDone(run, path, outcome); },
             Qt::QueuedConnection);
     }));
     reportProgress(index);
     trimMemory();
 }
 
-void BatchRun::workerDone(std::uint64_t run, const QString& path, const QString& outputPath,
-                          const QString& failedStage, std::int64_t outputBytes) {
+void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome) {
     --running_;
     if (run == runId_ && state_ != State::Idle) {
-        if (failedStage.isEmpty())
-            progress_.outputKb += outputBytes / 1024;
+        if (outcome.failedStage.isEmpty())
+            progress_.outputKb += outcome.outputBytes / 1024;
         else
-            errors_.add(errorLine(failedStage, path));
+            errors_.add(errorLine(outcome.failedStage, path));
         progress_.errors = errors_.size();
-        emit fileDone(path, outputPath, failedStage);
+        if (outcome.goalMissed)
+            emit goalMissed(path, outcome.quality);
+        emit fileDone(path, outcome.outputPath, outcome.failedStage);
     }
     if (state_ == State::WaitingForSlot && running_ < workers_) {
         resumeLoop();

@@ -16,6 +16,7 @@
 // Workers of an aborted run keep running to the end of their files; they still hold their
 // slots, so a new run waits for them, but their results no longer count anywhere.
 #include "batch/batch_job.h"
+#include "batch/batch_worker.h"
 #include "batch/file_search.h"
 
 #include <QElapsedTimer>
@@ -71,6 +72,9 @@ signals:
     void finished();
     // One file is done (also when it failed); for front ends that list files.
     void fileDone(const QString& path, const QString& outputPath, const QString& failedStage);
+    // A file was written, but the job's size or SSIM goal was out of its reach: it was
+    // encoded at `quality`, the nearest end. Right before that file's fileDone.
+    void goalMissed(const QString& path, int quality);
 
 private:
     enum class State { Idle, Looping, WaitingForSlot, Draining, Ending };
@@ -79,8 +83,7 @@ private:
     void step();
     void startWorker();
     void resumeLoop();
-    void workerDone(std::uint64_t run, const QString& path, const QString& outputPath,
-                    const QString& failedStage, std::int64_t outputBytes);
+    void workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome);
     void reportProgress(int index);
     void finish();
 

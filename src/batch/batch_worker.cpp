@@ -154,7 +154,10 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 throw Error("No text drawing for the copyright stamp");
             job.stamp(picture, job.copyrightText, job.copyrightPosition, job.autoColour);
         }
-        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{job.quality < 1 ? 1 : job.quality, false});
+        // Batch files are baseline, so a size goal is searched on baseline sizes. The run keeps
+        // one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
+        const QualityChoice choice = chooseQuality(picture, job.quality, false, nullptr, 1);
+        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{choice.quality, false});
         picture = Picture(); // the encoded file is all that is needed from here on
 
         stage = QString::fromLatin1(stages::kSave);
@@ -167,10 +170,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         writeFileAtomically(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());
+        outcome.quality = choice.quality;
+        outcome.goalMissed = !choice.reached;
     } catch (const std::exception&) {
         outcome.failedStage = stage;
         outcome.outputPath.clear();
         outcome.outputBytes = 0;
+        outcome.quality = 0;
+        outcome.goalMissed = false;
     }
     return outcome;
 }

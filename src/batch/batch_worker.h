@@ -1,5 +1,6 @@
 #pragma once
-// The work on one file of a batch: read, decode, resize, effect entries, stamp, encode, write.
+// The work on one file of a batch: read, decode, resize, effect entries, stamp, the quality
+// (fixed, or searched on the final picture for a size or SSIM goal), baseline encode, write.
 // Pure functions of their arguments, safe on any number of threads at once.
 #include "batch/batch_job.h"
 #include "core/decode_limit.h"
@@ -33,6 +34,9 @@ struct FileOutcome {
     QString failedStage;       // empty on success
     QString outputPath;        // the file written (success)
     std::int64_t outputBytes = 0;
+    int quality = 0;           // the quality the file was encoded at (success), 1..100
+    bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
+                               // the nearest end (1 for a size, 100 for an SSIM)
 };
 
 // Converts one file of the job. Every failure is caught and named by the stage it happened in;

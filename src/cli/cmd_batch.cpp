@@ -1,7 +1,9 @@
-// vistrel-cli batch --out DIR [--quality Q] [--resize MODE] [--x X] [--y Y] [--effect ENTRY]...
-// [--copyright] [--dirs] [--log FILE] PATH...: the batch window's run without the window, on
-// the same engine: the same files, error lines, "error.log" and closing text.
+// vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize MODE] [--x X]
+// [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] PATH...: the batch window's run
+// without the window, on the same engine: the same files, error lines, "error.log" and closing
+// text. A size or SSIM goal chooses each file's quality on its final picture.
 #include "command.h"
+#include "quality_options.h"
 #include "stamp_drawing.h"
 #include "text_module_loader.h"
 
@@ -68,8 +70,7 @@ public:
         app.add_option("--out", out_, "export folder (not created unless --dirs mirrors folders into it)")
             ->required()
             ->type_name("DIR");
-        qualityOption_ = app.add_option("--quality", quality_, "JPEG quality 0..100 (default 76; 0 encodes as 1)")
-                             ->type_name("Q");
+        qualityOptions_.declare(app, "JPEG quality 0..100 (default 76; 0 encodes as 1)");
         app.add_option("--resize", resize_, "none (default), exact (X x Y), to-x, to-y, fit (into X x Y)")
             ->type_name("MODE");
         app.add_option("--x", x_, "target width (default 1280)")->type_name("X");
@@ -118,12 +119,22 @@ public:
         QObject::connect(&run, &batch::BatchRun::fileDone, &run, [&](const QString&, const QString&, const QString&) {
             bar.show(++done, fileCount);
         });
+        // Files whose goal was out of reach are still written, at the nearest quality; each
+        // gets a notice, in path order (workers finish in any order).
+        QStringList notices;
+        const batch::QualityRule rule = job.quality;
+        QObject::connect(&run, &batch::BatchRun::goalMissed, &run, [&](const QString& path, int quality) {
+            notices << QDir::toNativeSeparators(path) + QStringLiteral(": ") + batch::missedGoalNotice(rule, quality);
+        });
         QObject::connect(&run, &batch::BatchRun::finished, &run, [] { QCoreApplication::exit(0); });
         bar.show(0, fileCount);
         run.start(std::move(job));
         if (run.isActive())
             QCoreApplication::exec();
         bar.clear();
+        notices.sort();
+        for (const QString& notice : notices)
+            printError(notice);
 
         const QStringList& errors = run.errorLines();
         for (const QString& line : errors)
@@ -147,12 +158,7 @@ public:
 private:
     batch::Job makeJob() {
         batch::Job job;
-        job.quality = keys::kDefaultBatchQuality;
-        if (qualityOption_->count() > 0) {
-            job.quality = parseInt(quality_, "quality");
-            if (job.quality < 0 || job.quality > 100)
-                throw UsageError("quality must be between 0 and 100");
-        }
+        job.quality = qualityOptions_.rule(keys::kDefaultBatchQuality, "quality must be between 0 and 100");
         bool knownMode = false;
         for (const ResizeName& entry : kResizeNames) {
             if (resize_ == entry.name) {
@@ -191,9 +197,9 @@ private:
     }
 
     std::vector<std::string> paths_, effects_;
-    std::string out_, quality_, resize_ = "none", x_, y_, log_;
+    std::string out_, resize_ = "none", x_, y_, log_;
     bool copyright_ = false, dirs_ = false;
-    const CLI::Option* qualityOption_ = nullptr;
+    QualityOptions qualityOptions_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";
     char* argv_[2] = {program_, nullptr};

@@ -1,6 +1,8 @@
-// vistrel-cli probe IN [--quality Q] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]:
-// the editor's compression probe on one file, with its readouts one per line.
+// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F]
+// [--export-bmp F] [--export-png F]: the editor's compression probe on one file, with its
+// readouts one per line; the quality given, or chosen by a size or SSIM goal.
 #include "command.h"
+#include "quality_options.h"
 
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
@@ -31,8 +33,7 @@ class ProbeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content")->required();
-        qualityOption_ =
-            app.add_option("--quality", quality_, "JPEG quality from 0 to 100 (default 74)")->type_name("Q");
+        qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
         app.add_option("--jpeg", jpegPath_, "write the output JPEG")->type_name("F");
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
@@ -42,21 +43,23 @@ public:
     }
 
     void run(FileArguments& files) override {
-        int quality = keys::kDefaultQuality;
-        if (qualityOption_->count() > 0) {
-            quality = parseInt(quality_, "quality");
-            if (quality < 0 || quality > 100)
-                throw UsageError("quality must be from 0 to 100");
-        }
+        const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
+        const bool progressive = !baseline_;
 
         const Bytes source = readFile(files.input(input_));
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
         const Picture working = decodePicture(source);
         const int inputKb = int(source.size() / 1024);
 
+        // A goal is searched on the working picture with the probe's own encoder, so the probe
+        // below writes exactly the size the search measured.
+        const bool searched = rule.goal != batch::QualityRule::Goal::Fixed;
+        const QualityChoice choice =
+            searched ? chooseQuality(working, rule, progressive) : QualityChoice{rule.quality, true};
+
         // The left pane shows the working picture itself, so it is also the input view.
         const ProbeResult result =
-            runCompressionProbe(working, working, quality, !baseline_, inputKb, QLocale::system());
+            runCompressionProbe(working, working, choice.quality, progressive, inputKb, QLocale::system());
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));
@@ -66,6 +69,13 @@ public:
         printLine(QStringLiteral("ratio: ") +
                   result.ratioText.value_or(QLatin1String(probe_texts::kNotAvailable)));
         printLine(QStringLiteral("difference: ") + result.differenceText);
+        // Four decimals and a '.' whatever the locale (QString::number is the C locale's).
+        printLine(QStringLiteral("ssim: ") + (result.ssim ? QString::number(*result.ssim, 'f', 4)
+                                                          : QLatin1String(probe_texts::kNotAvailable)));
+        if (searched)
+            printLine(QStringLiteral("quality: %1").arg(choice.quality));
+        if (!choice.reached)
+            printError(batch::missedGoalNotice(rule, choice.quality));
 
         if (!jpegPath_.empty())
             writeFileAtomically(files.output(jpegPath_), result.jpeg);
@@ -80,9 +90,9 @@ public:
     }
 
 private:
-    std::string input_, quality_, jpegPath_, bmpPath_, pngPath_;
+    std::string input_, jpegPath_, bmpPath_, pngPath_;
     bool baseline_ = false;
-    const CLI::Option* qualityOption_ = nullptr;
+    QualityOptions qualityOptions_;
 };
 
 } // namespace

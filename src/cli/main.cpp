@@ -56,8 +56,9 @@ struct CommandEntry {
 constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT.bmp",
      "Load a picture as the editor does (kind by content) and write it as a 24-bit BMP.", &makeDecodeCommand},
-    {"probe", "IN [--quality Q] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
-     "The editor's compression probe: print its readouts, write the output JPEG and exports on request.",
+    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
+     "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
+     "output JPEG and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT.bmp",
      "Apply one effect of the Effects menu and write the result as BMP.", &makeEffectCommand},
@@ -71,9 +72,10 @@ constexpr CommandEntry kCommands[] = {
      "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
     {"batch",
-     "--out DIR [--quality Q] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] [--effect ENTRY]... "
-     "[--copyright] [--dirs] [--log FILE] PATH...",
-     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file.",
+     "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
+     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] PATH...",
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
+     "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/ssim.h"
 #include "core/visual_difference.h"
 
 namespace vistrel {
@@ -52,6 +53,14 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
         // Whatever goes wrong here (no memory, pictures of different sizes) costs only the
         // difference readout.
         result.differenceText = QLatin1String(probe_texts::kNotAvailable);
+        return result;
+    }
+    try {
+        result.ssim = structuralSimilarity(inputView, result.decoded, 0, cancel);
+    } catch (const Cancelled&) {
+        throw ProbeSuperseded();
+    } catch (...) {
+        // Only the SSIM readout is lost.
     }
     return result;
 }

@@ -21,11 +21,13 @@ struct ProbeResult {
     SizeColour colour = SizeColour::Lime; // of the output size display
     std::optional<QString> ratioText;     // nothing when either size is 0: keep the old text
     QString differenceText;               // the readout, or "N/A" on any failure
+    std::optional<double> ssim;           // SSIM of the output against inputView; nothing on
+                                          // any failure
 };
 
 // Encodes working at quality (0 encodes as 1), progressive or baseline; decodes the result
 // once (it is both the output view and the picture compared with inputView); computes the
-// size, colour, ratio text and visual difference text. inputKb is the input size display.
+// size, colour, ratio text, visual difference text and SSIM. inputKb is the input size display.
 // An encoder failure throws Error; a failure while building the difference gives "N/A".
 // The caller runs trimMemory() afterwards. When cancel is given and becomes true, the probe
 // stops at its next step with ProbeSuperseded (a newer request makes this result pointless).

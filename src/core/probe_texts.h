@@ -6,6 +6,7 @@ namespace vistrel::probe_texts {
 inline constexpr char kQualityPrefix[] = "Quality: ";
 inline constexpr char kRatioPrefix[] = "Compression ratio: ";
 inline constexpr char kDifferencePrefix[] = "Input/Output visual diference: ";
+inline constexpr char kSsimPrefix[] = "SSIM: ";
 inline constexpr char kNotAvailable[] = "N/A";
 inline constexpr char kCompressionInProgress[] = "Compression in progress . . . .";
 inline constexpr char kNotSupported[] = "File format is not supported.";

@@ -50,6 +50,12 @@ QString differenceText(double difference, const QLocale& locale) {
            withLocaleSeparator(QString::number(difference, 'f', 2), locale) + QLatin1Char('%');
 }
 
+QString ssimText(std::optional<double> ssim, const QLocale& locale) {
+    const QString figure = ssim ? withLocaleSeparator(QString::number(*ssim, 'f', 4), locale)
+                                : QLatin1String(probe_texts::kNotAvailable);
+    return QLatin1String(probe_texts::kSsimPrefix) + figure;
+}
+
 SizeColour sizeColour(int inputKb, int outputKb) {
     if (inputKb == outputKb)
         return SizeColour::Yellow;

@@ -18,6 +18,9 @@ std::optional<QString> ratioText(int inputKb, int outputKb, const QLocale& local
 // "Input/Output visual diference: " + the difference with two decimals + "%".
 QString differenceText(double difference, const QLocale& locale);
 
+// "SSIM: " + the figure with four decimals in the locale's form, or "SSIM: N/A".
+QString ssimText(std::optional<double> ssim, const QLocale& locale);
+
 enum class SizeColour { Lime, Red, Yellow };
 
 // Yellow when the sizes are equal, lime when the output is smaller, red when it is larger.

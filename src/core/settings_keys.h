@@ -40,6 +40,7 @@ inline constexpr int kDefaultCopyrightFontColour = 0; // 0x00BBGGRR: black
 inline constexpr char kDefaultLanguage[] = "English";
 inline constexpr int kDefaultBatchWidth = 1280;
 inline constexpr int kDefaultBatchHeight = 1024;
+inline constexpr int kDefaultFitSizeKb = 200;
 
 // Editor and program.
 inline constexpr TextKey tempdir{"tempdir", ""}; // empty: "temp" in the program folder
@@ -56,6 +57,8 @@ inline constexpr BoolKey sendto{"sendto", false};
 inline constexpr BoolKey prompt{"prompt", false};
 // The web map the GPS view asks for a position: a service that answers "/maps?q=".
 inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
+// The size "Fit to size" last aimed at, in KB of 1024 bytes.
+inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -105,7 +108,7 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey),
-    entry(mapurl),
+    entry(mapurl),    entry(fitkb),
 };
 
 } // namespace vistrel::keys

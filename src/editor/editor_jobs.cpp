@@ -8,6 +8,7 @@
 #include "core/picture_file.h"
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
+#include "core/quality_search.h"
 #include "imaging/resize.h"
 #include "imaging/stamp.h"
 
@@ -27,6 +28,18 @@ std::future<void> startWorkingCopy(const QString& path, SharedPicture picture) {
     return std::async(std::launch::async, [path, picture] { writeWorkingCopy(path, *picture); });
 }
 
+// The heat map of output against inputView; null when it cannot be made (sizes differ, no
+// memory). Cancelled passes through.
+SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelFlag& cancel) {
+    try {
+        return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, &cancel));
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 // Probes `working` against `inputView` into the outcome: its figures, or the encoder's
 // message, or superseded when a newer request arrived meanwhile.
 void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
@@ -39,9 +52,14 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
         if (!result.decoded.empty())
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
-                         result.differenceText};
+                         result.differenceText, result.ssim};
+        if (params.differenceMap)
+            out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
         out.probe = std::move(probe);
     } catch (const ProbeSuperseded&) {
+        out.probeSuperseded = true;
+    } catch (const Cancelled&) {
+        out.probe.reset();
         out.probeSuperseded = true;
     } catch (const std::exception& e) {
         out.error = QString::fromUtf8(e.what());
@@ -201,6 +219,38 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
 JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
     JobOutcome out;
     showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, cancel);
+    return out;
+}
+
+JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelFlag& cancel) {
+    JobOutcome out;
+    if (!snapshot.working)
+        return out;
+    try {
+        const QualityChoice choice = largestQualityWithin(*snapshot.working, maxBytes, params.progressive, &cancel);
+        params.quality = choice.quality;
+        out.qualityChoice = choice;
+    } catch (const Cancelled&) {
+        out.probeSuperseded = true;
+        return out;
+    } catch (const std::exception& e) {
+        out.error = messageOf(e);
+        return out;
+    }
+    static const Picture none;
+    probeInto(out, *snapshot.working, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params,
+              cancel);
+    return out;
+}
+
+JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelFlag& cancel) {
+    JobOutcome out;
+    if (!snapshot.inputView || !snapshot.output)
+        return out;
+    try {
+        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, cancel);
+    } catch (const Cancelled&) {
+    }
     return out;
 }
 

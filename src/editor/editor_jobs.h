@@ -56,6 +56,13 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
 // The working picture is shown in the input pane and probed.
 JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel);
 
+// Fit to size: the largest quality whose output is at most maxBytes (quality 1 when none is),
+// then the probe at that quality. The outcome carries the choice.
+JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelFlag& cancel);
+
+// The difference map of the last probe's output against the input view.
+JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelFlag& cancel);
+
 // Writes the working copy of the working picture (the amount panel's undo point).
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);
 

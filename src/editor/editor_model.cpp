@@ -74,6 +74,7 @@ void EditorModel::startNext() {
             // Finished, but a newer request superseded it meanwhile: the figures are dropped.
             if (outcome.probe) {
                 outcome.probe.reset();
+                outcome.differenceMap.reset();
                 outcome.probeSuperseded = true;
             }
         }
@@ -100,8 +101,16 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         inputView_ = std::move(*outcome.inputView);
         emit inputViewChanged();
     }
-    if (outcome.probeSuperseded)
+    if (outcome.probeSuperseded) {
         owedProbe_ = request->params;
+        if (outcome.qualityChoice)
+            owedProbe_->quality = outcome.qualityChoice->quality;
+    }
+    // A probe's output makes any older map stale; the map made with it, if any, replaces it.
+    if (outcome.differenceMap || (outcome.probe && differenceMap_)) {
+        differenceMap_ = outcome.differenceMap.value_or(nullptr);
+        emit differenceMapChanged();
+    }
     if (outcome.probe) {
         owedProbe_.reset();
         outputJpeg_ = std::move(outcome.probe->jpeg);
@@ -199,6 +208,26 @@ void EditorModel::showAndProbe(ProbeParams params, Done done) {
 void EditorModel::saveUndoPoint(Done done) {
     submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelFlag&) { return jobs::saveUndoPoint(s); },
            std::move(done));
+}
+
+void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [maxBytes, params](const EditorSnapshot& s, const CancelFlag& c) {
+               return jobs::fitToSize(s, maxBytes, params, c);
+           },
+           std::move(done));
+}
+
+void EditorModel::makeDifferenceMap(Done done) {
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelFlag& c) { return jobs::differenceMap(s, c); },
+           std::move(done));
+}
+
+void EditorModel::dropDifferenceMap() {
+    if (!differenceMap_)
+        return;
+    differenceMap_.reset();
+    emit differenceMapChanged();
 }
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {

@@ -46,6 +46,9 @@ public:
     const SharedBytes& sharedOutputJpeg() const { return outputJpeg_; }
     const SharedPicture& output() const { return output_; }
     const std::optional<ProbeFigures>& figures() const { return figures_; }
+    // The difference map of the output, while one is wanted (probes asked for it, or
+    // makeDifferenceMap ran); null otherwise or when it could not be made.
+    const SharedDifferenceMap& differenceMap() const { return differenceMap_; }
     // The EXIF state of the last single file a load read (also when its kind was refused).
     const exif::ExifState& exif() const { return exif_; }
     // True while a request runs or waits.
@@ -64,6 +67,13 @@ public:
     void undo(ProbeParams params, Done done = {});
     void showAndProbe(ProbeParams params, Done done = {});
     void saveUndoPoint(Done done = {});
+    // Fit to size: finds the largest quality whose output is at most maxBytes (params give the
+    // rest) and probes at it; the outcome's qualityChoice tells what was found.
+    void fitToSize(qint64 maxBytes, ProbeParams params, Done done = {});
+    // Makes the difference map of the current output (no new encode).
+    void makeDifferenceMap(Done done = {});
+    // Forgets the difference map (its view was closed), freeing its memory.
+    void dropDifferenceMap();
     void writeOutput(OutputFormat format, const QString& path, Done done = {});
     // The picture shown in the input pane becomes the working picture (no pixel work).
     void keepShownPicture(Done done = {});
@@ -77,6 +87,8 @@ signals:
     void inputViewChanged();
     // A probe finished: output JPEG, output picture and figures are new.
     void probed();
+    // The difference map was made anew or dropped.
+    void differenceMapChanged();
     // A request's outcome was applied and its follow-up has run.
     void delivered();
 
@@ -104,6 +116,7 @@ private:
     SharedBytes outputJpeg_;
     SharedPicture output_;
     std::optional<ProbeFigures> figures_;
+    SharedDifferenceMap differenceMap_;
     exif::ExifState exif_;
 
     std::deque<std::shared_ptr<Request>> queue_;

@@ -2,7 +2,9 @@
 // The values the editor model works with: pictures shared without copying, the source stream,
 // the probe's parameters and figures, and what one piece of work hands back.
 #include "core/bytes.h"
+#include "core/difference_map.h"
 #include "core/picture.h"
+#include "core/quality_search.h"
 #include "core/readout_texts.h"
 #include "exif/exif_state.h"
 #include "imaging/font_record.h"
@@ -33,6 +35,7 @@ struct SourceStream {
 struct ProbeParams {
     int quality = 74;        // slider position 0..100 (0 encodes as 1)
     bool progressive = true; // the "progressive" setting when the probe was asked for
+    bool differenceMap = false; // also make the difference map of the output
 };
 
 // The readouts of one compression probe.
@@ -43,9 +46,13 @@ struct ProbeFigures {
     SizeColour colour = SizeColour::Lime;
     std::optional<QString> ratioText; // nothing: keep the previous ratio text
     QString differenceText;
+    std::optional<double> ssim;       // of the output against the input view
 };
 
 using SharedBytes = std::shared_ptr<const Bytes>;
+
+// The heat map of where the output differs from the input view, with its full scale.
+using SharedDifferenceMap = std::shared_ptr<const DifferenceMap>;
 
 struct ProbeOutcome {
     SharedBytes jpeg;
@@ -80,6 +87,10 @@ struct JobOutcome {
     // A load's EXIF step: set once the file was read, before its kind is examined, so a
     // rejected file's EXIF state is shown too.
     std::optional<exif::ExifState> exif;
+    // The difference map of the output, when one was asked for (null when it could not be made).
+    std::optional<SharedDifferenceMap> differenceMap;
+    // Fit to size: the quality the search chose (the probe ran at it).
+    std::optional<QualityChoice> qualityChoice;
     QString error;                     // empty: the job succeeded
     bool failed() const { return !error.isEmpty(); }
 };

@@ -3,6 +3,7 @@
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
+#include "core/ssim.h"
 #include "imaging/batch_effects.h"
 #include "imaging/resize.h"
 #include "picture_makers.h"
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,11 @@ TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
         {"--out", out(), "--effect", "Contrast|300", in("one.png")},
         {"--out", out(), "--resize", "half", in("one.png")},
         {"--out", out(), "--quality", "101", in("one.png")},
+        {"--out", out(), "--quality", "50", "--max-size", "10", in("one.png")},
+        {"--out", out(), "--max-size", "10", "--min-ssim", "0.9", in("one.png")},
+        {"--out", out(), "--min-ssim", "0.9", "--quality", "50", in("one.png")},
+        {"--out", out(), "--max-size", "0", in("one.png")},
+        {"--out", out(), "--min-ssim", "2", in("one.png")},
         {"--out", out(), "--resize", "exact", "--x", "0", in("one.png")},
         {in("one.png")},
     };
@@ -145,6 +153,78 @@ TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettings) {
     };
     EXPECT_FALSE(rowsDiffer(0, 48));   // nothing at the top
     EXPECT_TRUE(rowsDiffer(72, 120));  // the text at the bottom
+}
+
+// The quality whose baseline encode of the picture is these bytes; 0 when none is.
+int qualityOf(const Picture& picture, const QByteArray& bytes) {
+    for (int quality = 1; quality <= 100; ++quality)
+        if (bytesOf(encodeJpeg(picture, {quality, false})) == bytes)
+            return quality;
+    return 0;
+}
+
+TEST_F(BatchCliTest, GoalsAreMetByEveryFileAtTheEdgeOfTheGoal) {
+    const Picture pictures[] = {test::makePhotoLikePicture(400, 300, 2), test::makeGradientPicture(300, 200),
+                                test::makePhotoLikePicture(200, 150, 9)};
+    const QString names[] = {"photo.jpg", "gradient.png", "small.bmp"};
+    writeAll(in(names[0]), bytesOf(encodeJpeg(pictures[0], {100, false})));
+    writeAll(in(names[1]), bytesOf(encodePng(pictures[1])));
+    writeAll(in(names[2]), bytesOf(encodeBmp(pictures[2])));
+    // What each file holds once loaded (the JPEG one lost a little on the way in).
+    const Picture loaded[] = {loadPicture(in(names[0])), pictures[1], pictures[2]};
+
+    constexpr std::int64_t kLimit = 8 * 1024;
+    const auto size = [](const Picture& picture, int quality) {
+        return std::int64_t(encodeJpeg(picture, {quality, false}).size());
+    };
+    const auto ssim = [](const Picture& picture, int quality) {
+        return structuralSimilarity(picture, decodeJpeg(encodeJpeg(picture, {quality, false})));
+    };
+    ASSERT_GT(size(loaded[0], 100), kLimit); // the limit bites
+    const struct {
+        QStringList goal;
+        std::function<void(const Picture&, int)> check; // the file's picture and chosen quality
+    } goals[] = {
+        {{"--max-size", "8"},
+         [&](const Picture& picture, int q) {
+             EXPECT_LE(size(picture, q), kLimit);
+             EXPECT_TRUE(q == 100 || size(picture, q + 1) > kLimit) << q;
+         }},
+        {{"--min-ssim", "0.95"},
+         [&](const Picture& picture, int q) {
+             EXPECT_GE(ssim(picture, q), 0.95);
+             EXPECT_TRUE(q == 1 || ssim(picture, q - 1) < 0.95) << q;
+         }},
+    };
+    for (const auto& goal : goals) {
+        SCOPED_TRACE(goal.goal.join(' ').toStdString());
+        const test::CliOutcome outcome =
+            runBatch(QStringList{"--out", out()} + goal.goal + QStringList{in(names[0]), in(names[1]), in(names[2])});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const QString output = out() + u'/' + QFileInfo(names[i]).completeBaseName() + ".jpg";
+            const int q = qualityOf(loaded[i], readAll(output));
+            ASSERT_GT(q, 0) << "not a baseline encode of the picture";
+            goal.check(loaded[i], q);
+        }
+    }
+}
+
+TEST_F(BatchCliTest, FilesOutOfReachOfTheSizeAreWrittenAtQualityOneWithANotice) {
+    const Picture noisy = test::makePhotoLikePicture(640, 480, 4);
+    ASSERT_GT(encodeJpeg(noisy, {1, false}).size(), 1024u);
+    writeAll(in("noisy.bmp"), bytesOf(encodeBmp(noisy)));
+    writeAll(in("flat.png"), bytesOf(encodePng(test::makeSolidPicture(16, 16, 40, 80, 120))));
+    const test::CliOutcome outcome = runBatch({"--out", out(), "--max-size", "1", in("noisy.bmp"), in("flat.png")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    ASSERT_EQ(outcome.lines.size(), 1);
+    EXPECT_TRUE(outcome.lines[0].startsWith("Done 2 pictures in ")) << outcome.lines[0].toStdString();
+    EXPECT_EQ(outcome.errors.trimmed(), in("noisy.bmp") + ": quality 1 is still larger than 1 KB");
+    EXPECT_EQ(readAll(out() + "/noisy.jpg"), bytesOf(encodeJpeg(noisy, {1, false})));
+    EXPECT_LE(QFileInfo(out() + "/flat.jpg").size(), 1024);
+    EXPECT_FALSE(QFileInfo::exists(programDir() + "/error.log"));
 }
 
 } // namespace

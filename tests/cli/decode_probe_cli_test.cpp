@@ -5,9 +5,11 @@
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
 #include "core/readout_texts.h"
+#include "core/ssim.h"
 #include "support/picture_makers.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,19 @@ TEST_F(DecodeProbeCliTest, UsageErrorsExitWithTwo) {
         {"probe", bmp, "--quality", "-1"},
         {"probe", bmp, "--progressive"},
         {"probe", bmp, bmp},
+        // The quality, a size and an SSIM exclude one another.
+        {"probe", bmp, "--quality", "50", "--max-size", "10"},
+        {"probe", bmp, "--quality", "50", "--min-ssim", "0.9"},
+        {"probe", bmp, "--max-size", "10", "--min-ssim", "0.9"},
+        {"probe", bmp, "--max-size", "0"},
+        {"probe", bmp, "--max-size", "-4"},
+        {"probe", bmp, "--max-size", "1.5"},
+        {"probe", bmp, "--max-size", "10KB"},
+        {"probe", bmp, "--min-ssim", "1.01"},
+        {"probe", bmp, "--min-ssim", "-0.1"},
+        {"probe", bmp, "--min-ssim", "0,9"},
+        {"probe", bmp, "--min-ssim", "nan"},
+        {"probe", bmp, "--min-ssim", "high"},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -104,7 +119,8 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
     const Outcome outcome = run({"probe", bmp, "--quality", "60", "--jpeg", path("out.jpg"), "--export-bmp",
                                  path("out.bmp"), "--export-png", path("out.png")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
-    const QStringList names = {"kind", "size", "input", "output", "bytes", "colour", "ratio", "difference"};
+    // No "quality" line: the quality was given, not chosen.
+    const QStringList names = {"kind", "size", "input", "output", "bytes", "colour", "ratio", "difference", "ssim"};
     ASSERT_EQ(outcome.lines.size(), names.size()) << outcome.lines.join('\n').toStdString();
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_TRUE(outcome.lines[i].startsWith(names[i] + ": ")) << outcome.lines[i].toStdString();
@@ -123,6 +139,10 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
     EXPECT_EQ(f["ratio"], *ratioText(inputKb, outputKb, QLocale::c()));
     EXPECT_TRUE(f["difference"].startsWith(probe_texts::kDifferencePrefix));
     const Picture output = decodeJpeg(jpeg);
+    const double ssim = structuralSimilarity(picture_, output);
+    EXPECT_GT(ssim, 0.5);
+    EXPECT_LT(ssim, 1.0);
+    EXPECT_EQ(f["ssim"], QString::number(ssim, 'f', 4));
     EXPECT_EQ(loadPicture(path("out.bmp")), output);
     EXPECT_EQ(loadPicture(path("out.png")), output);
 }
@@ -146,6 +166,95 @@ TEST_F(DecodeProbeCliTest, ProbeReadoutsFollowTheUsersLocaleAndSmallFilesKeepNoR
     EXPECT_EQ(f["colour"], "yellow");
     EXPECT_EQ(f["ratio"], probe_texts::kNotAvailable);
     EXPECT_EQ(f["difference"], "Input/Output visual diference: 0,00%");
+    EXPECT_EQ(f["ssim"], "1.0000"); // a '.' for scripts, whatever the locale
+}
+
+// The output of a probe run with a goal: the chosen quality, and the JPEG it wrote.
+struct GoalProbe {
+    int quality = 0;
+    Bytes jpeg;
+    QMap<QString, QString> fields;
+};
+
+TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
+    const QString bmp = put("in.bmp", encodeBmp(picture_));
+    const auto probe = [&](const QStringList& goal, bool progressive) {
+        QStringList arguments = QStringList{"probe", bmp, "--jpeg", path("goal.jpg")} + goal;
+        if (!progressive)
+            arguments << "--baseline";
+        QFile::remove(path("goal.jpg"));
+        const Outcome outcome = run(arguments);
+        GoalProbe result;
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.toStdString(); // goal reached: no notice
+        // The quality line is the last, after the SSIM.
+        const qsizetype ssimLine = outcome.lines.indexOf(QRegularExpression("ssim: .*"));
+        EXPECT_TRUE(ssimLine >= 0 && ssimLine + 2 == outcome.lines.size() &&
+                    outcome.lines[ssimLine + 1].startsWith("quality: "))
+            << outcome.lines.join('\n').toStdString();
+        result.fields = fields(outcome.lines);
+        result.quality = result.fields["quality"].toInt();
+        result.jpeg = readFile(path("goal.jpg"));
+        return result;
+    };
+
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const auto size = [&](int quality) {
+            return std::int64_t(encodeJpeg(picture_, {quality, progressive}).size());
+        };
+        // Two limits: the size of quality 40 rounded up to whole KB, that of 80 rounded down.
+        for (const std::int64_t kb : {(size(40) + 1023) / 1024, size(80) / 1024}) {
+            SCOPED_TRACE(kb);
+            const GoalProbe result = probe({"--max-size", QString::number(kb)}, progressive);
+            const int q = result.quality;
+            ASSERT_TRUE(q >= 1 && q <= 100) << q;
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, progressive}));
+            EXPECT_LE(std::int64_t(result.jpeg.size()), kb * 1024);
+            EXPECT_TRUE(q == 100 || size(q + 1) > kb * 1024) << q;
+            EXPECT_EQ(result.fields["bytes"], QString::number(result.jpeg.size()));
+        }
+    }
+
+    const auto ssim = [&](int quality) {
+        return structuralSimilarity(picture_, decodeJpeg(encodeJpeg(picture_, {quality, false})));
+    };
+    for (const double goal : {0.9, 0.98}) {
+        SCOPED_TRACE(goal);
+        const GoalProbe result = probe({"--min-ssim", QString::number(goal)}, true);
+        const int q = result.quality;
+        ASSERT_TRUE(q >= 1 && q <= 100) << q;
+        EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, true}));
+        EXPECT_GE(ssim(q), goal) << q;
+        EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
+        EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+    }
+}
+
+TEST_F(DecodeProbeCliTest, UnreachableGoalsProbeAtTheNearestEndWithANotice) {
+    const Picture noisy = test::makePhotoLikePicture(640, 480, 11);
+    const QString bmp = put("noisy.bmp", encodeBmp(noisy));
+    ASSERT_GT(encodeJpeg(noisy, {1, true}).size(), 1024u); // not even quality 1 fits in 1 KB
+
+    const struct {
+        QStringList goal;
+        const char* quality;
+        const char* notice;
+    } cases[] = {
+        {{"--max-size", "1"}, "1", "quality 1 is still larger than 1 KB"},
+        {{"--min-ssim", "1"}, "100", "quality 100 does not reach SSIM 1.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goal.join(' ').toStdString());
+        QFile::remove(path("end.jpg"));
+        const Outcome outcome = run(QStringList{"probe", bmp, "--jpeg", path("end.jpg")} + c.goal);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.errors.trimmed(), QString::fromLatin1(c.notice));
+        const auto f = fields(outcome.lines);
+        EXPECT_EQ(f["quality"], c.quality);
+        EXPECT_EQ(readFile(path("end.jpg")), encodeJpeg(noisy, {f["quality"].toInt(), true}));
+        EXPECT_TRUE(f.contains("difference") && f.contains("ssim"));
+    }
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace vistrel::test {
 
 struct Shown {
-    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour"
+    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour", "number"
     QString text;  // the message, or the dialog's filter / proposed name
 };
 
@@ -26,6 +26,7 @@ public:
     std::deque<std::optional<QString>> folderAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<std::optional<QColor>> colourAnswers;
+    std::deque<std::optional<int>> numberAnswers;
 
     QList<Shown> shown;
     std::optional<OpenFilesRequest> lastOpen;
@@ -72,6 +73,10 @@ public:
     std::optional<QColor> pickColour(QWidget*, const QColor&) override {
         shown.append({"colour", QString()});
         return take(colourAnswers, std::optional<QColor>());
+    }
+    std::optional<int> number(QWidget*, const NumberRequest& request) override {
+        shown.append({"number", QString::number(request.value)});
+        return take(numberAnswers, std::optional<int>());
     }
 
 private:

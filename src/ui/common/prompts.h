@@ -25,6 +25,14 @@ struct SaveFileRequest {
     QString fileName;       // proposed name
 };
 
+struct NumberRequest {
+    QString title;
+    QString label;
+    int value = 0;   // proposed
+    int minimum = 0;
+    int maximum = 0;
+};
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -41,6 +49,8 @@ public:
     virtual std::optional<QString> pickFolder(QWidget* parent, const QString& title, const QString& start) = 0;
     virtual std::optional<QFont> pickFont(QWidget* parent, const QFont& initial) = 0;
     virtual std::optional<QColor> pickColour(QWidget* parent, const QColor& initial) = 0;
+    // A whole number typed by the user, within the request's range; nothing when cancelled.
+    virtual std::optional<int> number(QWidget* parent, const NumberRequest& request) = 0;
 };
 
 // The prompts of the running program. Until one is installed, the Qt implementation is used.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QInputDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -87,6 +88,15 @@ public:
         if (!colour.isValid())
             return std::nullopt;
         return colour;
+    }
+
+    std::optional<int> number(QWidget* parent, const NumberRequest& request) override {
+        bool ok = false;
+        const int value = QInputDialog::getInt(parent, request.title, request.label, request.value, request.minimum,
+                                               request.maximum, 1, &ok);
+        if (!ok)
+            return std::nullopt;
+        return value;
     }
 };
 

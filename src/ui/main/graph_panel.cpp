@@ -80,13 +80,29 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     mark_->setColor(QColor(220, 40, 40));
     mark_->setBorderColor(QColor(220, 40, 40));
     chart_->addSeries(mark_);
+    foundMark_ = new QScatterSeries(chart_);
+    foundMark_->setObjectName(QStringLiteral("FoundMark"));
+    foundMark_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    foundMark_->setMarkerSize(11);
+    foundMark_->setColor(QColor(30, 90, 220));
+    foundMark_->setBorderColor(QColor(30, 90, 220));
+    chart_->addSeries(foundMark_);
+    targetLine_ = new QLineSeries(chart_);
+    targetLine_->setObjectName(QStringLiteral("TargetLine"));
+    QPen dashed(QColor(30, 90, 220));
+    dashed.setStyle(Qt::DashLine);
+    dashed.setWidth(1);
+    targetLine_->setPen(dashed);
+    chart_->addSeries(targetLine_);
     const QString qualityTitle = QString::fromUtf8(kQualityAxis);
     const QString sizeTitle = QString::fromUtf8(kSizeAxis);
     bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
     topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
     leftAxis_ = makeAxis(chart_, Qt::AlignLeft, sizeTitle);
     rightAxis_ = makeAxis(chart_, Qt::AlignRight, sizeTitle);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(mark_)}) {
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(mark_),
+                                    static_cast<QAbstractSeries*>(foundMark_),
+                                    static_cast<QAbstractSeries*>(targetLine_)}) {
         series->attachAxis(bottomAxis_);
         series->attachAxis(leftAxis_);
     }
@@ -236,11 +252,27 @@ void GraphPanel::markQuality(int quality) {
     updateMark();
 }
 
+void GraphPanel::markFoundQuality(int quality, double targetKb) {
+    foundQuality_ = quality;
+    targetKb_ = targetKb;
+    updateMark();
+}
+
 void GraphPanel::updateMark() {
     mark_->clear();
-    for (const graph::Point& point : points_)
+    foundMark_->clear();
+    targetLine_->clear();
+    for (const graph::Point& point : points_) {
         if (point.quality == markedQuality_)
             mark_->append(point.quality, point.kb);
+        if (point.quality == foundQuality_)
+            foundMark_->append(point.quality, point.kb);
+    }
+    // The limit is drawn only where it falls inside the plotted sizes' range.
+    if (!points_.empty() && targetKb_ > 0 && targetKb_ <= leftAxis_->max()) {
+        targetLine_->append(graph::kFirstQuality, targetKb_);
+        targetLine_->append(graph::kLastQuality, targetKb_);
+    }
 }
 
 void GraphPanel::showNearest(const QPointF& value) {

@@ -34,6 +34,10 @@ public:
     void enableCalc();
     // The editor's quality of the moment, marked on the line.
     void markQuality(int quality);
+    // The quality "Fit to size" found for a size of targetKb: its point is marked with a
+    // square and the size limit drawn as a dashed line.
+    void markFoundQuality(int quality, double targetKb);
+    int foundQuality() const { return foundQuality_; }
 
     const graph::Calculation& calculation() const { return calculation_; }
     // The plotted points, in plotting order.
@@ -64,11 +68,15 @@ private:
     graph::Calculation calculation_;
     std::vector<graph::Point> points_;
     int markedQuality_ = -1;
+    int foundQuality_ = -1;
+    double targetKb_ = 0;
 
     QChartView* Chart1 = nullptr;
     QChart* chart_ = nullptr;
     QLineSeries* Series1 = nullptr;
     QScatterSeries* mark_ = nullptr;
+    QScatterSeries* foundMark_ = nullptr;
+    QLineSeries* targetLine_ = nullptr;
     QValueAxis* bottomAxis_ = nullptr;
     QValueAxis* topAxis_ = nullptr;
     QValueAxis* leftAxis_ = nullptr;

@@ -121,6 +121,8 @@ TForm1::TForm1(QWidget* parent)
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
+    buildZoom();
+    buildQualityTools();
     setUpLanguage();
     Timer1->start();
 }
@@ -336,9 +338,12 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     sPanel7->setFixedWidth(208);
     sPanel300 = centred(controls_.make<QLabel>(status, "sPanel300", text(kNA)));
     sPanel300->setFixedWidth(159);
+    SsimPanel = centred(controls_.make<QLabel>(status, "SsimPanel", text(kNA), text(kSsimHint)));
+    SsimPanel->setFixedWidth(110);
     statusRow->addWidget(sLabel2);
     statusRow->addWidget(sPanel2, 1);
     statusRow->addWidget(sPanel7);
+    statusRow->addWidget(SsimPanel);
     statusRow->addWidget(sPanel300);
     layout->addWidget(status);
 }

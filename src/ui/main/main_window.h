@@ -31,6 +31,8 @@ class AmountPanel;
 class GpsView;
 class GraphPanel;
 class CaptionBar;
+class DifferenceLegend;
+class PaneZoom;
 class DigitDisplay;
 class FitPictureView;
 class PictureView;
@@ -116,6 +118,9 @@ public slots:
     void EXIF1Click();
     void GEObuttonClick();
     void GPSinfo1Click();
+    // Fit to size and the difference map (main_window_quality.cpp).
+    void Fittosize1Click();
+    void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts, a Language menu item chosen.
     void Button1Click();
     void Button2Click();
@@ -136,6 +141,12 @@ private:
     void buildPanes(QWidget* parent, QVBoxLayout* layout);
     void buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout);
     void buildMenus();
+    // The shared zoom of the two panes, its View menu items and readout (main_window_zoom.cpp).
+    void buildZoom();
+    // The difference map's menu item, button and legend, and the SSIM readout's place.
+    void buildQualityTools();
+    // The output pane shows the output picture, or its difference map while that is chosen.
+    void showOutputPane();
     void buildEffectsMenu();
     void connectModel();
     void shutdown();
@@ -225,22 +236,28 @@ private:
     QLabel* sLabel2 = nullptr;
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
+    QLabel* SsimPanel = nullptr;
+    DifferenceLegend* DifferenceLegend1 = nullptr;
     // Menus
     QMenu* EffectsMenu = nullptr;
     QAction* effectsToolsItem_ = nullptr;
     QAction* NA1 = nullptr;
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
+    QAction* Fittosize1 = nullptr;
+    QAction* Differencemap1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;
     QAction* GPSinfo1 = nullptr;
     QMenu* Language1 = nullptr;
+    QMenu* View1 = nullptr;
     // Panels
     AmountPanel* AmmountPanel = nullptr;
     ResizePanel* ResizePAnel = nullptr;
     GraphPanel* Graf = nullptr;
     GpsView* sGroupBox1 = nullptr;
+    PaneZoom* zoom_ = nullptr;
 
     QTimer* Timer1 = nullptr;
     UpdateFlow* updateFlow_ = nullptr;

@@ -44,6 +44,8 @@ void TForm1::buildMenus() {
     connect(c.item(edit, "Paste1", t(kMenuPaste), QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
             &TForm1::Paste1Click);
 
+    View1 = c.menu(MainMenu1, "View1", t(kMenuView));
+
     QMenu* tools = c.menu(MainMenu1, "ools1", t(kMenuTools));
     Multicompress1 = c.item(tools, "Multicompress1", t(kMenuMulti), QKeySequence(Qt::Key_F5));
     connect(Multicompress1, &QAction::triggered, this, &TForm1::sSpeedButton5Click);
@@ -52,6 +54,9 @@ void TForm1::buildMenus() {
     connect(Resize1, &QAction::triggered, this, &TForm1::sSpeedButton8Click);
     Compressiongraph1 = c.item(tools, "Compressiongraph1", t(kMenuGraph));
     Compressiongraph1->setEnabled(false);
+    Fittosize1 = c.item(tools, "Fittosize1", t(kMenuFitToSize), QKeySequence(Qt::CTRL | Qt::Key_T));
+    Fittosize1->setEnabled(false);
+    connect(Fittosize1, &QAction::triggered, this, &TForm1::Fittosize1Click);
     Copyright1 = c.submenu(tools, "Copyright1", t(kMenuCopyright));
     Copyright1->setEnabled(false);
     connect(c.item(Copyright1, "Addtopicture1", t(kMenuAddToPicture), QKeySequence(Qt::Key_F6)),

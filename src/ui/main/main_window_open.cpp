@@ -97,6 +97,7 @@ void TForm1::enablePictureCommands() {
     effectsToolsItem_->setEnabled(true);
     Resize1->setEnabled(true);
     Compressiongraph1->setEnabled(true);
+    Fittosize1->setEnabled(true);
     Multicompress1->setEnabled(true);
 }
 

@@ -33,14 +33,16 @@ void TForm1::connectModel() {
     connect(&model_, &EditorModel::probed, this, &TForm1::showProbeFigures);
 }
 
-ProbeParams TForm1::probeParams() const { return {QualityTrackbar->value(), settings_->read(keys::progressive)}; }
+ProbeParams TForm1::probeParams() const {
+    return {QualityTrackbar->value(), settings_->read(keys::progressive), Differencemap1->isChecked()};
+}
 
 void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }
 
 void TForm1::showProbeFigures() {
     const ProbeFigures& figures = *model_.figures();
     if (sPagecontrol2->currentIndex() == 0)
-        Image2->setPicture(model_.output());
+        showOutputPane();
     else
         JvSpecialImage1->setPicture(model_.output());
     settings_->write(keys::q, figures.quality);
@@ -50,6 +52,7 @@ void TForm1::showProbeFigures() {
     if (figures.ratioText)
         sPanel300->setText(*figures.ratioText);
     sPanel7->setText(figures.differenceText);
+    SsimPanel->setText(ssimText(figures.ssim, QLocale()));
 }
 
 void TForm1::QualityTrackbarChange(int position) { sPanel2->setText(qualityText(position)); }
@@ -71,6 +74,8 @@ void TForm1::sPagecontrol2Change(int) {
     // The "Output picture" tab gets the latest result back from "Preview".
     if (JvSpecialImage1->picture())
         Image2->setPicture(JvSpecialImage1->picture());
+    if (Differencemap1->isChecked())
+        showOutputPane();
     if (model_.hasPicture())
         runCompressionProbe();
 }

@@ -45,6 +45,7 @@ inline constexpr char kMenuEdit[] = "Edit";
 inline constexpr char kMenuUndo[] = "Undo";
 inline constexpr char kMenuCopy[] = "Copy";
 inline constexpr char kMenuPaste[] = "Paste";
+inline constexpr char kMenuView[] = "View";
 inline constexpr char kMenuTools[] = "Tools";
 inline constexpr char kMenuMulti[] = "Multi compress";
 inline constexpr char kMenuResize[] = "Resize";
@@ -93,6 +94,20 @@ inline constexpr char kCalc[] = "Calc";
 inline constexpr char kAbort[] = "Abort";
 inline constexpr char kAbortedByUser[] = "Aborted by user.";
 inline constexpr char kPointTip[] = "Quality %1: %2 KB";
+
+// Fit to size, difference map, SSIM readout
+inline constexpr char kMenuFitToSize[] = "Fit to size...";
+inline constexpr char kFitTitle[] = "Fit to size";
+inline constexpr char kFitPrompt[] = "Largest output size in KB:";
+inline constexpr char kFitUnreachable[] = "Even quality 1 gives %1 KB, more than %2 KB. Quality 1 is set.";
+inline constexpr char kMenuDifferenceMap[] = "Difference map";
+inline constexpr char kDifferenceMapHint[] =
+    "Where the output differs from the input: black is equal, white is the largest difference "
+    "on the scale";
+inline constexpr char kLegendHint[] =
+    "Difference per pixel (largest of the three channels, 0-255): white from %1 up; largest anywhere: %2";
+inline constexpr char kSsimHint[] = "Structural similarity (SSIM) of the output with the input, on luma: 1 is "
+                                    "identical";
 
 // EXIF indicator and GPS view
 inline constexpr char kExifPresent[] = "EXIF ";

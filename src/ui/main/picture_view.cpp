@@ -4,9 +4,45 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace vistrel {
 
 namespace {
+// 2 x 2 box average of blue, green, red at byte offsets 0, 1, 2 of each Step-byte pixel (the
+// byte order of both Format_BGR888 and Format_RGB32 on little-endian machines). An odd last
+// row or column averages with itself.
+template <int Step> void halveInto(const QImage& from, QImage& to) {
+    const int width = from.width(), height = from.height();
+    const int pairs = width / 2; // columns with a right neighbour
+    for (int y = 0; y < to.height(); ++y) {
+        const uchar* top = from.constScanLine(2 * y);
+        const uchar* bottom = from.constScanLine(std::min(2 * y + 1, height - 1));
+        auto* line = reinterpret_cast<QRgb*>(to.scanLine(y));
+        const auto average = [&](int a, int b) {
+            const auto sum = [&](int c) { return unsigned(top[a + c] + top[b + c] + bottom[a + c] + bottom[b + c] + 2) >> 2; };
+            return 0xff000000u | sum(2) << 16 | sum(1) << 8 | sum(0);
+        };
+        for (int x = 0; x < pairs; ++x)
+            line[x] = average(2 * x * Step, (2 * x + 1) * Step);
+        if (pairs < to.width())
+            line[pairs] = average((width - 1) * Step, (width - 1) * Step);
+    }
+}
+
+QImage halve(const QImage& from) {
+    QImage to((from.width() + 1) / 2, (from.height() + 1) / 2, QImage::Format_RGB32);
+    if (to.isNull())
+        return to;
+    if (from.format() == QImage::Format_BGR888)
+        halveInto<3>(from, to);
+    else
+        halveInto<4>(from, to);
+    return to;
+}
+
 // A QImage over the part of a picture inside rect, sharing its pixels.
 QImage region(const Picture& picture, const QRect& rect) {
     const QRect r = rect.intersected(QRect(0, 0, picture.width(), picture.height()));
@@ -23,9 +59,27 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 void PictureView::setPicture(SharedPicture picture) {
     picture_ = std::move(picture);
-    const QSize size = picture_ ? QSize(picture_->width(), picture_->height()) : QSize(0, 0);
-    setFixedSize(size);
+    levels_.clear();
+    fitToZoom();
     update();
+    emit pictureChanged();
+}
+
+void PictureView::setZoom(double factor) {
+    if (!(factor > 0) || !std::isfinite(factor) || factor == zoom_)
+        return;
+    zoom_ = factor;
+    fitToZoom();
+    update();
+}
+
+void PictureView::fitToZoom() {
+    if (!picture_ || picture_->empty()) {
+        setFixedSize(0, 0);
+        return;
+    }
+    const auto side = [this](int length) { return std::max(1, int(std::lround(length * zoom_))); };
+    setFixedSize(side(picture_->width()), side(picture_->height()));
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
@@ -36,10 +90,96 @@ void PictureView::paintEvent(QPaintEvent* event) {
     }
     // Only the exposed part is converted and drawn, so large pictures stay cheap to scroll.
     for (const QRect& rect : event->region()) {
-        const QImage part = region(*picture_, rect);
-        if (!part.isNull())
-            painter.drawImage(rect.topLeft(), part);
+        if (zoom_ > 1) {
+            paintEnlarged(painter, rect);
+        } else if (zoom_ < 1) {
+            paintReduced(painter, rect);
+        } else {
+            const QImage part = region(*picture_, rect);
+            if (!part.isNull())
+                painter.drawImage(rect.topLeft(), part);
+        }
     }
+}
+
+// Nearest neighbour: widget pixel x shows picture pixel floor((x + 0.5) / zoom), so every
+// picture pixel is a sharp block and the blocks of a JPEG stay visible.
+void PictureView::paintEnlarged(QPainter& painter, const QRect& rect) const {
+    const Picture& picture = *picture_;
+    QImage out(rect.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return;
+    const auto source = [this](int widget, int limit) {
+        return std::min(limit - 1, int((widget + 0.5) / zoom_));
+    };
+    std::vector<int> columns(std::size_t(rect.width()));
+    for (int x = 0; x < rect.width(); ++x)
+        columns[std::size_t(x)] = source(rect.x() + x, picture.width()) * 3;
+    int previous = -1;
+    for (int y = 0; y < rect.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const int sy = source(rect.y() + y, picture.height());
+        if (sy == previous) {
+            std::memcpy(line, out.constScanLine(y - 1), std::size_t(rect.width()) * sizeof(QRgb));
+            continue;
+        }
+        previous = sy;
+        const std::uint8_t* row = picture.row(sy);
+        for (int x = 0; x < rect.width(); ++x) {
+            const std::uint8_t* p = row + columns[std::size_t(x)];
+            line[x] = qRgb(p[2], p[1], p[0]);
+        }
+    }
+    painter.drawImage(rect.topLeft(), out);
+}
+
+// Smooth but cheap: the level at or just above the zoom (the picture, or a copy halved often
+// enough) is scaled by a factor between 1/2 and 1 over the exposed rectangle only.
+void PictureView::paintReduced(QPainter& painter, const QRect& rect) {
+    int index = 0;
+    while (std::ldexp(1.0, -(index + 1)) >= zoom_ * (1 - 1e-9))
+        ++index;
+    const QImage& source = index == 0 ? picture_->asQImage() : level(index);
+    if (source.isNull()) {
+        painter.fillRect(rect, Qt::black);
+        return;
+    }
+    const double scale = std::ldexp(zoom_, index); // level pixels to widget pixels
+    const QRect bounds = source.rect();
+    if (std::abs(scale - 1) < 1e-9) {
+        const QRect covered = rect.intersected(bounds);
+        if (covered != rect)
+            painter.fillRect(rect, Qt::black);
+        if (!covered.isEmpty())
+            painter.drawImage(covered.topLeft(), source, covered);
+        return;
+    }
+    // The level pixels under the exposed rectangle, with a margin of two so the filter never
+    // reaches an edge of the copy: neighbouring exposed rectangles join without a seam.
+    const QRect needed = QRect(QPoint(int(std::floor(rect.left() / scale)) - 2, int(std::floor(rect.top() / scale)) - 2),
+                               QPoint(int(std::ceil((rect.right() + 1) / scale)) + 2,
+                                      int(std::ceil((rect.bottom() + 1) / scale)) + 2))
+                             .intersected(bounds);
+    if (QRectF(0, 0, bounds.width() * scale, bounds.height() * scale).contains(QRectF(rect)) == false)
+        painter.fillRect(rect, Qt::black);
+    if (needed.isEmpty())
+        return;
+    const QImage piece(source.constScanLine(needed.y()) + needed.x() * (source.depth() / 8), needed.width(),
+                      needed.height(), source.bytesPerLine(), source.format());
+    painter.save();
+    painter.setClipRect(rect);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(QTransform(scale, 0, 0, scale, needed.x() * scale, needed.y() * scale), true);
+    painter.drawImage(QPointF(0, 0), piece);
+    painter.restore();
+}
+
+const QImage& PictureView::level(int index) {
+    while (int(levels_.size()) < index) {
+        const QImage from = levels_.empty() ? picture_->asQImage() : levels_.back();
+        levels_.push_back(halve(from));
+    }
+    return levels_[std::size_t(index - 1)];
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {

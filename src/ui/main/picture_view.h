@@ -1,13 +1,15 @@
 #pragma once
-// Widgets that show a picture. PictureView paints it at its own size (inside a scroll box);
-// FitPictureView centres it and scales it down to fit, never up. Both hold their own
-// immutable copy, shared between views without copying pixels.
+// Widgets that show a picture. PictureView paints it at a zoom factor (inside a scroll box):
+// above 1 each pixel becomes a sharp square, below 1 it is drawn smoothly from half-size
+// copies it builds when first needed. FitPictureView centres it and scales it down to fit,
+// never up. Both hold their own immutable copy, shared between views without copying pixels.
 #include "editor/editor_types.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace vistrel {
 
@@ -16,12 +18,21 @@ class PictureView : public QWidget {
 public:
     explicit PictureView(QWidget* parent = nullptr);
 
+    // The zoom factor is kept: a new picture is shown at the current factor.
     void setPicture(SharedPicture picture);
     const SharedPicture& picture() const { return picture_; }
 
+    // 1 draws one picture pixel per widget pixel. The widget takes the picture's size times
+    // the factor; a picture point p shows at widget point p * factor.
+    void setZoom(double factor);
+    double zoom() const { return zoom_; }
+
 signals:
+    // Positions are widget coordinates.
     void pressed(QPoint position);
     void moved(QPoint position, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // After every setPicture.
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,7 +40,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    void fitToZoom();
+    void paintEnlarged(QPainter& painter, const QRect& rect) const;
+    void paintReduced(QPainter& painter, const QRect& rect);
+    // The picture halved `index` times (index >= 1), built on first use from the one before.
+    const QImage& level(int index);
+
     SharedPicture picture_;
+    double zoom_ = 1.0;
+    std::vector<QImage> levels_; // levels_[i] is the picture halved i + 1 times
 };
 
 class FitPictureView : public QWidget {

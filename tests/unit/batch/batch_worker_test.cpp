@@ -6,14 +6,17 @@
 #include "core/jpeg_codec.h"
 #include "core/error.h"
 #include "core/picture_file.h"
+#include "core/ssim.h"
 #include "imaging/batch_effects.h"
 #include "imaging/resize.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace vistrel::batch {
@@ -167,6 +170,85 @@ TEST_F(ConvertFileTest, WritesTheBaselineEncodeOfThePipelineResult) {
     const Picture decoded = decodeJpeg(bytes);
     EXPECT_EQ(decoded.width(), 100);
     EXPECT_EQ(decoded.height(), 150);
+}
+
+TEST_F(ConvertFileTest, GoalsChooseTheQualityOnTheFinalPicture) {
+    // Resized and turned: a search on the file as read would find other qualities.
+    test::writeJpeg(input("g.jpg"), 320, 240, 3);
+    job_.resizeMode = ResizeMode::Fit;
+    job_.x = 160;
+    job_.y = 160;
+    job_.effects = {QStringLiteral("Rotate 90CW")};
+    Picture pipelined = loadPicture(input("g.jpg"));
+    resizeTo(pipelined, 160, 120);
+    applyBatchEffectEntry(pipelined, QStringLiteral("Rotate 90CW"));
+    const auto size = [&](int quality) { return std::int64_t(encodeJpeg(pipelined, {quality, false}).size()); };
+    const auto ssim = [&](int quality) {
+        return structuralSimilarity(pipelined, decodeJpeg(encodeJpeg(pipelined, {quality, false})));
+    };
+    const std::int64_t middle = size(50);
+    ASSERT_LT(size(1), middle);
+
+    const struct {
+        const char* name;
+        QualityRule rule;
+        bool missed;
+    } cases[] = {
+        {"fixed 0", QualityRule(0), false},
+        {"size within reach", QualityRule::largestWithin(middle), false},
+        {"size under quality 1", QualityRule::largestWithin(size(1) - 1), true},
+        {"ssim within reach", QualityRule::smallestReaching(0.95), false},
+        {"ssim above quality 100", QualityRule::smallestReaching(1.0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        job_.quality = c.rule;
+        const FileOutcome outcome = convertFile(input("g.jpg"), job_);
+        ASSERT_TRUE(outcome.failedStage.isEmpty());
+        EXPECT_EQ(outcome.goalMissed, c.missed);
+        const int q = outcome.quality;
+        ASSERT_TRUE(q >= 1 && q <= 100) << q;
+        EXPECT_EQ(test::readAll(outcome.outputPath), test::toByteArray(encodeJpeg(pipelined, {q, false})));
+        switch (c.rule.goal) {
+        case QualityRule::Goal::Fixed:
+            EXPECT_EQ(q, 1); // 0 encodes as 1
+            break;
+        case QualityRule::Goal::MaxBytes:
+            if (c.missed) {
+                EXPECT_EQ(q, 1);
+            } else {
+                EXPECT_LE(outcome.outputBytes, c.rule.maxBytes);
+                EXPECT_TRUE(q == 100 || size(q + 1) > c.rule.maxBytes) << q;
+            }
+            break;
+        case QualityRule::Goal::MinSsim:
+            if (c.missed) {
+                EXPECT_EQ(q, 100);
+                EXPECT_LT(ssim(100), c.rule.minSsim);
+            } else {
+                EXPECT_GE(ssim(q), c.rule.minSsim) << q;
+                EXPECT_TRUE(q == 1 || ssim(q - 1) < c.rule.minSsim) << q;
+            }
+            break;
+        }
+    }
+}
+
+TEST(MissedGoalNotice, NamesTheQualityAndTheGoal) {
+    const struct {
+        QualityRule rule;
+        int quality;
+        const char* expected;
+    } cases[] = {
+        {QualityRule::largestWithin(200 * 1024), 1, "quality 1 is still larger than 200 KB"},
+        {QualityRule::largestWithin(1500), 1, "quality 1 is still larger than 1500 bytes"},
+        {QualityRule::smallestReaching(0.999), 100, "quality 100 does not reach SSIM 0.9990"},
+    };
+    // The figures keep their '.' under a locale that writes a comma.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto& c : cases)
+        EXPECT_EQ(missedGoalNotice(c.rule, c.quality), QString::fromLatin1(c.expected));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(ConvertFileTest, StampsOnceAfterTheLastEffect) {

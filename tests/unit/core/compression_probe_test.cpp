@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/ssim.h"
 
 #include "support/picture_makers.h"
 
@@ -26,6 +27,9 @@ TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
     EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
     EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
+    ASSERT_TRUE(result.ssim.has_value());
+    EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+    EXPECT_LT(*result.ssim, 1.0);
 }
 
 TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {
@@ -47,6 +51,7 @@ TEST(CompressionProbe, DifferenceIsNotAvailableWhenTheInputViewDoesNotMatch) {
     for (const Picture& view : {Picture(), test::makeGradientPicture(30, 40)}) {
         const ProbeResult result = runCompressionProbe(working, view, 74, true, 10, kPoint);
         EXPECT_EQ(result.differenceText, probe_texts::kNotAvailable);
+        EXPECT_FALSE(result.ssim.has_value());
         EXPECT_FALSE(result.jpeg.empty()) << "the other outputs are not affected";
         EXPECT_EQ(result.decoded.width(), 40);
     }

@@ -67,6 +67,13 @@ TEST(DifferenceText, TwoDecimalsWithTheLocalesSeparatorAndNoGrouping) {
     }
 }
 
+TEST(SsimText, FourDecimalsWithTheLocalesSeparatorOrNotAvailable) {
+    EXPECT_EQ(ssimText(0.98765, kComma), QString("SSIM: 0,9877"));
+    EXPECT_EQ(ssimText(1.0, kPoint), QString("SSIM: 1.0000"));
+    EXPECT_EQ(ssimText(0.00004, kPoint), QString("SSIM: 0.0000"));
+    EXPECT_EQ(ssimText(std::nullopt, kComma), QString("SSIM: N/A"));
+}
+
 TEST(SizeColour, EqualIsYellowSmallerOutputLimeLargerRed) {
     const struct {
         int input, output;

@@ -1,0 +1,31 @@
+#pragma once
+// The three ways a subcommand's JPEG quality is given, shared by probe and batch: a fixed
+// --quality Q, or a goal the quality is searched for, --max-size KB (the largest quality whose
+// output fits in KB * 1024 bytes) or --min-ssim S (the smallest whose SSIM reaches S). At most
+// one of them; none means the subcommand's default quality.
+#include "batch/quality_rule.h"
+
+#include <CLI/App.hpp>
+
+#include <string>
+
+namespace vistrel::cli {
+
+class QualityOptions {
+public:
+    // Puts the three options on the app; qualityHelp describes --quality with its default.
+    void declare(CLI::App& app, const std::string& qualityHelp);
+
+    // The rule the command line gives, or a fixed defaultQuality when it gives none. Throws
+    // UsageError for a value out of range: a quality outside 0..100 (with rangeMessage), a size
+    // that is not a positive whole number, an SSIM that is not a number from 0 to 1.
+    batch::QualityRule rule(int defaultQuality, const char* rangeMessage) const;
+
+private:
+    std::string quality_, maxSize_, minSsim_;
+    const CLI::Option* qualityOption_ = nullptr;
+    const CLI::Option* maxSizeOption_ = nullptr;
+    const CLI::Option* minSsimOption_ = nullptr;
+};
+
+} // namespace vistrel::cli

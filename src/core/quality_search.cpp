@@ -1,0 +1,90 @@
+#include "quality_search.h"
+
+#include "core/jpeg_codec.h"
+#include "core/ssim.h"
+
+namespace vistrel {
+
+namespace {
+
+// The search's bounds: qualities 1..100, with 0 and 101 standing for "below every quality"
+// and "above every quality" so that "none meets the goal" is an answer like any other.
+constexpr int kBelow = 0;
+constexpr int kAbove = 101;
+
+void checkCancel(const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw Cancelled();
+}
+
+// What one encode of the search found.
+struct Trial {
+    std::int64_t bytes = 0;
+    double ssim = 0;
+};
+
+} // namespace
+
+QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
+                                   const std::atomic<bool>* cancel) {
+    // Invariant: quality `fits` fits (or is kBelow), quality `tooLarge` does not (or is kAbove).
+    int fits = kBelow, tooLarge = kAbove;
+    Trial trials[kAbove + 1];
+    QualityChoice choice;
+    // Reused by every encode of the search, so that later encodes write into memory already had.
+    Bytes baseline, rewritten;
+    while (tooLarge - fits > 1) {
+        checkCancel(cancel);
+        const int quality = (fits + tooLarge) / 2;
+        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        std::int64_t size = std::int64_t(baseline.size());
+        if (progressive) {
+            transcodeToProgressive(baseline, rewritten, cancel);
+            size = std::int64_t(rewritten.size());
+        }
+        ++choice.encodes;
+        trials[quality].bytes = size;
+        if (size <= maxBytes)
+            fits = quality;
+        else
+            tooLarge = quality;
+    }
+    // Each end the search settles on was encoded, except the stand-ins; when nothing fits,
+    // quality 1 was encoded and found too large.
+    choice.reached = fits != kBelow;
+    choice.quality = choice.reached ? fits : 1;
+    choice.bytes = trials[choice.quality].bytes;
+    return choice;
+}
+
+QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
+                                      const std::atomic<bool>* cancel, int ssimThreads) {
+    // Invariant: quality `reaches` reaches the figure (or is kAbove), `fallsShort` does not (or
+    // is kBelow).
+    int fallsShort = kBelow, reaches = kAbove;
+    Trial trials[kAbove + 1];
+    QualityChoice choice;
+    Bytes jpeg;
+    Picture decoded;
+    while (reaches - fallsShort > 1) {
+        checkCancel(cancel);
+        const int quality = (fallsShort + reaches) / 2;
+        encodeJpeg(working, JpegEncodeSettings{quality, false}, jpeg, cancel);
+        decodeJpeg(jpeg, decoded, cancel);
+        const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
+        ++choice.encodes;
+        trials[quality] = {std::int64_t(jpeg.size()), ssim};
+        if (ssim >= minSsim)
+            reaches = quality;
+        else
+            fallsShort = quality;
+    }
+    // When no quality reaches the figure, quality 100 was encoded and fell short.
+    choice.reached = reaches != kAbove;
+    choice.quality = choice.reached ? reaches : 100;
+    choice.bytes = trials[choice.quality].bytes;
+    choice.ssim = trials[choice.quality].ssim;
+    return choice;
+}
+
+} // namespace vistrel

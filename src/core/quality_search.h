@@ -1,0 +1,38 @@
+#pragma once
+// Choosing the JPEG quality by a goal instead of by hand: the largest quality whose output
+// fits a size, or the smallest whose SSIM against the input reaches a figure. Both are binary
+// searches over qualities 1..100 with the compression probe's own encoder (a baseline encode,
+// rewritten as progressive when the output is progressive), at most 7 encodes each, since
+// 2^7 >= 101 candidate answers (100 qualities and "none").
+#include "core/picture.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace vistrel {
+
+struct QualityChoice {
+    int quality = 1;          // the quality chosen (1..100)
+    bool reached = false;     // false: no quality meets the goal; quality is the nearest end
+                              // (1 for a size, 100 for an SSIM)
+    std::int64_t bytes = 0;   // output size at `quality`, when it was encoded during the search
+                              // (always for a size goal); 0 otherwise
+    double ssim = 0;          // SSIM at `quality` for an SSIM goal; 0 for a size goal
+    int encodes = 0;          // encodes the search made
+};
+
+// The largest quality whose output (progressive or baseline, as the probe writes it) is at
+// most maxBytes. When even quality 1 is larger: {1, reached = false, bytes of quality 1}.
+// Throws Cancelled when cancel becomes true, Error when the encoder fails.
+QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
+                                   const std::atomic<bool>* cancel = nullptr);
+
+// The smallest quality whose decoded output has an SSIM against `working` of at least
+// minSsim. When even quality 100 falls short: {100, reached = false}. Progressive and
+// baseline decode to the same pixels, so only baseline files are encoded. The SSIM runs on
+// up to `ssimThreads` threads (0: one per processor; a caller that already keeps every
+// processor busy, like a batch worker, passes 1).
+QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
+                                      const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0);
+
+} // namespace vistrel

@@ -1,0 +1,25 @@
+#pragma once
+// Structural similarity (SSIM) of two pictures on luma, in the usual form: an 11 x 11
+// Gaussian window (sigma 1.5), K1 = 0.01, K2 = 0.03, dynamic range 255, averaged over every
+// window position that lies wholly inside the picture. Luma is Y = 0.299 R + 0.587 G + 0.114 B
+// computed in floating point (no rounding to 8 bits), the same weights a JPEG encoder uses.
+#include "core/picture.h"
+
+#include <atomic>
+
+namespace vistrel {
+
+// The side of the window and its standard deviation.
+inline constexpr int kSsimWindow = 11;
+inline constexpr double kSsimSigma = 1.5;
+
+// The mean SSIM of a against b: 1 for identical pictures, lower the more their structure
+// differs. A side shorter than the window uses a window of that side's length (the Gaussian's
+// taps nearest its centre, weights renormalised to sum 1), so every picture gets a figure.
+// Runs on up to `threads` threads (0: one per processor). Throws Error("Cannot compare
+// bitmaps") when either picture is empty or the sizes differ, and Cancelled when cancel
+// becomes true.
+double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
+                            const std::atomic<bool>* cancel = nullptr);
+
+} // namespace vistrel

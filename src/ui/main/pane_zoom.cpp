@@ -1,0 +1,166 @@
+#include "ui/main/pane_zoom.h"
+
+#include "ui/common/control_registry.h"
+#include "ui/main/picture_view.h"
+#include "ui/main/zoom_texts.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace vistrel {
+
+namespace {
+QString text(const char* literal) { return QString::fromUtf8(literal); }
+
+// Factors closer than this count as equal (a fit factor of 0.4999999 is not below 50%).
+constexpr double kSame = 1e-6;
+constexpr int kNotch = 120; // wheel angle of one notch, in eighths of a degree
+
+QSize pictureSize(const PictureView* view) {
+    const SharedPicture& picture = view->picture();
+    return picture ? QSize(picture->width(), picture->height()) : QSize();
+}
+} // namespace
+
+PaneZoom::PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rightBox, PictureView* rightView,
+                   QObject* parent)
+    : QObject(parent), leftBox_(leftBox), leftView_(leftView), rightBox_(rightBox), rightView_(rightView) {
+    for (QScrollArea* box : {leftBox_, rightBox_})
+        box->viewport()->installEventFilter(this);
+    for (PictureView* view : {leftView_, rightView_}) {
+        view->setZoom(factor_);
+        connect(view, &PictureView::pictureChanged, this, &PaneZoom::refit);
+    }
+}
+
+void PaneZoom::addMenuItems(ControlBuilder& controls, QMenu* menu) {
+    using namespace zoom_texts;
+    QAction* in = controls.item(menu, "Zoomin1", text(kMenuZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    // Ctrl+= as well: on many keyboards "+" needs Shift on the same key.
+    in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    connect(in, &QAction::triggered, this, &PaneZoom::zoomIn);
+    connect(controls.item(menu, "Zoomout1", text(kMenuZoomOut), QKeySequence(Qt::CTRL | Qt::Key_Minus)),
+            &QAction::triggered, this, &PaneZoom::zoomOut);
+    connect(controls.item(menu, "Actualsize1", text(kMenuActualSize), QKeySequence(Qt::CTRL | Qt::Key_0)),
+            &QAction::triggered, this, &PaneZoom::actualSize);
+    connect(controls.item(menu, "Zoomtofit1", text(kMenuFit), QKeySequence(Qt::CTRL | Qt::Key_9)),
+            &QAction::triggered, this, &PaneZoom::fit);
+}
+
+void PaneZoom::setReadout(QLabel* label) {
+    readout_ = label;
+    showFactor();
+}
+
+void PaneZoom::step(int notches, QScrollArea* box, QPointF anchor) {
+    double factor = factor_;
+    for (; notches > 0; --notches) {
+        const auto next = std::find_if(kSteps.begin(), kSteps.end(),
+                                       [&](int percent) { return percent / 100.0 > factor * (1 + kSame); });
+        if (next == kSteps.end())
+            break;
+        factor = *next / 100.0;
+    }
+    for (; notches < 0; ++notches) {
+        const auto next = std::find_if(kSteps.rbegin(), kSteps.rend(),
+                                       [&](int percent) { return percent / 100.0 < factor * (1 - kSame); });
+        if (next == kSteps.rend())
+            break;
+        factor = *next / 100.0;
+    }
+    if (factor == factor_)
+        return;
+    fitting_ = false;
+    apply(factor, box, anchor);
+}
+
+void PaneZoom::zoomIn() { step(1, rightBox_, centre()); }
+
+void PaneZoom::zoomOut() { step(-1, rightBox_, centre()); }
+
+void PaneZoom::actualSize() {
+    fitting_ = false;
+    apply(1.0, rightBox_, centre());
+}
+
+void PaneZoom::fit() {
+    fitting_ = true;
+    apply(fitFactor(), rightBox_, centre());
+}
+
+void PaneZoom::refit() {
+    if (fitting_ && !applying_)
+        apply(fitFactor(), rightBox_, centre());
+}
+
+void PaneZoom::apply(double factor, QScrollArea* box, QPointF anchor) {
+    // The picture point under the anchor, before and after.
+    const QPointF scroll(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
+    const QPointF point = (scroll + anchor) / factor_;
+    factor_ = factor;
+    applying_ = true;
+    leftView_->setZoom(factor);
+    rightView_->setZoom(factor);
+    const QPointF target = point * factor - anchor;
+    for (QScrollArea* each : {leftBox_, rightBox_}) {
+        each->horizontalScrollBar()->setValue(int(std::lround(target.x())));
+        each->verticalScrollBar()->setValue(int(std::lround(target.y())));
+    }
+    applying_ = false;
+    showFactor();
+}
+
+double PaneZoom::fitFactor() const {
+    const QSize picture = pictureSize(leftView_).expandedTo(pictureSize(rightView_));
+    if (picture.isEmpty())
+        return 1.0;
+    // The whole picture in the smaller pane, scroll bars not counted (a fitted picture needs
+    // none).
+    QSize room(INT_MAX, INT_MAX);
+    for (const QScrollArea* box : {leftBox_, rightBox_})
+        room = room.boundedTo(box->maximumViewportSize());
+    if (room.isEmpty())
+        return factor_;
+    return std::min({1.0, double(room.width()) / picture.width(), double(room.height()) / picture.height()});
+}
+
+QPointF PaneZoom::centre() const { return QRectF(rightBox_->viewport()->rect()).center(); }
+
+void PaneZoom::showFactor() {
+    if (!readout_)
+        return;
+    const int percent = std::max(1, int(std::lround(factor_ * 100)));
+    readout_->setText(text(fitting_ ? zoom_texts::kReadoutFit : zoom_texts::kReadout).arg(percent));
+}
+
+bool PaneZoom::eventFilter(QObject* watched, QEvent* event) {
+    QScrollArea* box = watched == leftBox_->viewport() ? leftBox_ : watched == rightBox_->viewport() ? rightBox_ : nullptr;
+    if (!box)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // Fine-grained wheels send fractions of a notch; they add up to whole steps.
+        wheelRest_ += wheel->angleDelta().y();
+        const int notches = wheelRest_ / kNotch;
+        wheelRest_ -= notches * kNotch;
+        if (notches != 0)
+            step(notches, box, wheel->position());
+        return true;
+    }
+    if (event->type() == QEvent::Resize)
+        refit();
+    return false;
+}
+
+} // namespace vistrel

@@ -1,0 +1,184 @@
+// The editor's quality tools: "Fit to size" finds the highest quality under a size and sets
+// the slider there (and says so when even quality 1 is too large), the difference map replaces
+// the output picture while it is chosen and follows every probe, and the SSIM readout shows the
+// output's similarity with the input.
+#include "core/difference_map.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
+#include "core/readout_texts.h"
+#include "core/settings_keys.h"
+#include "core/ssim.h"
+#include "editor_harness.h"
+#include "picture_makers.h"
+#include "ui/main/difference_legend.h"
+#include "ui/main/graph_panel.h"
+#include "ui/main/main_window_texts.h"
+#include "ui/main/picture_view.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLocale>
+#include <QSlider>
+
+using namespace vistrel;
+using vistrel::test::EditorHarness;
+
+namespace {
+
+void open(EditorHarness& h, const Picture& picture) {
+    const QString path = h.folder() + QStringLiteral("photo.png");
+    writePngFile(path, picture);
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+}
+
+QAction* action(EditorHarness& h, const char* name) { return h.editor->findChild<QAction*>(QString::fromLatin1(name)); }
+
+// The output size the editor's probe writes at a quality: baseline, rewritten progressive.
+qint64 progressiveSize(const Picture& picture, int quality) {
+    const Bytes baseline = encodeJpeg(picture, {quality, false});
+    Bytes progressive;
+    transcodeToProgressive(baseline, progressive);
+    return qint64(progressive.size());
+}
+
+} // namespace
+
+class QualityToolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fitToSizeSetsTheHighestFittingQuality_data();
+    void fitToSizeSetsTheHighestFittingQuality();
+    void fitToSizeBelowQualityOneSaysSoAndSetsOne();
+    void cancelledFitChangesNothing();
+    void differenceMapFollowsTheProbes();
+    void ssimReadoutMatchesTheOutput();
+};
+
+void QualityToolsTest::fitToSizeSetsTheHighestFittingQuality_data() {
+    QTest::addColumn<int>("quality"); // the target is the output size at this quality, in KB
+    QTest::newRow("around 40") << 40;
+    QTest::newRow("around 85") << 85;
+}
+
+void QualityToolsTest::fitToSizeSetsTheHighestFittingQuality() {
+    QFETCH(int, quality);
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Picture picture = test::makePhotoLikePicture(640, 480, 7);
+    open(h, picture);
+    const int targetKb = int((progressiveSize(picture, quality) + 1023) / 1024);
+    h.prompts.numberAnswers.push_back(targetKb);
+    editor.Fittosize1Click();
+    test::settle();
+
+    const int found = h.find<QSlider>("QualityTrackbar")->value();
+    QVERIFY(progressiveSize(picture, found) <= qint64(targetKb) * 1024);
+    if (found < 100)
+        QVERIFY(progressiveSize(picture, found + 1) > qint64(targetKb) * 1024);
+    // The probe ran at the found quality: its output is what the window shows and saves.
+    QCOMPARE(editor.model().figures()->quality, found);
+    QCOMPARE(qint64(test::output(editor).size()), progressiveSize(picture, found));
+    QCOMPARE(editor.settings().read(keys::q), found);
+    QCOMPARE(editor.settings().read(keys::fitkb), targetKb);
+    QCOMPARE(h.find<GraphPanel>("Graf")->foundQuality(), found);
+    QCOMPARE(h.prompts.count("information"), 0);
+    // The dialog proposes the last size next time.
+    h.prompts.numberAnswers.push_back(std::nullopt);
+    editor.Fittosize1Click();
+    QCOMPARE(h.prompts.messages("number").last(), QString::number(targetKb));
+}
+
+void QualityToolsTest::fitToSizeBelowQualityOneSaysSoAndSetsOne() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Picture picture = test::makePhotoLikePicture(800, 600, 3);
+    open(h, picture);
+    h.find<QSlider>("QualityTrackbar")->setValue(90);
+    h.prompts.numberAnswers.push_back(1);
+    editor.Fittosize1Click();
+    test::settle();
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 1);
+    QCOMPARE(editor.model().figures()->quality, 1);
+    const qint64 smallestKb = (progressiveSize(picture, 1) + 1023) / 1024;
+    QCOMPARE(h.prompts.messages("information"),
+             QStringList{QString::fromUtf8(main_texts::kFitUnreachable).arg(smallestKb).arg(1)});
+}
+
+void QualityToolsTest::cancelledFitChangesNothing() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    // Before any picture the command asks nothing.
+    editor.Fittosize1Click();
+    QCOMPARE(h.prompts.count("number"), 0);
+    open(h, test::makeGradientPicture(200, 100));
+    const Bytes before = test::output(editor);
+    const int quality = h.find<QSlider>("QualityTrackbar")->value();
+    editor.Fittosize1Click(); // no answer queued: cancelled
+    test::settle();
+    QCOMPARE(h.prompts.count("number"), 1);
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), quality);
+    QVERIFY(test::output(editor) == before);
+}
+
+void QualityToolsTest::differenceMapFollowsTheProbes() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    open(h, test::makePhotoLikePicture(320, 240, 11));
+    auto* image2 = h.find<PictureView>("Image2");
+    auto* legend = h.find<DifferenceLegend>("DifferenceLegend1");
+    QCOMPARE(image2->picture(), editor.model().output());
+    QVERIFY(!legend->isVisibleTo(&editor));
+
+    action(h, "Differencemap1")->setChecked(true);
+    test::settle();
+    const SharedDifferenceMap map = editor.model().differenceMap();
+    QVERIFY(map);
+    // The pane shows the map of this very output against the input.
+    const DifferenceMap expected = makeDifferenceMap(*editor.model().inputView(), *editor.model().output());
+    QVERIFY(image2->picture()->operator==(expected.heat));
+    QCOMPARE(map->fullScale, expected.fullScale);
+    QVERIFY(map->largest > 0);
+    QVERIFY(legend->isVisibleTo(&editor));
+    QCOMPARE(legend->fullScale(), expected.fullScale);
+
+    // A probe at another quality brings its own map while the view stays chosen.
+    h.find<QSlider>("QualityTrackbar")->setValue(10);
+    editor.runCompressionProbe();
+    test::settle();
+    const DifferenceMap atTen = makeDifferenceMap(*editor.model().inputView(), *editor.model().output());
+    QVERIFY(editor.model().differenceMap() != map);
+    QVERIFY(image2->picture()->operator==(atTen.heat));
+
+    // Switched off: the output picture again, and the map's memory is given back.
+    action(h, "Differencemap1")->setChecked(false);
+    test::settle();
+    QCOMPARE(image2->picture(), editor.model().output());
+    QVERIFY(!editor.model().differenceMap());
+    QVERIFY(!legend->isVisibleTo(&editor));
+    editor.runCompressionProbe();
+    test::settle();
+    QVERIFY(!editor.model().differenceMap());
+}
+
+void QualityToolsTest::ssimReadoutMatchesTheOutput() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    auto* panel = h.find<QLabel>("SsimPanel");
+    QCOMPARE(panel->text(), QString::fromUtf8(main_texts::kNA));
+    open(h, test::makePhotoLikePicture(300, 200, 5));
+    const double ssim = structuralSimilarity(*editor.model().inputView(), *editor.model().output());
+    QVERIFY(ssim > 0.5 && ssim < 1.0);
+    QCOMPARE(*editor.model().figures()->ssim, ssim);
+    QCOMPARE(panel->text(), ssimText(ssim, QLocale()));
+
+    // A lower quality harms the structure more.
+    h.find<QSlider>("QualityTrackbar")->setValue(5);
+    editor.runCompressionProbe();
+    test::settle();
+    QVERIFY(*editor.model().figures()->ssim < ssim);
+}
+
+QTEST_MAIN(QualityToolsTest)
+#include "quality_tools_test.moc"

@@ -1,0 +1,148 @@
+#include "core/jpeg_codec.h"
+#include "core/quality_search.h"
+#include "core/ssim.h"
+
+#include "support/picture_makers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace vistrel {
+namespace {
+
+// Every byte from a xorshift generator: the hardest picture to compress.
+Picture makeNoisePicture(int width, int height) {
+    Picture p(width, height);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < p.byteSize(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p.data()[i] = std::uint8_t(state >> 24);
+    }
+    return p;
+}
+
+struct Sample {
+    const char* name;
+    Picture picture;
+};
+
+std::array<Sample, 3> samples() {
+    return {Sample{"smooth gradient", test::makeGradientPicture(96, 64)},
+            Sample{"noise", makeNoisePicture(96, 64)},
+            Sample{"photo-like", test::makePhotoLikePicture(96, 64, 11)}};
+}
+
+// Index q: what quality q gives, found the slow way for every quality (index 0 unused).
+using PerQuality = std::array<double, 101>;
+
+TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
+    for (const Sample& sample : samples()) {
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(std::string(sample.name) + (progressive ? ", progressive" : ", baseline"));
+            // A direct encode, not the search's own baseline-then-rewrite: the two must agree.
+            PerQuality size{};
+            for (int q = 1; q <= 100; ++q)
+                size[q] = double(encodeJpeg(sample.picture, {q, progressive}).size());
+            const auto expected = [&](double target) {
+                int best = 0;
+                for (int q = 1; q <= 100; ++q)
+                    if (size[q] <= target)
+                        best = q;
+                return best;
+            };
+            // Sizes exactly at a quality's output and one byte short of it, between two
+            // qualities, and beyond either end.
+            std::vector<double> targets{size[1] - 1, 1, 0, -1, 1e12, size[100], size[100] - 1};
+            for (const int q : {1, 2, 13, 50, 74, 99})
+                targets.insert(targets.end(),
+                               {size[q], size[q] - 1, std::floor((size[q] + size[q + 1]) / 2)});
+            for (const double target : targets) {
+                SCOPED_TRACE("target " + std::to_string(std::int64_t(target)));
+                const QualityChoice choice =
+                    largestQualityWithin(sample.picture, std::int64_t(target), progressive);
+                const int best = expected(target);
+                EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
+                EXPECT_EQ(choice.reached, best != 0);
+                EXPECT_EQ(double(choice.bytes), size[choice.quality]);
+                EXPECT_LE(choice.encodes, 7);
+                EXPECT_GE(choice.encodes, 6);
+                EXPECT_EQ(choice.ssim, 0.0);
+            }
+        }
+    }
+}
+
+TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
+    for (const Sample& sample : samples()) {
+        SCOPED_TRACE(sample.name);
+        PerQuality ssim{}, size{};
+        for (int q = 1; q <= 100; ++q) {
+            const Bytes jpeg = encodeJpeg(sample.picture, {q, false});
+            size[q] = double(jpeg.size());
+            ssim[q] = structuralSimilarity(sample.picture, decodeJpeg(jpeg));
+        }
+        // SSIM does not always grow with the quality (a few steps of a small picture go down
+        // a little), and a binary search then finds a quality that reaches the figure right
+        // after one that does not, though not always the smallest such. It is the smallest
+        // whenever every quality above it reaches the figure too.
+        const auto smallest = [&](double target) {
+            for (int q = 1; q <= 100; ++q)
+                if (ssim[q] >= target)
+                    return q;
+            return 0;
+        };
+        const auto reachedFromThereOn = [&](int from, double target) {
+            for (int q = from; q <= 100; ++q)
+                if (ssim[q] < target)
+                    return false;
+            return true;
+        };
+        std::vector<double> targets{0.0, -1.0, ssim[100], std::nextafter(ssim[100], 2.0), 1.0, 1.5};
+        for (const int q : {1, 2, 30, 60, 85, 97})
+            targets.insert(targets.end(),
+                           {ssim[q], std::nextafter(ssim[q], 2.0), (ssim[q] + ssim[q + 1]) / 2});
+        int exact = 0;
+        for (const double target : targets) {
+            SCOPED_TRACE("target " + std::to_string(target));
+            const QualityChoice choice = smallestQualityReaching(sample.picture, target);
+            const int q = choice.quality;
+            EXPECT_EQ(choice.ssim, ssim[q]);
+            EXPECT_EQ(double(choice.bytes), size[q]);
+            EXPECT_LE(choice.encodes, 7);
+            EXPECT_GE(choice.encodes, 6);
+            if (choice.reached) {
+                EXPECT_GE(ssim[q], target);
+                if (q > 1)
+                    EXPECT_LT(ssim[q - 1], target);
+            } else {
+                EXPECT_EQ(q, 100);
+                EXPECT_LT(ssim[100], target);
+            }
+            const int best = smallest(target);
+            if (best == 0 || reachedFromThereOn(best, target)) {
+                ++exact;
+                EXPECT_EQ(q, best == 0 ? 100 : best);
+                EXPECT_EQ(choice.reached, best != 0);
+            }
+        }
+        // The figures at the ends (0, 1, beyond quality 100's) and most between them leave no
+        // doubt about the answer.
+        EXPECT_GE(exact, int(targets.size()) / 2);
+    }
+}
+
+TEST(QualitySearch, StopsWhenCancelled) {
+    const Picture p = test::makePhotoLikePicture(96, 64);
+    const std::atomic<bool> cancel{true};
+    for (const bool progressive : {false, true})
+        EXPECT_THROW(largestQualityWithin(p, 5000, progressive, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReaching(p, 0.9, &cancel), Cancelled);
+}
+
+} // namespace
+} // namespace vistrel
