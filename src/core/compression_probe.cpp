@@ -3,6 +3,8 @@
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
 #include "core/ssim.h"
+
+#include <future>
 #include "core/visual_difference.h"
 
 namespace vistrel {
@@ -36,9 +38,34 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     result.outputKb = int(result.jpeg.size() / 1024);
     result.colour = sizeColour(inputKb, result.outputKb);
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
+    // The SSIM is measured alongside the decode: it starts once the decoded picture has its
+    // size and follows the rows as they come, on the processors the decoder leaves idle.
+    RowsReady rows;
+    std::future<double> ssim;
+    rows.onAllocated = [&] {
+        try {
+            ssim = std::async(std::launch::async, [&] {
+                return structuralSimilarity(inputView, result.decoded, 0, cancel, &rows);
+            });
+        } catch (...) {
+            // No thread to be had: the SSIM readout is left out.
+        }
+    };
+    // Stops a measurement still running and waits for it: before the decoded picture is
+    // dropped or handed on, and whatever way this function is left.
+    const auto stopSsim = [&] {
+        if (ssim.valid()) {
+            rows.abandoned.store(true);
+            ssim.wait();
+        }
+    };
+    struct Join {
+        const decltype(stopSsim)& stop;
+        ~Join() { stop(); }
+    } join{stopSsim};
     bool decoded = false;
     try {
-        decodeJpeg(baseline, result.decoded, cancel);
+        decodeJpeg(baseline, result.decoded, cancel, {}, &rows);
         decoded = true;
         checkCancel();
         result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
@@ -47,6 +74,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     } catch (...) {
+        stopSsim();
         // A half-decoded picture is no output view.
         if (!decoded)
             result.decoded = Picture();
@@ -56,7 +84,8 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
         return result;
     }
     try {
-        result.ssim = structuralSimilarity(inputView, result.decoded, 0, cancel);
+        if (ssim.valid())
+            result.ssim = ssim.get();
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     } catch (...) {

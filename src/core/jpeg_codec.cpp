@@ -210,7 +210,8 @@ std::int64_t libraryWorkingBytes(j_decompress_ptr cinfo) {
 // Returns false when the library reported an error or the decode was cancelled; the reason is
 // in state.error. Refusals of the picture's size throw Error from this frame, never from the
 // library's.
-bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLimits& limits) {
+bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLimits& limits,
+               RowsReady* progress) {
     j_decompress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
         return false;
@@ -246,6 +247,8 @@ bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLi
     const int outHeight = int(cinfo->output_height);
     if (into.width() != outWidth || into.height() != outHeight)
         into = Picture(outWidth, outHeight);
+    if (progress && progress->onAllocated)
+        progress->onAllocated();
 
     if (fourComponents)
         state.cmykRow.reset(new std::uint8_t[std::size_t(outWidth) * 4]);
@@ -269,11 +272,15 @@ bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLi
             rows[i] = into.row(y + i);
         if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
             break;
+        if (progress)
+            progress->ready.store(int(cinfo->output_scanline), std::memory_order_release);
     }
     // The in-memory source never suspends, so every row has been produced; this only guards
     // against leaving memory unset should the library ever stop early.
     for (int y = int(cinfo->output_scanline); y < outHeight; ++y)
         std::memset(into.row(y), 128, into.stride());
+    if (progress)
+        progress->ready.store(outHeight, std::memory_order_release);
     // The rest of the file (markers after the last scan) is not read: every pixel is here.
     return true;
 }
@@ -439,13 +446,14 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
 
 } // namespace
 
-void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits) {
+void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits,
+                RowsReady* progress) {
     // A file that carries more scans than any encoder writes is refused before the library
     // reads a single one of them.
     if (bytes.size() >= 2 && countScans(bytes, kMaxJpegScans) > kMaxJpegScans)
         throw Error("JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
     DecodeState state(cancel);
-    if (!runDecode(state, bytes, into, limits)) {
+    if (!runDecode(state, bytes, into, limits, progress)) {
         if (state.error.cancelled)
             throw Cancelled();
         if (state.error.tooManyScans)

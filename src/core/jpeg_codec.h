@@ -5,6 +5,7 @@
 #include "core/decode_limit.h"
 #include "core/error.h"
 #include "core/picture.h"
+#include "core/rows_ready.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,9 +50,11 @@ Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits);
 // replaced by a picture of the right size. When cancel is given, it is read between batches of
 // rows (and while a progressive file's scans are read); once it is true the decode stops with
 // Cancelled. After any exception `into` holds undefined pixels (its size may have changed):
-// pass a scratch picture, never one the user still needs.
+// pass a scratch picture, never one the user still needs. With `progress`, another thread may
+// read the rows already decoded while the decode runs (see RowsReady); the caller sets
+// progress->abandoned when this throws.
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel = nullptr,
-                const DecodeLimits& limits = {});
+                const DecodeLimits& limits = {}, RowsReady* progress = nullptr);
 
 // Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr 4:2:0, JFIF
 // 1.01 header, standard Huffman tables), floating-point forward DCT, the quality with

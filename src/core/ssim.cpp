@@ -5,6 +5,7 @@
 #include "core/probe_texts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -280,8 +281,23 @@ private:
 
 } // namespace
 
+namespace {
+// Waits until the first `rows` rows of a picture being decoded are there.
+void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* cancel,
+                 const std::atomic<bool>& stop) {
+    while (progress.ready.load(std::memory_order_acquire) < rows) {
+        if (progress.abandoned.load() || stop.load(std::memory_order_relaxed) ||
+            (cancel && cancel->load(std::memory_order_relaxed)))
+            throw Cancelled();
+        // A batch of rows takes the decoder well under a millisecond; a short nap keeps the
+        // waiting thread off the processor the decoder needs.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+} // namespace
+
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel, const RowsReady* rowsOfB) {
     if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
         throw Error(probe_texts::kCannotCompareBitmaps);
     const Taps across = tapsFor(a.width());
@@ -306,8 +322,10 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
             StripWorker worker(a, b, across, down);
             for (int s = next.fetch_add(1); s < strips; s = next.fetch_add(1)) {
                 const int y0 = s * kStripRows;
-                stripSums[std::size_t(s)] =
-                    worker.strip(y0, std::min(y0 + kStripRows, outHeight), cancel, stop);
+                const int y1 = std::min(y0 + kStripRows, outHeight);
+                if (rowsOfB)
+                    waitForRows(*rowsOfB, y1 + down.size - 1, cancel, stop);
+                stripSums[std::size_t(s)] = worker.strip(y0, y1, cancel, stop);
             }
         } catch (...) {
             // The failure is kept before the others are told to stop, so that it, and not the

@@ -4,6 +4,7 @@
 // window position that lies wholly inside the picture. Luma is Y = 0.299 R + 0.587 G + 0.114 B
 // computed in floating point (no rounding to 8 bits), the same weights a JPEG encoder uses.
 #include "core/picture.h"
+#include "core/rows_ready.h"
 
 #include <atomic>
 
@@ -18,8 +19,9 @@ inline constexpr double kSsimSigma = 1.5;
 // taps nearest its centre, weights renormalised to sum 1), so every picture gets a figure.
 // Runs on up to `threads` threads (0: one per processor). Throws Error("Cannot compare
 // bitmaps") when either picture is empty or the sizes differ, and Cancelled when cancel
-// becomes true.
+// becomes true. With rowsOfB, b is still being decoded: each strip waits for the rows of b it
+// needs, so the measurement runs alongside the decode; Cancelled when the decode is abandoned.
 double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
-                            const std::atomic<bool>* cancel = nullptr);
+                            const std::atomic<bool>* cancel = nullptr, const RowsReady* rowsOfB = nullptr);
 
 } // namespace vistrel
