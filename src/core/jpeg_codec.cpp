@@ -2,6 +2,7 @@
 
 #include "core/decode_limit.h"
 #include "core/error.h"
+#include "core/jpeg_scans.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -25,72 +26,19 @@ namespace {
 // 4096 pictures of one colour (the best case of any encoder): Huffman-coded files reach 85
 // pixels a byte (grey, standard tables), 255 (grey, optimized tables or progressive) and 170
 // (colour 4:2:0, optimized or progressive); no Huffman-coded file can pass 512, since every
-// 8 x 8 block needs at least one bit in a DC scan. Arithmetic-coded files of one colour reach
-// 134000 pixels a byte (grey, sequential) and 80000 (colour). The limits keep a margin of about
-// eight over the measured figures.
+// 8 x 8 block needs at least one bit in a DC scan. The Huffman limit keeps a margin of about
+// eight over the measured figures. Only the entropy-coded bytes count: metadata or padding in
+// front of a scan describes no pixel.
 constexpr std::int64_t kHuffmanPixelsPerByte = 2048;
-constexpr std::int64_t kArithmeticPixelsPerByte = std::int64_t(1) << 20;
+// Arithmetic-coded files of one colour reach 134000 pixels a byte (grey, sequential), so a file
+// of a few kilobytes could claim the largest picture and cost a minute. Almost no camera or
+// program writes arithmetic coding, and a photograph takes a few pixels a byte, far below the
+// limit, which bounds a file of a few kilobytes to tens of megapixels. Files
+// up to kPixelsAlwaysPlausible pixels load whatever their data.
+constexpr std::int64_t kArithmeticPixelsPerByte = 16384;
 
 // Rows handed to the library per call; the cancel flag is read between these batches.
 constexpr int kRowBatch = 16;
-
-// Counts the scans (start-of-scan markers) of a JPEG file without decoding it: a walk over the
-// marker segments that skips each scan's entropy-coded data up to the next marker. Stops at the
-// end-of-image marker, at the end of the data, or once the count passes `stopAfter`.
-int countScans(ByteView bytes, int stopAfter) {
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t at = 2; // after the start-of-image marker
-    int scans = 0;
-    while (at < size && scans <= stopAfter) {
-        if (data[at] != 0xFF) {
-            ++at; // stray bytes between segments: the library skips them too
-            continue;
-        }
-        while (at < size && data[at] == 0xFF)
-            ++at; // fill bytes
-        if (at >= size)
-            break;
-        const int marker = data[at++];
-        if (marker == 0xD9)
-            break; // end of image
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
-            continue; // markers without a length
-        if (size - at < 2)
-            break;
-        const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
-        if (length < 2)
-            break; // the library refuses the file
-        at += length;
-        if (marker != 0xDA)
-            continue;
-        ++scans;
-        // Entropy-coded data: 0xFF 0x00 is a stuffed data byte and 0xFF 0xD0..D7 a restart
-        // marker; any other marker ends the scan.
-        while (at < size) {
-            const void* ff = std::memchr(data + at, 0xFF, size - at);
-            if (!ff) {
-                at = size;
-                break;
-            }
-            at = std::size_t(static_cast<const std::uint8_t*>(ff) - data);
-            std::size_t next = at + 1;
-            while (next < size && data[next] == 0xFF)
-                ++next;
-            if (next >= size) {
-                at = size;
-                break;
-            }
-            if (data[next] == 0x00 || (data[next] >= 0xD0 && data[next] <= 0xD7)) {
-                at = next + 1;
-                continue;
-            }
-            at = next - 1; // the 0xFF right before the marker
-            break;
-        }
-    }
-    return scans;
-}
 
 // libjpeg reports errors through a callback that must not return. The callback jumps back to
 // the setjmp in the function that drives the library; C++ exceptions never pass through the
@@ -210,8 +158,8 @@ std::int64_t libraryWorkingBytes(j_decompress_ptr cinfo) {
 // Returns false when the library reported an error or the decode was cancelled; the reason is
 // in state.error. Refusals of the picture's size throw Error from this frame, never from the
 // library's.
-bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLimits& limits,
-               RowsReady* progress) {
+bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Picture& into,
+               const DecodeLimits& limits, RowsReady* progress) {
     j_decompress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
         return false;
@@ -224,7 +172,7 @@ bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLi
     // Refuse a hostile size before the library or we allocate anything for it.
     const std::int64_t width = cinfo->image_width, height = cinfo->image_height;
     checkDecodeSize(width, height, limits.maxPixels);
-    checkDataFillsPicture(width, height, std::int64_t(bytes.size()),
+    checkDataFillsPicture(width, height, entropyBytes,
                           cinfo->arith_code ? kArithmeticPixelsPerByte : kHuffmanPixelsPerByte);
     const std::int64_t pictureBytes = width * height * 3;
     const std::int64_t libraryBytes = libraryWorkingBytes(cinfo);
@@ -450,10 +398,11 @@ void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, 
                 RowsReady* progress) {
     // A file that carries more scans than any encoder writes is refused before the library
     // reads a single one of them.
-    if (bytes.size() >= 2 && countScans(bytes, kMaxJpegScans) > kMaxJpegScans)
+    const JpegScanWalk walk = bytes.size() >= 2 ? walkJpegScans(bytes, kMaxJpegScans) : JpegScanWalk{};
+    if (walk.scans > kMaxJpegScans)
         throw Error("JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
     DecodeState state(cancel);
-    if (!runDecode(state, bytes, into, limits, progress)) {
+    if (!runDecode(state, bytes, walk.entropyBytes, into, limits, progress)) {
         if (state.error.cancelled)
             throw Cancelled();
         if (state.error.tooManyScans)

@@ -1,6 +1,7 @@
 #include "png_codec.h"
 
 #include "core/decode_limit.h"
+#include "core/png_chunks.h"
 #include "core/error.h"
 
 #include <png.h>
@@ -140,6 +141,7 @@ bool runDecode(DecodeState& s, const DecodeLimits& limits) {
     // The size limits are ours (checkHeaderClaims and below), so that a huge header gets the
     // same refusal as in every other format.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    limitPngChunks(s.png);
     png_read_info(s.png, s.info);
 
     png_uint_32 width = 0, height = 0;
@@ -238,6 +240,7 @@ Picture decodePng(ByteView bytes, std::int64_t maxPixels) {
 }
 
 Picture decodePng(ByteView bytes, const DecodeLimits& limits) {
+    checkPngChunkLengths(bytes);
     checkHeaderClaims(bytes, limits);
     DecodeState s;
     s.reader = {bytes.data(), bytes.size(), 0};

@@ -83,6 +83,11 @@ bool capAddressSpace(std::int64_t headroom) {
     return ::setrlimit(RLIMIT_AS, &cap) == 0;
 }
 
+bool capCpuSeconds(int seconds) {
+    const rlimit cap{rlim_t(seconds), rlim_t(seconds) + 1};
+    return ::setrlimit(RLIMIT_CPU, &cap) == 0;
+}
+
 long nobodyUid() {
     const passwd* pw = ::getpwnam("nobody");
     return pw ? long(pw->pw_uid) : -1;

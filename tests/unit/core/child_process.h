@@ -28,6 +28,10 @@ ChildOutcome runInChild(const std::function<int(std::string& report)>& body);
 // allocation fails. False when the limit cannot be set.
 bool capAddressSpace(std::int64_t headroom);
 
+// In a child: caps the processor time at `seconds`, after which the system ends the child with
+// SIGXCPU. False when the limit cannot be set.
+bool capCpuSeconds(int seconds);
+
 // In a child: when running as root, becomes the user "nobody" (group too), so permission bits
 // apply. True when not root or when the switch worked.
 bool dropRootToNobody();

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace vistrel::test {
@@ -39,7 +40,7 @@ void addPngChunk(Bytes& out, const char* type, const Bytes& data) {
 
 } // namespace
 
-Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive) {
+Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive, bool arithmetic) {
     Bytes out;
     add(out, {0xFF, 0xD8});
     // One quantization table of ones.
@@ -48,7 +49,7 @@ Bytes makeJpegBomb(int width, int height, int components, int scans, bool progre
     out.push_back(0);
     out.insert(out.end(), 64, 1);
     // The frame: every component sampled 1 x 1 and quantized with table 0.
-    add(out, {0xFF, progressive ? 0xC2 : 0xC0});
+    add(out, {0xFF, arithmetic ? (progressive ? 0xCA : 0xC9) : (progressive ? 0xC2 : 0xC0)});
     add16(out, unsigned(8 + 3 * components));
     out.push_back(8);
     add16(out, unsigned(height));
@@ -56,8 +57,10 @@ Bytes makeJpegBomb(int width, int height, int components, int scans, bool progre
     out.push_back(std::uint8_t(components));
     for (int c = 1; c <= components; ++c)
         add(out, {c, 0x11, 0});
-    // DC and AC tables of a single one-bit code each.
+    // DC and AC tables of a single one-bit code each; arithmetic coding needs none.
     for (int tableClass : {0x00, 0x10}) {
+        if (arithmetic)
+            break;
         add(out, {0xFF, 0xC4});
         add16(out, 2 + 1 + 16 + 1);
         out.push_back(std::uint8_t(tableClass));
@@ -80,6 +83,21 @@ Bytes makeJpegBomb(int width, int height, int components, int scans, bool progre
         add(out, {0x00, 0x00}); // two bytes of entropy-coded data; the rest is missing
     }
     add(out, {0xFF, 0xD9});
+    return out;
+}
+
+Bytes withJpegPadding(const Bytes& jpeg, std::size_t bytes) {
+    Bytes padding;
+    while (bytes > 0) {
+        const std::size_t piece = std::min<std::size_t>(bytes, 65533);
+        add(padding, {0xFF, 0xFE});
+        add16(padding, unsigned(piece + 2));
+        padding.insert(padding.end(), piece, 'x');
+        bytes -= piece;
+    }
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), padding.begin(), padding.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
 }
 
@@ -122,6 +140,53 @@ Bytes makePngWithTinyData(std::uint32_t width, std::uint32_t height) {
     packed.resize(packedSize);
     addPngChunk(out, "IDAT", packed);
     addPngChunk(out, "IEND", {});
+    return out;
+}
+
+namespace {
+
+Bytes pngStart() {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    add32(header, 1);
+    add32(header, 1);
+    add(header, {8, 2, 0, 0, 0}); // 8-bit RGB
+    addPngChunk(out, "IHDR", header);
+    return out;
+}
+
+Bytes deflated(const Bytes& raw) {
+    Bytes packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = uLongf(packed.size());
+    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
+    packed.resize(packedSize);
+    return packed;
+}
+
+void addOnePixelData(Bytes& out) {
+    addPngChunk(out, "IDAT", deflated({0, 10, 20, 30})); // filter byte and one pixel
+    addPngChunk(out, "IEND", {});
+}
+
+} // namespace
+
+Bytes makePngWithHugeChunkClaim(const char* type) {
+    Bytes out = pngStart();
+    add32(out, 0x7FFFFFFF);
+    out.insert(out.end(), type, type + 4);
+    const char text[] = "Comment\0claims two gigabytes";
+    out.insert(out.end(), text, text + sizeof text - 1);
+    return out;
+}
+
+Bytes makePngWithCompressedText(int count, std::size_t inflatedBytes) {
+    Bytes out = pngStart();
+    Bytes chunk = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0}; // keyword, NUL, deflate
+    const Bytes text = deflated(Bytes(inflatedBytes, 'a'));
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    for (int i = 0; i < count; ++i)
+        addPngChunk(out, "zTXt", chunk);
+    addOnePixelData(out);
     return out;
 }
 

@@ -12,12 +12,26 @@ namespace vistrel::test {
 // sampled 1 x 1) whose scans hold almost no data: the first scan covers every component's DC
 // coefficients, the others each cover the AC coefficients of one component. Progressive files
 // need a buffer of every coefficient of the picture before the first row comes out.
-Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive = true);
+// With `arithmetic`, the frame and scans are arithmetic-coded (and carry no Huffman tables).
+Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive = true,
+                   bool arithmetic = false);
+
+// The JPEG file with comment segments of `bytes` bytes in all right after its start marker:
+// a file that is large without holding any more picture data.
+Bytes withJpegPadding(const Bytes& jpeg, std::size_t bytes);
 
 // An RLE8 BMP of the given size whose run-length data is only the end-of-picture escape.
 Bytes makeRle8BmpBomb(int width, int height);
 
 // An 8-bit RGB PNG of the given size whose only data chunk is a few bytes of compressed zeros.
 Bytes makePngWithTinyData(std::uint32_t width, std::uint32_t height);
+
+// A 1 x 1 PNG whose chunk of the given type (before the pixel data) claims 2^31 - 1 bytes while
+// the file ends a few bytes later.
+Bytes makePngWithHugeChunkClaim(const char* type);
+
+// A 1 x 1 PNG with `count` compressed text chunks before its pixel data, each inflating to
+// `inflatedBytes` bytes of text.
+Bytes makePngWithCompressedText(int count, std::size_t inflatedBytes);
 
 } // namespace vistrel::test

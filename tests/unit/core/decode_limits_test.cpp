@@ -29,8 +29,10 @@ namespace {
 using test::makeJpegBomb;
 
 // A picture of one colour encoded by libjpeg with the coding options given: the files that
-// reach the most pixels per byte a real encoder writes.
-Bytes uniformJpeg(int width, int height, int components, bool optimize, bool progressive, bool arithmetic) {
+// reach the most pixels per byte a real encoder writes. With `textured`, the picture is a
+// busy pattern instead, coded about as densely as a photograph.
+Bytes uniformJpeg(int width, int height, int components, bool optimize, bool progressive, bool arithmetic,
+                  bool textured = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -48,8 +50,11 @@ Bytes uniformJpeg(int width, int height, int components, bool optimize, bool pro
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    const std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components), 128);
+    std::vector<JSAMPLE> row(std::size_t(width) * std::size_t(components), 128);
     while (cinfo.next_scanline < cinfo.image_height) {
+        if (textured)
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = JSAMPLE((i * 37 + cinfo.next_scanline * 11) ^ (i * cinfo.next_scanline >> 4));
         JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row.data())};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -107,6 +112,22 @@ TEST(DecodeLimits, TinyFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
          "Picture too large: 16384 x 16384"},
         {"PNG header of 100000 x 100000", test::makePngWithTinyData(100000, 100000),
          "Picture too large: 100000 x 100000"},
+        // Padding counts for nothing: only entropy-coded bytes describe pixels.
+        {"progressive grey JPEG, 16384 x 16384, behind 130 KB of comments",
+         test::withJpegPadding(makeJpegBomb(16384, 16384, 1, 1), 130000), "Picture too large: 16384 x 16384"},
+        {"progressive CMYK JPEG, 16384 x 16384, behind 130 KB of comments",
+         test::withJpegPadding(makeJpegBomb(16384, 16384, 4, 40), 130000), "Picture too large: 16384 x 16384"},
+        {"arithmetic-coded grey JPEG, 16384 x 16384", makeJpegBomb(16384, 16384, 1, 1, false, true),
+         "Picture too large: 16384 x 16384"},
+        {"arithmetic-coded progressive colour JPEG, 16384 x 16384", makeJpegBomb(16384, 16384, 3, 10, true, true),
+         "Picture too large: 16384 x 16384"},
+        {"arithmetic-coded grey JPEG, 8192 x 8192, behind 2.5 KB of comments",
+         test::withJpegPadding(makeJpegBomb(8192, 8192, 1, 1, false, true), 2500), "Picture too large: 8192 x 8192"},
+        {"PNG tEXt chunk claiming 2 GiB", test::makePngWithHugeChunkClaim("tEXt"), "PNG error: chunk tEXt"},
+        {"PNG zTXt chunk claiming 2 GiB", test::makePngWithHugeChunkClaim("zTXt"), "PNG error: chunk zTXt"},
+        {"PNG iTXt chunk claiming 2 GiB", test::makePngWithHugeChunkClaim("iTXt"), "PNG error: chunk iTXt"},
+        {"PNG sPLT chunk claiming 2 GiB", test::makePngWithHugeChunkClaim("sPLT"), "PNG error: chunk sPLT"},
+        {"PNG unknown chunk claiming 2 GiB", test::makePngWithHugeChunkClaim("xYZw"), "PNG error: chunk xYZw"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +148,26 @@ TEST(DecodeLimits, TinyFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
     }
 }
 
+TEST(DecodeLimits, CompressedTextIsNeverInflated) {
+    // A thousand chunks of 8 MB of text each, 8 MB in all: inflating them costs half a minute
+    // of processor time and 8 MB of memory at a time. Skipped, they cost a read of the file.
+    const Bytes png = test::makePngWithCompressedText(1000, std::size_t(8) << 20);
+    const test::ChildOutcome outcome = test::runInChild([&png](std::string& report) {
+        if (!test::capAddressSpace(std::int64_t(4) << 20) || !test::capCpuSeconds(10)) {
+            report = "cannot cap the address space or processor time here";
+            return test::kChildSkipped;
+        }
+        const Picture picture = decodePng(png);
+        report = std::to_string(picture.width()) + " x " + std::to_string(picture.height());
+        return 0;
+    });
+    if (outcome.exitCode == test::kChildSkipped)
+        GTEST_SKIP() << outcome.report;
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.report;
+    EXPECT_EQ(outcome.report, "1 x 1");
+}
+
 TEST(DecodeLimits, RealFilesOfOneColourStillLoad) {
     // 2048 x 2048 is four times the size any file may claim regardless of its data, so each
     // file's pixels per byte are checked; these are the highest a real encoder reaches.
@@ -138,8 +179,6 @@ TEST(DecodeLimits, RealFilesOfOneColourStillLoad) {
         {"JPEG, grey, optimized tables", uniformJpeg(side, side, 1, true, false, false)},
         {"JPEG, grey, progressive", uniformJpeg(side, side, 1, false, true, false)},
         {"JPEG, colour, progressive", uniformJpeg(side, side, 3, false, true, false)},
-        {"JPEG, grey, arithmetic", uniformJpeg(side, side, 1, false, false, true)},
-        {"JPEG, colour, arithmetic, progressive", uniformJpeg(side, side, 3, false, true, true)},
         {"PNG, RGB, level 9", encodePng(test::makeSolidPicture(side, side, 40, 80, 120))},
         {"BMP, RLE8", uniformRle8Bmp(side, side)},
     };
@@ -150,6 +189,32 @@ TEST(DecodeLimits, RealFilesOfOneColourStillLoad) {
         EXPECT_EQ(picture.width(), side);
         EXPECT_EQ(picture.height(), side);
     }
+}
+
+TEST(DecodeLimits, ArithmeticCodedFilesLoadWithinTheirLowerLimit) {
+    // Pictures of one colour load up to the size any file may claim; a busier picture loads at
+    // any size, since it takes a few pixels a byte.
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int side;
+    } loads[] = {
+        {"grey, one colour", uniformJpeg(1024, 1024, 1, false, false, true), 1024},
+        {"colour, one colour, progressive", uniformJpeg(1024, 1024, 3, false, true, true), 1024},
+        {"grey, busy", uniformJpeg(2048, 2048, 1, false, false, true, true), 2048},
+        {"colour, busy, progressive", uniformJpeg(2048, 2048, 3, false, true, true, true), 2048},
+    };
+    for (const auto& c : loads) {
+        SCOPED_TRACE(c.name);
+        Picture picture;
+        ASSERT_NO_THROW(picture = decodePicture(c.bytes));
+        EXPECT_EQ(picture.width(), c.side);
+    }
+    // One colour at 2048 x 2048 is 4 megapixels from a few dozen bytes: more than arithmetic
+    // coding is trusted with, while the same file Huffman-coded is of a kind real encoders write.
+    EXPECT_EQ(messageOf([] { decodePicture(uniformJpeg(2048, 2048, 1, false, false, true)); })
+                  .rfind("Picture too large: 2048 x 2048", 0),
+              0u);
 }
 
 TEST(DecodeLimits, ScanCountsOfRealEncodersAreAccepted) {

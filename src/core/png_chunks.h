@@ -1,0 +1,20 @@
+#pragma once
+// The chunk-level guards of the PNG decoder: a walk over the chunk lengths before libpng reads
+// anything, and the chunks libpng is told to pass over unread.
+#include "core/bytes.h"
+
+#include <png.h>
+
+namespace vistrel {
+
+// Throws Error("PNG error: ...") when a chunk before the end chunk claims more bytes than the
+// file holds after its header, so that libpng never sizes a buffer by such a claim. Files that
+// do not start with the PNG signature are left to libpng, which names what is wrong with them.
+void checkPngChunkLengths(ByteView bytes);
+
+// Tells libpng to skip the chunks a decode never needs (text and suggested palettes, which may
+// be compressed or many), to hold no chunk larger than a colour profile can be, and to keep
+// only a few unknown chunks. The colour profile (iCCP) stays readable.
+void limitPngChunks(png_structp png);
+
+} // namespace vistrel
