@@ -95,7 +95,7 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
         Bytes bytes = readFile(path);
         if (!path.isEmpty())
             out.titlePath = QFileInfo(path).absoluteFilePath();
-        out.exif = exif::readExifState(path, bytes, QLocale());
+        out.exif = exif::readExifState(path, bytes, QLocale(), &cancel);
         const PictureKind kind = sniffKind(bytes);
         if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
             throw Error(probe_texts::kNotSupported);

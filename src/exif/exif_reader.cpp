@@ -21,6 +21,11 @@ constexpr int kMaxComponents = 64;    // components of a number list shown
 constexpr int kMaxLines = 4096;       // lines of one EXIF text
 constexpr int kMaxDepth = 4;          // nesting of sub-directories below IFD0
 constexpr int kMaxDirectories = 64;   // directories read from one block
+constexpr std::uint32_t kMaxValueBytes = 4096; // bytes of one value looked at
+// The bytes one block's reading may look at, entries and values together: four times the line
+// cap's worth of the longest texts, a fraction of a second of reading. A hostile block whose
+// entries all name the same large region stops here instead of costing seconds per megabyte.
+constexpr std::int64_t kWorkBudget = std::int64_t(4) * kMaxLines * kMaxValueBytes;
 
 // A reading failure of the block's structure.
 class Broken : public std::runtime_error {
@@ -98,8 +103,8 @@ private:
 // Characters of a text value: up to the first NUL when `toNul`, else without trailing NULs.
 QString rawText(const Block& block, const Entry& e, bool toNul) {
     QByteArray bytes;
-    bytes.reserve(int(std::min<std::uint32_t>(e.count, 4096)));
-    for (std::uint32_t i = 0; i < e.count && i < 4096; ++i) {
+    bytes.reserve(int(std::min<std::uint32_t>(e.count, kMaxValueBytes)));
+    for (std::uint32_t i = 0; i < e.count && i < kMaxValueBytes; ++i) {
         const char c = char(block.u8(e.data + i));
         if (c == 0 && toNul)
             break;
@@ -166,8 +171,9 @@ double realAt(const Block& block, const Entry& e, std::uint32_t i) {
     }
 }
 
+// Whether the value reads as text; only the bytes rawText would take are looked at.
 bool isPrintable(const Block& block, const Entry& e) {
-    for (std::uint32_t i = 0; i < e.count; ++i) {
+    for (std::uint32_t i = 0; i < e.count && i < kMaxValueBytes; ++i) {
         const std::uint8_t c = block.u8(e.data + i);
         if (c != 0 && (c < 32 || c > 126))
             return false;
@@ -224,7 +230,8 @@ QString valueText(const Block& block, Directory directory, const Entry& e) {
 
 class Reader {
 public:
-    Reader(const Block& block, ExifRecord& record) : block_(block), record_(record) {}
+    Reader(const Block& block, ExifRecord& record, const std::atomic<bool>* cancel)
+        : block_(block), record_(record), cancel_(cancel) {}
 
     void readDirectory(std::uint32_t offset, Directory directory, int depth) {
         if (depth > kMaxDepth || visited_.size() >= std::size_t(kMaxDirectories) || !visited_.insert(offset).second)
@@ -232,17 +239,28 @@ public:
         const std::uint16_t count = block_.u16(offset);
         if (!block_.fits(std::uint64_t(offset) + 2, std::uint64_t(count) * 12))
             throw Broken("An EXIF directory runs past the end of the block");
-        for (std::uint16_t i = 0; i < count && record_.lines.size() < kMaxLines; ++i)
+        for (std::uint16_t i = 0; i < count && record_.lines.size() < kMaxLines && !stopped(); ++i)
             readEntry(offset + 2 + std::size_t(i) * 12, directory, depth);
     }
 
+    bool cancelled() const { return cancel_ && cancel_->load(std::memory_order_relaxed); }
+
 private:
+    // True once the block's work budget is spent or the caller cancelled: the lines read so far
+    // stand, nothing more is read.
+    bool stopped() const { return work_ > kWorkBudget || cancelled(); }
+
     void readEntry(std::size_t at, Directory directory, int depth) {
         Entry e;
         e.tag = block_.u16(at);
         e.type = block_.u16(at + 2);
         e.count = block_.u32(at + 4);
         const std::uint64_t unit = unitSize(e.type);
+        // The entry itself and the bytes of its value that showing it looks at: a text twice
+        // (the printable test and the text itself), a list of numbers up to the components shown.
+        const bool textLike = e.type == kAscii || e.type == kUndefined;
+        work_ += 12 + (textLike ? 2 * std::int64_t(std::min(e.count, kMaxValueBytes))
+                                : std::int64_t(std::min<std::uint32_t>(e.count, kMaxComponents)) * std::int64_t(unit));
         if (unit == 0)
             return; // a type the standard does not know: nothing can be shown
         const std::uint64_t length = unit * e.count;
@@ -362,6 +380,8 @@ private:
 
     const Block& block_;
     ExifRecord& record_;
+    const std::atomic<bool>* cancel_;
+    std::int64_t work_ = 0;
     std::set<std::uint32_t> visited_;
     bool exifWidth_ = false;
     bool exifHeight_ = false;
@@ -473,7 +493,8 @@ QStringList composeSummary(const ExifRecord& record, const FileFacts& facts, con
     return s;
 }
 
-ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& facts, const QLocale& locale) {
+ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& facts, const QLocale& locale,
+                    const std::atomic<bool>* cancel) {
     ExifRecord record;
     std::optional<ByteView> block;
     if (container == Container::Jpeg)
@@ -485,8 +506,10 @@ ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& fa
     record.hasExif = true;
     try {
         const Block tiff(*block);
-        Reader reader(tiff, record);
+        Reader reader(tiff, record, cancel);
         reader.readDirectory(tiff.u32(4), Directory::Main, 0);
+        if (reader.cancelled())
+            throw Broken("Reading the EXIF data was cancelled");
     } catch (const Broken& e) {
         record.error = QString::fromUtf8(e.what());
         record.lines.clear();
@@ -497,10 +520,11 @@ ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& fa
     return record;
 }
 
-ExifRecord readExifFile(const QString& path, ByteView fileBytes, const QLocale& locale) {
+ExifRecord readExifFile(const QString& path, ByteView fileBytes, const QLocale& locale,
+                        const std::atomic<bool>* cancel) {
     const QFileInfo info(path);
     const FileFacts facts{info.fileName(), qint64(fileBytes.size()), info.lastModified()};
-    return readExif(fileBytes, containerFor(path), facts, locale);
+    return readExif(fileBytes, containerFor(path), facts, locale, cancel);
 }
 
 } // namespace vistrel::exif

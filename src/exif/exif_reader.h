@@ -12,8 +12,9 @@
 // where a sub-directory's pointer stood and dropping SubIFDs), and exiv2 hands out a flat list
 // whose order is its own; neither gives the entries in file order with each sub-directory after
 // its pointer. Every offset, count and size is checked against the block before it is read,
-// each directory is read once (pointer loops are cut), nesting is limited, and the number of
-// lines is capped, so a hostile block costs little.
+// each directory is read once (pointer loops are cut), nesting is limited, no more of a value
+// is looked at than can be shown, the number of lines is capped and each block has a budget of
+// bytes looked at, so a hostile block costs little.
 #include "core/bytes.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace vistrel::exif {
@@ -69,12 +71,16 @@ enum class Container { None, Jpeg, Tiff };
 Container containerFor(const QString& path);
 
 // Reads the EXIF data from the bytes of a file whose container is known. The summary is
-// composed from the facts with the locale's decimal separator and short date format.
-ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& facts, const QLocale& locale);
+// composed from the facts with the locale's decimal separator and short date format. The
+// cancel flag (when given) is read between entries; once set, reading stops and the record
+// holds the error "Reading the EXIF data was cancelled".
+ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& facts, const QLocale& locale,
+                    const std::atomic<bool>* cancel = nullptr);
 
 // The EXIF step for a file already read into memory: the container from the path's extension,
 // the facts from the file system.
-ExifRecord readExifFile(const QString& path, ByteView fileBytes, const QLocale& locale);
+ExifRecord readExifFile(const QString& path, ByteView fileBytes, const QLocale& locale,
+                        const std::atomic<bool>* cancel = nullptr);
 
 // The summary lines of a record's values (or its error) for the file.
 QStringList composeSummary(const ExifRecord& record, const FileFacts& facts, const QLocale& locale);

@@ -2,9 +2,10 @@
 
 namespace vistrel::exif {
 
-ExifState readExifState(const QString& path, ByteView fileBytes, const QLocale& locale) {
+ExifState readExifState(const QString& path, ByteView fileBytes, const QLocale& locale,
+                        const std::atomic<bool>* cancel) {
     ExifState state;
-    state.record = readExifFile(path, fileBytes, locale);
+    state.record = readExifFile(path, fileBytes, locale, cancel);
     state.gps = deriveGps(state.record.hasExif ? state.record.lines : QStringList());
     return state;
 }

@@ -18,7 +18,8 @@ struct ExifState {
 
 // The EXIF step's work for a file already read: read the record, derive the GPS texts (from an
 // empty text when the file has no EXIF).
-ExifState readExifState(const QString& path, ByteView fileBytes, const QLocale& locale);
+ExifState readExifState(const QString& path, ByteView fileBytes, const QLocale& locale,
+                        const std::atomic<bool>* cancel = nullptr);
 
 // "EXIF version: " and the version, cut to 20 characters, then "\r", then the summary.
 QString infoMessage(const ExifRecord& record);

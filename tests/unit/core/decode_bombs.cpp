@@ -170,6 +170,22 @@ void addOnePixelData(Bytes& out) {
 
 } // namespace
 
+Bytes makeTiffNamingOneRegion(int entries, std::uint32_t regionBytes) {
+    Bytes out = {'I', 'I', 42, 0};
+    addLE32(out, 8);
+    addLE16(out, unsigned(entries));
+    const std::uint32_t region = 8 + 2 + 12 * std::uint32_t(entries) + 4;
+    for (int i = 0; i < entries; ++i) {
+        addLE16(out, 0xC000 + unsigned(i % 0x3000)); // tags no directory names
+        addLE16(out, 7);                              // undefined
+        addLE32(out, regionBytes);
+        addLE32(out, region);
+    }
+    addLE32(out, 0); // no next directory
+    out.insert(out.end(), regionBytes, 'a');
+    return out;
+}
+
 Bytes makePngWithHugeChunkClaim(const char* type) {
     Bytes out = pngStart();
     add32(out, 0x7FFFFFFF);

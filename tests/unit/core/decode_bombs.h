@@ -34,4 +34,8 @@ Bytes makePngWithHugeChunkClaim(const char* type);
 // `inflatedBytes` bytes of text.
 Bytes makePngWithCompressedText(int count, std::size_t inflatedBytes);
 
+// A little-endian TIFF whose main directory holds `entries` entries of undefined type that all
+// name the same region of `regionBytes` printable bytes.
+Bytes makeTiffNamingOneRegion(int entries, std::uint32_t regionBytes);
+
 } // namespace vistrel::test

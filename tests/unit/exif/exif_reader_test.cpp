@@ -224,6 +224,49 @@ TEST(ExifReader, OutOfBlockValueIsShownWithoutStoppingTheText) {
     EXPECT_EQ(record.lines[1], QStringLiteral("Make = Cam"));
 }
 
+// A little-endian TIFF whose main directory holds `entries` entries of undefined type that all
+// name the same region of `regionBytes` bytes of "a".
+Bytes tiffNamingOneRegion(int entries, std::uint32_t regionBytes) {
+    Bytes out = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto le = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    le(std::uint32_t(entries), 2);
+    const std::uint32_t region = 8 + 2 + 12 * std::uint32_t(entries) + 4;
+    for (int i = 0; i < entries; ++i) {
+        le(0xC000 + std::uint32_t(i), 2);
+        le(7, 2);
+        le(regionBytes, 4);
+        le(region, 4);
+    }
+    le(0, 4);
+    out.insert(out.end(), regionBytes, 'a');
+    return out;
+}
+
+TEST(ExifReader, EntriesNamingOneLargeRegionShowTheirStartEach) {
+    // 4096 entries over the same 1 MB: each value is a text, shown by its first characters,
+    // without the whole region being looked at again for every entry.
+    const Bytes tiff = tiffNamingOneRegion(4096, 1 << 20);
+    const ExifRecord record = readExif(tiff, Container::Tiff, kFacts, QLocale::c());
+    EXPECT_TRUE(record.error.isEmpty()) << record.error.toStdString();
+    ASSERT_EQ(record.lines.size(), 4096);
+    EXPECT_EQ(record.lines.front(), QStringLiteral("Unknown0xc000 = ") + QString(50, u'a'));
+    EXPECT_EQ(record.lines.back(), QStringLiteral("Unknown0xcfff = ") + QString(50, u'a'));
+}
+
+TEST(ExifReader, CancelFlagStopsTheReading) {
+    const Bytes tiff = tiffNamingOneRegion(64, 4096);
+    std::atomic<bool> cancel{true};
+    const ExifRecord cancelled = readExif(tiff, Container::Tiff, kFacts, QLocale::c(), &cancel);
+    EXPECT_TRUE(cancelled.hasExif);
+    EXPECT_EQ(cancelled.error, QStringLiteral("Reading the EXIF data was cancelled"));
+    EXPECT_TRUE(cancelled.lines.isEmpty());
+    cancel = false;
+    EXPECT_EQ(readExif(tiff, Container::Tiff, kFacts, QLocale::c(), &cancel).lines.size(), 64);
+}
+
 TEST(ExifReader, ContainerFollowsTheExtensionInLowerCase) {
     const std::pair<const char*, Container> cases[] = {
         {"a.jpg", Container::Jpeg},  {"a.JPEG", Container::Jpeg}, {"a.Jpe", Container::Jpeg},

@@ -1,0 +1,97 @@
+// vistrel-cli on crafted files that claim far more than they hold: each run stays within a few
+// seconds of processor time and a few hundred megabytes, whichever subcommand reads the file.
+#include "core/safe_file.h"
+
+#include "decode_bombs.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include "cli_runner.h"
+
+namespace vistrel {
+namespace {
+
+// What one run of a child cost: its processor time, and the largest resident size any child
+// of this test process reached so far (the system keeps only that figure).
+struct Cost {
+    double cpuSeconds = 0;
+    long peakMegabytes = 0;
+};
+
+double cpuSecondsOfChildren() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakMegabytesOfChildren() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+struct HostileCase {
+    const char* name;
+    const char* fileName;
+    Bytes bytes;
+    QStringList command; // "%in" and "%out" stand for the file and an output path
+    int exitCode;
+    const char* message; // the start of the error, or nothing
+};
+
+TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const HostileCase cases[] = {
+        {"PNG tEXt chunk claiming 2 GiB", "text.png", test::makePngWithHugeChunkClaim("tEXt"),
+         {"decode", "%in", "%out.bmp"}, 1, "PNG error: chunk tEXt"},
+        {"PNG iTXt chunk claiming 2 GiB", "itext.png", test::makePngWithHugeChunkClaim("iTXt"),
+         {"probe", "%in", "--quality", "80"}, 1, "PNG error: chunk iTXt"},
+        {"PNG with a thousand compressed texts of 8 MB", "texts.png",
+         test::makePngWithCompressedText(1000, std::size_t(8) << 20), {"decode", "%in", "%out.bmp"}, 0, nullptr},
+        {"progressive 16384 x 16384 JPEG behind 130 KB of comments", "padded.jpg",
+         test::withJpegPadding(test::makeJpegBomb(16384, 16384, 1, 1), 130000), {"probe", "%in", "--quality", "80"},
+         1, "Picture too large: 16384 x 16384"},
+        {"progressive CMYK 16384 x 16384 JPEG behind 130 KB of comments", "cmyk.jpg",
+         test::withJpegPadding(test::makeJpegBomb(16384, 16384, 4, 40), 130000), {"decode", "%in", "%out.bmp"}, 1,
+         "Picture too large: 16384 x 16384"},
+        {"arithmetic-coded 16384 x 16384 JPEG", "arithmetic.jpg", test::makeJpegBomb(16384, 16384, 1, 1, false, true),
+         {"probe", "%in", "--quality", "80"}, 1, "Picture too large: 16384 x 16384"},
+        {"TIFF with 4096 entries naming the same 4 MB", "region.tif",
+         test::makeTiffNamingOneRegion(4096, std::uint32_t(4) << 20), {"exif", "%in"}, 0, nullptr},
+        {"batch of PNG text and JPEG padding bombs", "batch.png", test::makePngWithHugeChunkClaim("zTXt"),
+         {"batch", "--out", "%out", "%in", "%dir/padded.jpg", "%dir/cmyk.jpg"}, 1, nullptr},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString in = dir.filePath(QString::fromLatin1(c.fileName));
+        writeFileAtomically(in, c.bytes);
+        const QString out = dir.filePath(QStringLiteral("out_") + QString::fromLatin1(c.fileName));
+        QStringList arguments;
+        for (QString argument : c.command) {
+            argument.replace(QStringLiteral("%in"), in);
+            argument.replace(QStringLiteral("%out"), out);
+            argument.replace(QStringLiteral("%dir"), dir.path());
+            arguments << argument;
+        }
+        if (c.command.front() == QStringLiteral("batch"))
+            ASSERT_TRUE(QDir().mkpath(out));
+        const double before = cpuSecondsOfChildren();
+        const test::CliOutcome outcome = test::runCli(arguments);
+        const double cpu = cpuSecondsOfChildren() - before;
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors.toStdString();
+        if (c.message)
+            EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.message))) << outcome.errors.toStdString();
+        EXPECT_LT(cpu, 5.0);
+        EXPECT_LT(peakMegabytesOfChildren(), 600);
+    }
+}
+
+} // namespace
+} // namespace vistrel
