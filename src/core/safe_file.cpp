@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -281,6 +282,44 @@ void writePrivateFile(const QString& path, const FileContent& content) {
 #else
     writeWithSaveFile(path, content, true);
 #endif
+}
+
+Bytes readPrivateFile(const QString& path, qint64 maxBytes) {
+    Bytes bytes;
+#if defined(Q_OS_UNIX)
+    Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw fileError("Cannot open file", path, errno == ELOOP ? QStringLiteral("It is a symbolic link.") : systemReason(errno));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        throw fileError("Cannot open file", path, systemReason(errno));
+    if (!S_ISREG(st.st_mode))
+        throw fileError("Cannot open file", path, notRegularReason());
+    bytes.resize(std::size_t(std::clamp<qint64>(st.st_size, 0, maxBytes)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fileError("Cannot read file", path, systemReason(errno));
+        }
+        if (got == 0)
+            break; // the file became shorter while we read it
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw fileError("Cannot open file", path, notRegularReason());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileError("Cannot open file", path, file.errorString());
+    const QByteArray read = file.read(maxBytes);
+    bytes.assign(read.begin(), read.end());
+#endif
+    return bytes;
 }
 
 void writeFileAtomically(const QString& path, const FileContent& content) {

@@ -26,6 +26,13 @@ using FileContent = std::function<void(const ByteSink&)>;
 void writePrivateFile(const QString& path, ByteView bytes);
 void writePrivateFile(const QString& path, const FileContent& content);
 
+// The reading counterpart for files in such folders: at most maxBytes from the start of the
+// file at path. The file is opened without blocking and without following a symlink at its
+// name, and only a regular file is read, so a FIFO or device planted at the name never makes
+// the caller wait and a planted link never leads it to another file. Throws Error when there
+// is no such file, when it is not a regular file, or when it cannot be read.
+Bytes readPrivateFile(const QString& path, qint64 maxBytes);
+
 // For files the user names (save, export): the content goes into a new file beside the
 // target, which is flushed to the disk and renamed over the target, so the target holds either
 // its old content or all of the new one. A replaced file keeps its permission bits (and, when

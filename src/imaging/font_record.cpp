@@ -1,9 +1,8 @@
 #include "font_record.h"
 
 #include "core/error.h"
+#include "core/safe_file.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <limits>
@@ -76,11 +75,15 @@ template <typename Apply> void applyInteger(const QString& field, Apply apply) {
         apply(*value);
 }
 
+// The file lives in the program folder, which others may be able to write: it is read as a
+// private file, so a FIFO or a link planted at its name reads as no record.
 QByteArray readBytes(const QString& iniPath) {
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        const Bytes bytes = readPrivateFile(iniPath, kMaxIniBytes);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    } catch (const Error&) {
         return {};
-    return file.read(kMaxIniBytes);
+    }
 }
 
 QStringList splitLines(QByteArray bytes) {
@@ -228,13 +231,15 @@ void writeFontRecord(const QString& iniPath, const StampFont& font) {
         }
     }
 
-    QSaveFile file(iniPath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write((lines.join(u'\n') + u'\n').toUtf8());
-        if (file.commit())
-            return;
+    // Written as a private file (exclusive create, mode 0600, renamed into place), so a link
+    // planted at the name is replaced rather than followed, and a FIFO there is left alone.
+    const QByteArray text = (lines.join(u'\n') + u'\n').toUtf8();
+    try {
+        writePrivateFile(iniPath, ByteView(reinterpret_cast<const std::uint8_t*>(text.constData()),
+                                           std::size_t(text.size())));
+    } catch (const Error&) {
+        throw Error("Unable to write to " + iniPath.toStdString());
     }
-    throw Error("Unable to write to " + iniPath.toStdString());
 }
 
 QFont toQFont(const StampFont& font) {

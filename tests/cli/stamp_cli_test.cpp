@@ -12,6 +12,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 namespace vistrel {
 namespace {
 
@@ -79,6 +81,15 @@ TEST_F(StampCliTest, DefaultsStampTheDefaultTextUpLeftInTheRecordFont) {
     EXPECT_GE(c.minY, 5);
     EXPECT_LT(c.maxY, 5 + 16 + 8) << "a 12-point cell at 96 dots per inch";
     EXPECT_EQ(c.colours, std::set<std::int32_t>{0x0000FF});
+}
+
+TEST_F(StampCliTest, FifoAtTheFontRecordIsNotWaitedOn) {
+    // Nobody writes the FIFO: opening it to read would wait for ever. It counts as no record.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(programDir() + "/font.ini").constData(), 0600), 0);
+    const Picture input = writeInput(200, 60, Rgb{20, 40, 60});
+    const test::CliOutcome result = runStamp({file("in.bmp"), file("out.bmp")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_GT(changes(input, loadPicture(file("out.bmp"))).count, 50);
 }
 
 TEST_F(StampCliTest, TextPositionAndAutoColourOptions) {

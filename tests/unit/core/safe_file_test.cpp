@@ -137,6 +137,20 @@ TEST_F(SafeFileTest, PrivateFileRefusesWhatIsNotARegularFileOfOurs) {
     }
 }
 
+TEST_F(SafeFileTest, PrivateReadTakesTheStartOfARegularFileOnly) {
+    put("plain", Bytes{1, 2, 3, 4, 5});
+    EXPECT_EQ(readPrivateFile(path("plain"), 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(readPrivateFile(path("plain"), 100), (Bytes{1, 2, 3, 4, 5}));
+    ASSERT_EQ(::symlink(native("plain").constData(), native("link").constData()), 0);
+    ASSERT_EQ(::mkfifo(native("fifo").constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
+    // A FIFO without a writer would block an ordinary open: this one must return at once.
+    for (const char* name : {"missing", "link", "fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(readPrivateFile(path(QString::fromLatin1(name)), 100), Error);
+    }
+}
+
 TEST_F(SafeFileTest, WorkingCopyIsTheBmpOfThePictureWrittenPrivately) {
     const Picture picture = test::makePhotoLikePicture(301, 203); // rows need padding
     put("victim", {'v'});

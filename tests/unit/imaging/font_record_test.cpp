@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace vistrel {
 namespace {
@@ -158,6 +161,38 @@ TEST_F(FontRecordFileTest, WriteCreatesTheFileAndSection) {
     writeRaw("[other]\nk=v\n");
     writeFontRecord(path(), StampFont{"Arial", 0, 255, 14, 1});
     EXPECT_EQ(readRaw(), "[other]\nk=v\n\n[font]\nFont=Arial,0,255,14,1\n");
+}
+
+TEST_F(FontRecordFileTest, LinkPlantedAtTheNameIsReplacedAndItsTargetLeftUntouched) {
+    // The program folder may be writable by others: a link there must not lead the write (or
+    // the read) to a file of someone else's choosing.
+    const QString victim = dir_.filePath("victim.ini");
+    const QByteArray victimText = "[font]\nFont=Victim,0,0,9,0\n";
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(victimText);
+    }
+    ASSERT_TRUE(QFile::link(victim, path()));
+    EXPECT_EQ(readFontRecordValue(path()), ",,,,");
+    writeFontRecord(path(), StampFont{"Arial", 0, 255, 14, 1});
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), victimText);
+    const QFileInfo written(path());
+    EXPECT_FALSE(written.isSymLink());
+    EXPECT_EQ(written.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_EQ(readFontRecordValue(path()), "Arial,0,255,14,1");
+}
+
+TEST_F(FontRecordFileTest, FifoAtTheNameIsNeitherWaitedOnNorReplaced) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_EQ(readFontRecordValue(path()), ",,,,");
+    EXPECT_THROW(writeFontRecord(path(), StampFont{}), Error);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(FontRecordFileTest, WriteIntoAMissingFolderFailsWithTheFileName) {
