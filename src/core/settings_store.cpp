@@ -1,5 +1,7 @@
 #include "settings_store.h"
 
+#include "core/settings_leftovers.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -22,7 +24,13 @@ QString storeFile() {
 }
 } // namespace
 
-SettingsStore::SettingsStore() : settings_(std::make_unique<QSettings>(storeFile(), QSettings::IniFormat)) {}
+SettingsStore::SettingsStore() {
+    // What a writer that died left behind goes first: its lock would stall the first write.
+    const QString file = storeFile();
+    releaseDeadSettingsLock(file);
+    removeLeftSettingsTemporaries(file);
+    settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -78,6 +86,7 @@ void SettingsStore::write(const keys::BoolKey& key, bool value) {
 }
 
 void SettingsStore::store(const char* key, const QString& text) {
+    releaseDeadSettingsLock(settings_->fileName());
     settings_->setValue(fullKey(key), text);
     settings_->sync();
 }

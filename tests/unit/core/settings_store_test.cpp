@@ -6,7 +6,15 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+#include <QDir>
+#include <QLockFile>
+#include <QSysInfo>
+
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vistrel {
 namespace {
@@ -17,8 +25,24 @@ protected:
         ASSERT_TRUE(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
     }
+    QString folder() const { return config_.path() + QStringLiteral("/VSTL6"); }
+    QString settingsFile() const { return folder() + QStringLiteral("/VSTL6.ini"); }
+    void put(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     QTemporaryDir config_;
 };
+
+// The id of a process that has ended.
+qint64 deadPid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveEachReadersDefaultWithoutWritingIt) {
     SettingsStore store;
@@ -115,6 +139,63 @@ static_assert(!Writable<keys::IntKey, bool> && !Writable<keys::BoolKey, int> &&
               !Writable<keys::IntKey, QString>);
 static_assert(ReadableWith<keys::IntKey, int> && !ReadableWith<keys::IntKey, bool>);
 static_assert(ReadableWith<keys::BoolKey, bool> && !ReadableWith<keys::BoolKey, int>);
+
+TEST_F(SettingsStoreTest, LockOfADeadWriterIsTakenAtOnce) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* name;
+        QByteArray lock;
+    } cases[] = {
+        // Qt's lock layout: process id, program name, host name.
+        {"this program, ended", QByteArray::number(deadPid()) + "\nvistrel\n" + host + "\n"},
+        {"another program, ended", QByteArray::number(deadPid()) + "\nsomething-else\n" + host + "\n"},
+        // A writer that died right after creating the lock, or could not fill it (a full disk):
+        // the toolkit alone would wait half a minute for these.
+        {"empty", ""},
+        {"unreadable", "not a lock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(settingsFile() + ".lock", c.lock);
+        QFile lock(settingsFile() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-10), QFileDevice::FileModificationTime));
+        lock.close();
+        SettingsStore store;
+        EXPECT_FALSE(QFile::exists(settingsFile() + ".lock"));
+        store.writeInt(keys::q, 12);
+        EXPECT_EQ(store.readInt(keys::q, 0), 12);
+    }
+}
+
+TEST_F(SettingsStoreTest, LockOfARunningWriterStays) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QLockFile held(settingsFile() + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    put(settingsFile() + ".Ab3dEf", "a write under way");
+    SettingsStore store;
+    EXPECT_TRUE(QFile::exists(settingsFile() + ".lock"));
+    EXPECT_TRUE(QFile::exists(settingsFile() + ".Ab3dEf"));
+    held.unlock();
+}
+
+TEST_F(SettingsStoreTest, TemporariesOfUnfinishedWritesAreRemovedAtStart) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    put(settingsFile(), "[VSTL6]\nq=40\n");
+    for (const char* left : {".Ab3dEf", ".QxZ09k"})
+        put(settingsFile() + left, "[VSTL6]\nq=1");
+    const QStringList kept = {"VSTL6.ini", "VSTL6.ini.backup", "VSTL6.ini.Ab3dEfG", "other.Ab3dEf"};
+    for (const QString& name : kept.mid(1))
+        put(folder() + u'/' + name, "keep");
+    SettingsStore store;
+    QStringList present = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(present, expected);
+    EXPECT_EQ(store.readInt(keys::q, 0), 40);
+}
 
 TEST_F(SettingsStoreTest, DeleteAllRemovesTheStoreAndLaterWritesStillWork) {
     SettingsStore store;
