@@ -4,7 +4,9 @@
 #include "batch/batch_worker.h"
 #include "core/decode_limit.h"
 #include "core/memory_trim.h"
+#include "core/safe_file.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRunnable>
 
@@ -45,6 +47,8 @@ bool BatchRun::start(Job job) {
     started_ = 0;
     progress_ = Progress{0, int(job_->files.size()), 0, 0, 0};
     errors_.clear();
+    // A run killed mid-write leaves hidden temporaries in its output folder; they go now.
+    removeLeftTemporaries(job_->exportFolder, QDateTime::currentDateTime());
     clock_.start();
     state_ = State::Looping;
     emit started();

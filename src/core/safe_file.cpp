@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -135,6 +136,12 @@ struct TemporaryFile {
     void renamed() { path.clear(); }
 };
 
+// The random part of a temporary's name: a 64-bit number in base 36, written with 13 digits
+// (leading zeros kept) so that removeLeftTemporaries can tell our names from a person's.
+QByteArray randomPart() {
+    return QByteArray::number(QRandomGenerator::system()->generate64(), 36).rightJustified(13, '0');
+}
+
 // Creates a new file in the target's folder under a random hidden name, exclusively (an
 // existing file or a symlink of that name makes the attempt fail, and another name is tried).
 // Returns 0, or the error number of the failure.
@@ -144,8 +151,7 @@ int createBeside(const QByteArray& target, mode_t mode, TemporaryFile& temp) {
     // A short enough name, however long the target's is.
     const QByteArray base = target.mid(slash + 1).left(160);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = folder + '.' + base + '.' +
-                                QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
+        const QByteArray name = folder + '.' + base + '.' + randomPart() + ".tmp";
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             temp.path = name;
@@ -360,6 +366,25 @@ void writeFileAtomically(const QString& path, const FileContent& content) {
 #else
     writeWithSaveFile(path, content, false);
 #endif
+}
+
+int removeLeftTemporaries(const QString& folder, const QDateTime& olderThan) {
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[0-9a-z]{13}\\.tmp$"));
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (!ours.match(entry.fileName()).hasMatch() || entry.isSymLink() || !entry.isFile() ||
+            entry.lastModified() >= olderThan)
+            continue;
+#if defined(Q_OS_UNIX)
+        if (entry.ownerId() != ::geteuid())
+            continue;
+#endif
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 void writePrivateFile(const QString& path, ByteView bytes) {

@@ -6,6 +6,7 @@
 #include "core/bytes.h"
 #include "core/error.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,12 @@ Bytes readPrivateFile(const QString& path, qint64 maxBytes);
 // reason being the system's ("No space left on device", "Permission denied").
 void writeFileAtomically(const QString& path, ByteView bytes);
 void writeFileAtomically(const QString& path, const FileContent& content);
+
+// Removes from the folder (not below it) the temporaries that the writers above leave when the
+// process is killed mid-write: our own regular files named ".<name>.<random>.tmp" whose last
+// change is older than `olderThan`, so a write under way now is never touched. Returns how
+// many were removed; failures are ignored.
+int removeLeftTemporaries(const QString& folder, const QDateTime& olderThan);
 
 // The message of a failed file operation: what failed, the path in native form, and why.
 Error fileError(const char* what, const QString& path, const QString& reason);

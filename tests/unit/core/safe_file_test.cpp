@@ -6,6 +6,7 @@
 #include "child_process.h"
 #include "support/picture_makers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -148,6 +150,27 @@ TEST_F(SafeFileTest, PrivateReadTakesTheStartOfARegularFileOnly) {
     for (const char* name : {"missing", "link", "fifo", "folder"}) {
         SCOPED_TRACE(name);
         EXPECT_THROW(readPrivateFile(path(QString::fromLatin1(name)), 100), Error);
+    }
+}
+
+TEST_F(SafeFileTest, TemporaryOfAWriterKilledMidWriteIsRemovedLater) {
+    for (const bool privateFile : {false, true}) {
+        SCOPED_TRACE(privateFile ? "private file" : "user file");
+        const QString target = path(privateFile ? "private.bin" : "user.jpg");
+        const test::ChildOutcome killed = test::runInChild([&](std::string&) {
+            const FileContent content = [](const ByteSink& sink) {
+                sink(Bytes(1 << 17, 7)); // past the write buffer: the temporary holds data
+                ::raise(SIGKILL);
+            };
+            privateFile ? writePrivateFile(target, content) : writeFileAtomically(target, content);
+            return 0;
+        });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        ASSERT_EQ(entries().size(), 1);
+        EXPECT_EQ(removeLeftTemporaries(dir_.path(), QDateTime::currentDateTime().addSecs(-60)), 0)
+            << "a temporary changed after the given time stays";
+        EXPECT_EQ(removeLeftTemporaries(dir_.path(), QDateTime::currentDateTime().addSecs(1)), 1);
+        EXPECT_TRUE(entries().isEmpty());
     }
 }
 

@@ -1,0 +1,63 @@
+// A run that starts clears its output folder of the hidden temporaries an earlier run left
+// when it was killed mid-write, and nothing else.
+#include "batch/batch_run.h"
+#include "batch_fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace vistrel::batch {
+namespace {
+
+void putAged(const QString& path, qint64 ageSeconds) {
+    test::writeBytes(path, "partial");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+}
+
+TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
+    test::ensureCoreApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/sub")));
+    const QString left = QStringLiteral("/.photo.jpg.0k3j5h2m9x1qz.tmp");
+    putAged(out + left, 3600);
+    putAged(out + QStringLiteral("/.other.jpg.00000000000ab.tmp"), 5);
+    // A write of another program under way (changed after the run began) and names not ours.
+    putAged(out + QStringLiteral("/.busy.jpg.0aaaaaaaaaaaa.tmp"), -60);
+    const QStringList kept = {QStringLiteral(".notes.tmp"), QStringLiteral(".a.jpg.short.tmp"),
+                              QStringLiteral("photo.jpg.0k3j5h2m9x1qz.tmp"), QStringLiteral(".x.0K3J5H2M9X1QZ.tmp")};
+    for (const QString& name : kept)
+        putAged(out + u'/' + name, 3600);
+    putAged(out + QStringLiteral("/sub") + left, 3600); // below the folder: not this run's
+
+    test::writeJpeg(dir.filePath(QStringLiteral("in/a.jpg")), 40, 30);
+    Job job;
+    job.files = {dir.filePath(QStringLiteral("in/a.jpg"))};
+    job.exportFolder = out;
+    job.quality = 70;
+    BatchRun run(1);
+    QEventLoop loop;
+    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(run.start(job));
+    loop.exec();
+
+    QStringList present = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected = kept + QStringList{QStringLiteral(".busy.jpg.0aaaaaaaaaaaa.tmp"), QStringLiteral("a.jpg")};
+    expected.sort();
+    present.sort();
+    EXPECT_EQ(present, expected);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/sub") + left));
+}
+
+} // namespace
+} // namespace vistrel::batch
