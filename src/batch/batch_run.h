@@ -98,7 +98,8 @@ private:
     int started_ = 0; // files started in this run (missing ones included)
     bool stepQueued_ = false;
     Progress progress_;
-    SortedUniqueList errors_;
+    SortedUniqueList errors_; // the log's lines: errors and warnings
+    int warnings_ = 0;        // how many of them are warnings
     QElapsedTimer clock_;
 };
 
