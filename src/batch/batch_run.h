@@ -59,6 +59,8 @@ public:
     const Progress& lastProgress() const { return progress_; }
     // This run's error lines, sorted without regard to case, without duplicates.
     const QStringList& errorLines() const { return errors_.lines(); }
+    // The files that failed (error lines; the rest of the lines are warnings).
+    int failedCount() const { return errors_.size() - warnings_; }
 
 signals:
     void started();

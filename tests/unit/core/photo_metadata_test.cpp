@@ -9,6 +9,7 @@
 #include "core/png_codec.h"
 #include "exif_fixtures.h"
 #include "icc_profiles.h"
+#include "oriented_photos.h"
 #include "picture_makers.h"
 
 #include <gtest/gtest.h>
@@ -24,50 +25,8 @@ using test::TiffDirectory;
 
 namespace {
 
-// The picture as it stands, made of 16 x 16 blocks of clearly different colours (3 x 2 blocks),
-// so a JPEG round trip keeps every block's colour near its centre.
-constexpr int kBlock = 16;
-constexpr int kAcross = 3, kDown = 2;
-
-void blockColour(int bx, int by, std::uint8_t out[3]) {
-    const int index = by * kAcross + bx;
-    out[0] = std::uint8_t(40 * index);        // blue
-    out[1] = std::uint8_t(255 - 40 * index);  // green
-    out[2] = std::uint8_t(index % 2 ? 230 : 20); // red
-}
-
-Picture uprightReference() {
-    Picture p(kAcross * kBlock, kDown * kBlock);
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x)
-            blockColour(x / kBlock, y / kBlock, p.at(x, y));
-    return p;
-}
-
-// The picture a camera stores for the upright one under an orientation, built from the tag's
-// definition: which side of the upright picture the stored first row and first column are.
-Picture storedFor(const Picture& upright, int orientation) {
-    enum Side { Top, Bottom, Left, Right };
-    static const Side rowSide[9] = {Top, Top, Top, Bottom, Bottom, Left, Right, Right, Left};
-    static const Side columnSide[9] = {Left, Left, Right, Right, Left, Top, Top, Bottom, Bottom};
-    const int W = upright.width(), H = upright.height();
-    const Side row = rowSide[orientation], column = columnSide[orientation];
-    const bool across = row == Top || row == Bottom; // stored rows run across the upright picture
-    Picture stored(across ? W : H, across ? H : W);
-    for (int sy = 0; sy < stored.height(); ++sy)
-        for (int sx = 0; sx < stored.width(); ++sx) {
-            int x, y;
-            if (across) {
-                y = row == Top ? sy : H - 1 - sy;
-                x = column == Left ? sx : W - 1 - sx;
-            } else {
-                x = row == Left ? sy : W - 1 - sy;
-                y = column == Top ? sx : H - 1 - sx;
-            }
-            std::copy_n(upright.at(x, y), 3, stored.at(sx, sy));
-        }
-    return stored;
-}
+Picture uprightReference() { return test::uprightBlocks(); }
+using test::storedFor;
 
 Bytes exifWithOrientation(int orientation) {
     TiffDirectory ifd0;
@@ -77,14 +36,9 @@ Bytes exifWithOrientation(int orientation) {
 
 // Every block's centre within a JPEG's error of the reference.
 void expectBlocksNear(const Picture& reference, const Picture& actual) {
-    ASSERT_EQ(actual.width(), reference.width());
-    ASSERT_EQ(actual.height(), reference.height());
-    for (int by = 0; by * kBlock < reference.height(); ++by)
-        for (int bx = 0; bx * kBlock < reference.width(); ++bx) {
-            const int x = bx * kBlock + kBlock / 2, y = by * kBlock + kBlock / 2;
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(actual.at(x, y)[c], reference.at(x, y)[c], 12) << "block " << bx << "," << by;
-        }
+    const int difference = test::blockCentreDifference(reference, actual);
+    EXPECT_GE(difference, 0) << "sizes differ";
+    EXPECT_LE(difference, 12);
 }
 
 } // namespace
