@@ -2,6 +2,7 @@
 // One batch job as plain values, captured when a run starts: the files, where their JPEG files
 // go, and what happens to every picture on the way (resize, effect entries, stamp, quality rule).
 #include "batch/quality_rule.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 
 #include <QString>
@@ -40,6 +41,8 @@ struct Job {
     bool autoColour = false;
     StampFunction stamp; // required when copyright is set
     QString exportFolder;
+    MetaKeep keep = MetaKeep::All; // what the outputs keep of each photo's metadata
+    bool toSrgb = false;           // convert pixels from the embedded profile to sRGB
 };
 
 // The stage a file is in when it fails; an error line names it.
@@ -53,9 +56,14 @@ inline constexpr char kResizing[] = "RESIZING";
 inline constexpr char kEffects[] = "ASSIGNING FAILED";
 inline constexpr char kCopyright[] = "UNABLE INSERT COPYRIGHT";
 inline constexpr char kSave[] = "UNABLE TO SAVE";
+// Warnings: the file was converted, but the user should know.
+inline constexpr char kDamaged[] = "DAMAGED PICTURE DATA";
+inline constexpr char kExifDropped[] = "EXIF DATA DAMAGED, NOT COPIED";
 } // namespace stages
 
 // "[ERROR][" + stage + "]" + path.
 QString errorLine(const QString& stage, const QString& path);
+// "[WARNING][" + what + "]" + path.
+QString warningLine(const QString& what, const QString& path);
 
 } // namespace vistrel::batch

@@ -49,6 +49,7 @@ bool BatchRun::start(Job job) {
     errors_.clear();
     // A run killed mid-write leaves hidden temporaries in its output folder; they go now.
     removeLeftTemporaries(job_->exportFolder, QDateTime::currentDateTime());
+    warnings_ = 0;
     clock_.start();
     state_ = State::Looping;
     emit started();
@@ -157,7 +158,11 @@ void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutc
             progress_.outputKb += outcome.outputBytes / 1024;
         else
             errors_.add(errorLine(outcome.failedStage, path));
-        progress_.errors = errors_.size();
+        // Warnings go into the log beside the errors, but the file counts as converted.
+        for (const QString& warning : outcome.warnings)
+            if (errors_.add(warningLine(warning, path)))
+                ++warnings_;
+        progress_.errors = errors_.size() - warnings_;
         if (outcome.goalMissed)
             emit goalMissed(path, outcome.quality);
         emit fileDone(path, outcome.outputPath, outcome.failedStage);
@@ -171,7 +176,7 @@ void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutc
 
 void BatchRun::reportProgress(int index) {
     progress_.index = index;
-    progress_.errors = errors_.size();
+    progress_.errors = errors_.size() - warnings_;
     emit progressed(progress_);
 }
 

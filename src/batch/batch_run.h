@@ -59,6 +59,8 @@ public:
     const Progress& lastProgress() const { return progress_; }
     // This run's error lines, sorted without regard to case, without duplicates.
     const QStringList& errorLines() const { return errors_.lines(); }
+    // The files that failed (error lines; the rest of the lines are warnings).
+    int failedCount() const { return errors_.size() - warnings_; }
 
 signals:
     void started();
@@ -98,7 +100,8 @@ private:
     int started_ = 0; // files started in this run (missing ones included)
     bool stepQueued_ = false;
     Progress progress_;
-    SortedUniqueList errors_;
+    SortedUniqueList errors_; // the log's lines: errors and warnings
+    int warnings_ = 0;        // how many of them are warnings
     QElapsedTimer clock_;
 };
 

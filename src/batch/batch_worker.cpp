@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
+#include "core/photo_load.h"
 #include "core/picture_kind.h"
 #include "core/png_codec.h"
 #include "core/safe_file.h"
@@ -21,6 +22,10 @@ namespace vistrel::batch {
 
 QString errorLine(const QString& stage, const QString& path) {
     return QStringLiteral("[ERROR][") + stage + QLatin1Char(']') + path;
+}
+
+QString warningLine(const QString& what, const QString& path) {
+    return QStringLiteral("[WARNING][") + what + QLatin1Char(']') + path;
 }
 
 namespace {
@@ -62,17 +67,15 @@ Size fitSize(int width, int height, int x, int y) {
     return {roundHalfEven(xb), roundHalfEven(yb)};
 }
 
-Picture decodeByKind(PictureKind kind, ByteView bytes, const DecodeLimits& limits, QString& stage) {
+// The stage a decode of the kind fails in.
+const char* decodeStage(PictureKind kind) {
     switch (kind) {
     case PictureKind::Jpeg:
-        stage = QString::fromLatin1(stages::kNotJpeg);
-        return decodeJpeg(bytes, limits);
+        return stages::kNotJpeg;
     case PictureKind::Png:
-        stage = QString::fromLatin1(stages::kNotPng);
-        return decodePng(bytes, limits);
+        return stages::kNotPng;
     case PictureKind::Bmp:
-        stage = QString::fromLatin1(stages::kNotBmp);
-        return decodeBmp(bytes, limits);
+        return stages::kNotBmp;
     default:
         throw Error("File format is not supported.");
     }
@@ -129,13 +132,24 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     QString stage = QString::fromLatin1(stages::kUnsupported);
     try {
         Picture picture;
+        PhotoMetadata metadata;
         {
             // Only pictures of the three kinds are read whole; anything else fails here.
             const PictureKind kind = sniffFile(path);
             if (!isLoadable(kind))
                 throw Error("File format is not supported.");
             const Bytes bytes = readFile(path);
-            picture = decodeByKind(sniffKind(bytes), bytes, limits, stage);
+            stage = QString::fromLatin1(decodeStage(sniffKind(bytes)));
+            LoadOptions options;
+            options.limits = limits;
+            options.toSrgb = job.toSrgb;
+            LoadedPhoto loaded = loadPhoto(bytes, options);
+            if (loaded.damaged)
+                outcome.warnings << QString::fromLatin1(stages::kDamaged);
+            if (loaded.exifDropped)
+                outcome.warnings << QString::fromLatin1(stages::kExifDropped);
+            picture = std::move(loaded.picture);
+            metadata = std::move(loaded.metadata);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
 
@@ -156,8 +170,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
         // Batch files are baseline, so a size goal is searched on baseline sizes. The run keeps
         // one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
-        const QualityChoice choice = chooseQuality(picture, job.quality, false, nullptr, 1);
-        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{choice.quality, false});
+        // The output keeps the metadata the job asks for; a size goal counts its segments.
+        const PhotoMetadata written = metadataForOutput(metadata, job.keep, picture.width(), picture.height());
+        const std::int64_t extra = jpegMetadataBytes(written);
+        QualityRule rule = job.quality;
+        if (extra > 0 && rule.goal == QualityRule::Goal::MaxBytes)
+            rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
+        const QualityChoice choice = chooseQuality(picture, rule, false, nullptr, 1);
+        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written});
         picture = Picture(); // the encoded file is all that is needed from here on
 
         stage = QString::fromLatin1(stages::kSave);

@@ -6,6 +6,7 @@
 #include "core/decode_limit.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,8 @@ struct FileOutcome {
     int quality = 0;           // the quality the file was encoded at (success), 1..100
     bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
                                // the nearest end (1 for a size, 100 for an SSIM)
+    QStringList warnings;      // what the file met on the way (stages::kDamaged ...); it was
+                               // converted all the same
 };
 
 // Converts one file of the job. Every failure is caught and named by the stage it happened in;

@@ -3,6 +3,7 @@
 // without the window, on the same engine: the same files, error lines, "error.log" and closing
 // text. A size or SSIM goal chooses each file's quality on its final picture.
 #include "command.h"
+#include "photo_options.h"
 #include "quality_options.h"
 #include "stamp_drawing.h"
 #include "text_module_loader.h"
@@ -85,6 +86,7 @@ public:
                      "from font.ini beside the program)");
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
         app.add_option("--log", log_, "error log (default: error.log in the program folder)")->type_name("FILE");
+        photoOptions_.declare(app);
     }
 
     void run(FileArguments&) override {
@@ -143,13 +145,17 @@ public:
         printLine(batch::closingText(QString::number(fileCount), elapsed, false));
         if (errors.isEmpty())
             return;
+        // Warnings (a damaged picture converted all the same) are logged but fail nothing.
+        const int failed = run.failedCount();
         const QString logPath = log_.empty() ? batch::defaultErrorLogPath() : QFile::decodeName(log_.c_str());
         if (log_.empty())
             batch::writeErrorLog(logPath, errors);
         else
             batch::writeErrorLogTo(logPath, errors);
+        if (failed == 0)
+            return;
         throw Error(QStringLiteral("%1 of %2 pictures failed; the errors were saved to \"%3\"")
-                        .arg(errors.size())
+                        .arg(failed)
                         .arg(fileCount)
                         .arg(QDir::toNativeSeparators(logPath))
                         .toStdString());
@@ -191,6 +197,8 @@ private:
         QStringList given;
         for (const std::string& path : paths_)
             given << QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+        job.keep = photoOptions_.keep();
+        job.toSrgb = photoOptions_.toSrgb();
         job.mirrorFolders = dirs_;
         job.files = dirs_ ? batch::searchFolders(given) : given;
         return job;
@@ -200,6 +208,7 @@ private:
     std::string out_, resize_ = "none", x_, y_, log_;
     bool copyright_ = false, dirs_ = false;
     QualityOptions qualityOptions_;
+    PhotoOptions photoOptions_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";
     char* argv_[2] = {program_, nullptr};

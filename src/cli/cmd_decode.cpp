@@ -1,8 +1,11 @@
 // vistrel-cli decode IN OUT.bmp: loads IN as the editor does (kind by content) and writes the
 // 24-bit picture as an uncompressed BMP.
 #include "command.h"
+#include "photo_options.h"
 
 #include "core/picture_file.h"
+
+#include <QFile>
 
 namespace vistrel::cli {
 
@@ -16,7 +19,7 @@ public:
     }
 
     void run(FileArguments& files) override {
-        const Picture picture = loadPicture(files.input(input_));
+        const Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
         writeBmpFile(files.output(output_), picture);
     }
 

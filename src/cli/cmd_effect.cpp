@@ -2,8 +2,11 @@
 // Solarize and Posterize write their scratch result. AMOUNT is for effects that take one
 // (0 up to the slider's maximum; the slider's start value when left out).
 #include "command.h"
+#include "photo_options.h"
 
 #include "core/picture_file.h"
+
+#include <QFile>
 #include "imaging/effect_table.h"
 
 #include <algorithm>
@@ -70,7 +73,7 @@ public:
                                  std::to_string(effect->amountMaximum));
         }
 
-        Picture picture = loadPicture(files.input(input_));
+        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
         Picture scratch;
         applyEffect(effect->id, picture, amount, scratch);
         writeBmpFile(files.output(output_),

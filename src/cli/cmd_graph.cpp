@@ -1,8 +1,11 @@
 // vistrel-cli graph IN [--threads N]: the compression graph of a picture: one baseline encode
 // per quality from 0 to 100, printed as the sorted result lines "qqq|kb".
 #include "command.h"
+#include "photo_options.h"
 
 #include "core/picture_file.h"
+
+#include <QFile>
 #include "graph/graph_engine.h"
 
 #include <QCoreApplication>
@@ -27,7 +30,7 @@ public:
             if (threads < 1 || threads > 256)
                 throw UsageError("threads must be from 1 to 256");
         }
-        auto picture = std::make_shared<const Picture>(loadPicture(files.input(input_)));
+        auto picture = std::make_shared<const Picture>(loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture);
 
         // The workers report through queued calls, which need an event loop on this thread.
         int argc = 1;

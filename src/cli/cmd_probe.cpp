@@ -1,7 +1,9 @@
 // vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F]
-// [--export-bmp F] [--export-png F]: the editor's compression probe on one file, with its
-// readouts one per line; the quality given, or chosen by a size or SSIM goal.
+// [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
+// one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
+// The output keeps the photo's metadata as the editor's Save does.
 #include "command.h"
+#include "photo_options.h"
 #include "quality_options.h"
 
 #include "core/compression_probe.h"
@@ -11,7 +13,10 @@
 #include "core/probe_texts.h"
 #include "core/settings_keys.h"
 
+#include <QFile>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace vistrel::cli {
 
@@ -40,26 +45,38 @@ public:
             ->type_name("F");
         app.add_option("--export-png", pngPath_, "write the output JPEG decompressed, as PNG")
             ->type_name("F");
+        photoOptions_.declare(app);
     }
 
     void run(FileArguments& files) override {
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
         const bool progressive = !baseline_;
+        const MetaKeep keep = photoOptions_.keep();
 
         const Bytes source = readFile(files.input(input_));
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
-        const Picture working = decodePicture(source);
+        LoadOptions options;
+        options.toSrgb = photoOptions_.toSrgb();
+        const LoadedPhoto loaded = loadPhoto(source, options);
+        for (const QString& notice : loaded.notices)
+            printError(QStringLiteral("warning: ") + QFile::decodeName(input_.c_str()) + QStringLiteral(": ") + notice);
+        const Picture& working = loaded.picture;
         const int inputKb = int(source.size() / 1024);
+        const PhotoMetadata written = metadataForOutput(loaded.metadata, keep, working.width(), working.height());
 
         // A goal is searched on the working picture with the probe's own encoder, so the probe
-        // below writes exactly the size the search measured.
+        // below writes exactly the size the search measured; a size counts the metadata's
+        // segments, which every quality carries alike.
         const bool searched = rule.goal != batch::QualityRule::Goal::Fixed;
+        batch::QualityRule searchedRule = rule;
+        if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
+            searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
         const QualityChoice choice =
-            searched ? chooseQuality(working, rule, progressive) : QualityChoice{rule.quality, true};
+            searched ? chooseQuality(working, searchedRule, progressive) : QualityChoice{rule.quality, true};
 
         // The left pane shows the working picture itself, so it is also the input view.
-        const ProbeResult result =
-            runCompressionProbe(working, working, choice.quality, progressive, inputKb, QLocale::system());
+        const ProbeResult result = runCompressionProbe(working, working, choice.quality, progressive, inputKb,
+                                                       QLocale::system(), nullptr, &written);
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));
@@ -85,7 +102,7 @@ public:
             if (!bmpPath_.empty())
                 writeBmpFile(files.output(bmpPath_), output);
             if (!pngPath_.empty())
-                writePngFile(files.output(pngPath_), output);
+                writePngFile(files.output(pngPath_), output, written.icc);
         }
     }
 
@@ -93,6 +110,7 @@ private:
     std::string input_, jpegPath_, bmpPath_, pngPath_;
     bool baseline_ = false;
     QualityOptions qualityOptions_;
+    PhotoOptions photoOptions_;
 };
 
 } // namespace

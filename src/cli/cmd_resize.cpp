@@ -1,7 +1,10 @@
 // vistrel-cli resize W H IN OUT.bmp: the editor's resampling resize of a loaded picture to W x H.
 #include "command.h"
+#include "photo_options.h"
 
 #include "core/picture_file.h"
+
+#include <QFile>
 #include "imaging/resize.h"
 
 namespace vistrel::cli {
@@ -22,7 +25,7 @@ public:
         const int height = parseInt(height_, "height");
         if (width < 1 || height < 1)
             throw UsageError("width and height must be at least 1");
-        Picture picture = loadPicture(files.input(input_));
+        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
         resizeTo(picture, width, height);
         writeBmpFile(files.output(output_), picture);
     }

@@ -2,11 +2,14 @@
 // stamp on one file, with the font record of the program folder, at 96 dots per inch.
 // The drawing itself runs in the text module (see stamp_drawing.h).
 #include "command.h"
+#include "photo_options.h"
 #include "stamp_drawing.h"
 #include "text_module_loader.h"
 
 #include "core/error.h"
 #include "core/picture_file.h"
+
+#include <QFile>
 #include "core/settings_keys.h"
 #include "imaging/stamp.h" // the positions only; drawing is the module's
 
@@ -42,7 +45,7 @@ public:
         drawing.position = positionOption_->count() == 0 ? kStampUpLeft : parseInt(position_, "position");
         drawing.autoColour = autoColour_;
 
-        Picture picture = loadPicture(files.input(input_));
+        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
         drawing.picture = &picture;
         if (!loadTextModule()(drawing))
             throw Error(drawing.error);

@@ -11,7 +11,7 @@ namespace vistrel {
 
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 bool progressive, int inputKb, const QLocale& locale,
-                                const std::atomic<bool>* cancel) {
+                                const std::atomic<bool>* cancel, const PhotoMetadata* metadata) {
     const auto checkCancel = [cancel] {
         if (cancel && cancel->load(std::memory_order_relaxed))
             throw ProbeSuperseded();
@@ -25,7 +25,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     // Kept between probes on this thread, so repeated probes write into pages already mapped.
     thread_local Bytes baseline;
     try {
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, false, metadata}, baseline, cancel);
         checkCancel();
         if (progressive)
             transcodeToProgressive(baseline, result.jpeg, cancel);

@@ -2,6 +2,7 @@
 // The compression probe: encode the working picture as JPEG, decode it for the output view,
 // and build the readouts. Pure computation; the editor shows the result.
 #include "core/bytes.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/readout_texts.h"
 
@@ -29,11 +30,12 @@ struct ProbeResult {
 // once (it is both the output view and the picture compared with inputView); computes the
 // size, colour, ratio text, visual difference text and SSIM. inputKb is the input size display.
 // An encoder failure throws Error; a failure while building the difference gives "N/A".
+// The output carries the metadata given (see JpegEncodeSettings), and its size counts it.
 // The caller runs trimMemory() afterwards. When cancel is given and becomes true, the probe
 // stops at its next step with ProbeSuperseded (a newer request makes this result pointless).
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 bool progressive, int inputKb, const QLocale& locale,
-                                const std::atomic<bool>* cancel = nullptr);
+                                const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr);
 
 // Thrown by a probe whose cancel flag was set.
 class ProbeSuperseded : public std::exception {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace vistrel {
 
@@ -40,6 +41,9 @@ constexpr std::int64_t kArithmeticPixelsPerByte = 16384;
 // Rows handed to the library per call; the cancel flag is read between these batches.
 constexpr int kRowBatch = 16;
 
+// The largest profile the APP2 chunks can hold: 255 chunks of 65519 bytes.
+constexpr std::size_t kMaxIccBytes = std::size_t(255) * 65519;
+
 // libjpeg reports errors through a callback that must not return. The callback jumps back to
 // the setjmp in the function that drives the library; C++ exceptions never pass through the
 // library's C frames. The functions that call setjmp hold only trivially destructible locals,
@@ -51,6 +55,7 @@ struct ErrorManager {
     bool tooManyScans;
     bool cancelled;
     const std::atomic<bool>* cancel;
+    JpegDamage damage;
 };
 
 bool cancelRequested(const ErrorManager& manager) {
@@ -63,20 +68,42 @@ bool cancelRequested(const ErrorManager& manager) {
     std::longjmp(manager->jump, 1);
 }
 
-// Warnings (corrupt data, premature end of data) are ignored: the library repairs what it can
-// and the picture loads.
-void ignoreMessage(j_common_ptr, int) {}
+// Warnings do not stop the decode: the library repairs what it can and the picture loads. The
+// ones that mean damaged picture data are noted for the caller to report.
+bool meansDamagedData(int code) {
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HUFF_BAD_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void noteMessage(j_common_ptr cinfo, int level) {
+    auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && !manager->damage.damaged && meansDamagedData(cinfo->err->msg_code)) {
+        manager->damage.damaged = true;
+        manager->damage.code = cinfo->err->msg_code;
+    }
+}
 void ignoreOutput(j_common_ptr) {}
 
 void installErrorManager(ErrorManager& manager, const std::atomic<bool>* cancel) {
     jpeg_std_error(&manager.pub);
     manager.pub.error_exit = jumpOnError;
-    manager.pub.emit_message = ignoreMessage;
+    manager.pub.emit_message = noteMessage;
     manager.pub.output_message = ignoreOutput;
     manager.message[0] = '\0';
     manager.tooManyScans = false;
     manager.cancelled = false;
     manager.cancel = cancel;
+    manager.damage = {};
 }
 
 // Called by the library for every row of blocks it reads or writes in a pass, including the
@@ -296,6 +323,28 @@ struct EncodeState {
     EncodeState& operator=(const EncodeState&) = delete;
 };
 
+void writeSegment(j_compress_ptr cinfo, int marker, const std::uint8_t* data, std::size_t size) {
+    if (size <= kMaxMarkerPayload)
+        jpeg_write_marker(cinfo, marker, data, static_cast<unsigned int>(size));
+}
+
+void writeMetadata(j_compress_ptr cinfo, const PhotoMetadata& metadata) {
+    if (!metadata.exif.empty() && metadata.exif.size() + 6 <= kMaxMarkerPayload) {
+        // The "Exif\0\0" header and the block go out as one marker, written piece by piece.
+        jpeg_write_m_header(cinfo, JPEG_APP0 + 1, static_cast<unsigned int>(metadata.exif.size() + 6));
+        for (char c : std::string_view("Exif\0\0", 6))
+            jpeg_write_m_byte(cinfo, c);
+        for (std::uint8_t b : metadata.exif)
+            jpeg_write_m_byte(cinfo, b);
+    }
+    for (const Bytes& payload : metadata.app1)
+        writeSegment(cinfo, JPEG_APP0 + 1, payload.data(), payload.size());
+    if (!metadata.icc.empty() && metadata.icc.size() <= kMaxIccBytes)
+        jpeg_write_icc_profile(cinfo, metadata.icc.data(), static_cast<unsigned int>(metadata.icc.size()));
+    for (const Bytes& payload : metadata.comments)
+        writeSegment(cinfo, JPEG_COM, payload.data(), payload.size());
+}
+
 bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings settings) {
     j_compress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
@@ -317,6 +366,8 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     if (settings.progressive)
         jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
+    if (settings.metadata)
+        writeMetadata(cinfo, *settings.metadata);
 
     JSAMPROW rows[kRowBatch];
     const int height = picture.height();
@@ -371,6 +422,13 @@ struct TranscodeState {
     TranscodeState& operator=(const TranscodeState&) = delete;
 };
 
+// The segments outputs carry over, kept whole by the library's marker reader.
+void saveMetadataMarkers(j_decompress_ptr cinfo) {
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
+}
+
 bool runTranscode(TranscodeState& state, ByteView sequential) {
     if (setjmp(state.error.jump))
         return false;
@@ -378,6 +436,7 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
     jpeg_create_decompress(&state.source);
     state.source.progress = &state.progress;
     jpeg_mem_src(&state.source, sequential.data(), static_cast<unsigned long>(sequential.size()));
+    saveMetadataMarkers(&state.source);
     jpeg_read_header(&state.source, TRUE);
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&state.source);
     state.targetCreated = true;
@@ -387,6 +446,8 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
     jpeg_copy_critical_parameters(&state.source, &state.target);
     jpeg_simple_progression(&state.target);
     jpeg_write_coefficients(&state.target, coefficients);
+    for (jpeg_saved_marker_ptr m = state.source.marker_list; m; m = m->next)
+        jpeg_write_marker(&state.target, m->marker, m->data, m->data_length);
     jpeg_finish_compress(&state.target);
     jpeg_finish_decompress(&state.source);
     return true;
@@ -395,7 +456,7 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
 } // namespace
 
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits,
-                RowsReady* progress) {
+                RowsReady* progress, JpegDamage* damage) {
     // A file that carries more scans than any encoder writes is refused before the library
     // reads a single one of them.
     const JpegScanWalk walk = bytes.size() >= 2 ? walkJpegScans(bytes, kMaxJpegScans) : JpegScanWalk{};
@@ -413,11 +474,13 @@ void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, 
                                std::to_string(limits.memoryBudget >> 20) + " MiB allowed here");
         throw Error("JPEG error #" + std::to_string(state.error.pub.msg_code));
     }
+    if (damage)
+        *damage = state.error.damage;
 }
 
-Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits) {
+Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits, JpegDamage* damage) {
     Picture picture;
-    decodeJpeg(bytes, picture, nullptr, limits);
+    decodeJpeg(bytes, picture, nullptr, limits, nullptr, damage);
     return picture;
 }
 
@@ -458,6 +521,75 @@ Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings) {
     encodeJpeg(picture, settings, out);
     out.shrink_to_fit();
     return out;
+}
+
+namespace {
+
+struct MarkerState {
+    jpeg_decompress_struct cinfo;
+    ErrorManager error;
+    bool created = false;
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+
+    MarkerState() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        installErrorManager(error, nullptr);
+        cinfo.err = &error.pub;
+    }
+    ~MarkerState() {
+        std::free(icc);
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    MarkerState(const MarkerState&) = delete;
+    MarkerState& operator=(const MarkerState&) = delete;
+};
+
+// Reads the header (the segments before the first scan) and the profile; false on a library
+// error. The metadata is copied out by the caller.
+bool runMarkerRead(MarkerState& state, ByteView bytes) {
+    if (setjmp(state.error.jump))
+        return false;
+    state.created = true;
+    jpeg_create_decompress(&state.cinfo);
+    jpeg_mem_src(&state.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    saveMetadataMarkers(&state.cinfo);
+    jpeg_read_header(&state.cinfo, TRUE);
+    if (!jpeg_read_icc_profile(&state.cinfo, &state.icc, &state.iccLength)) {
+        state.icc = nullptr;
+        state.iccLength = 0;
+    }
+    return true;
+}
+
+bool startsWith(const jpeg_marker_struct& m, std::string_view prefix) {
+    return m.data_length >= prefix.size() && std::memcmp(m.data, prefix.data(), prefix.size()) == 0;
+}
+
+} // namespace
+
+PhotoMetadata readJpegMetadata(ByteView jpeg) {
+    PhotoMetadata metadata;
+    if (jpeg.size() < 4)
+        return metadata;
+    MarkerState state;
+    if (!runMarkerRead(state, jpeg))
+        return metadata;
+    if (state.icc)
+        metadata.icc.assign(state.icc, state.icc + state.iccLength);
+    for (jpeg_saved_marker_ptr m = state.cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            // The first "Exif" block is the EXIF data; a second one is an ordinary APP1 payload.
+            if (metadata.exif.empty() && startsWith(*m, std::string_view("Exif\0\0", 6)) && m->data_length > 6)
+                metadata.exif.assign(m->data + 6, m->data + m->data_length);
+            else
+                metadata.app1.emplace_back(m->data, m->data + m->data_length);
+        } else if (m->marker == JPEG_COM) {
+            metadata.comments.emplace_back(m->data, m->data + m->data_length);
+        }
+    }
+    return metadata;
 }
 
 } // namespace vistrel

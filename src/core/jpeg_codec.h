@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/decode_limit.h"
 #include "core/error.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/rows_ready.h"
 
@@ -15,6 +16,16 @@ namespace vistrel {
 struct JpegEncodeSettings {
     int quality;      // 0..100; below 1 encodes as 1
     bool progressive; // the library's standard progressive scan script; otherwise baseline
+    // Segments written right after the JFIF header: the EXIF block, the other APP1 payloads,
+    // the ICC profile (as APP2 chunks) and the comments, as given (see metadataForOutput).
+    const PhotoMetadata* metadata = nullptr;
+};
+
+// What a decode met on the way: the library's warnings about damaged data (the data ends
+// early, corrupt entropy-coded data), after which the library fills in what it could not read.
+struct JpegDamage {
+    bool damaged = false;
+    int code = 0; // the library's message code of the first such warning
 };
 
 // Thrown by an encode or decode whose cancel flag became true: the caller no longer wants the
@@ -33,8 +44,8 @@ inline constexpr int kMaxJpegScans = 100;
 
 // Decodes a JPEG file at full size with fancy upsampling, block smoothing and the
 // floating-point inverse DCT. Grey files give the grey value in all three channels; CMYK and
-// YCCK files are converted to RGB. Library warnings are ignored, so a file cut off in the
-// middle loads (the library fills the rest). Library errors throw
+// YCCK files are converted to RGB. Library warnings do not stop the decode, so a file cut off
+// in the middle loads (the library fills the rest); a `damage` record given learns of them. Library errors throw
 // Error("JPEG error #<message code>").
 //
 // Before anything is allocated for the picture the decoder refuses, with "Picture too large:
@@ -43,7 +54,7 @@ inline constexpr int kMaxJpegScans = 100;
 // library's buffer of every coefficient for progressive and multi-scan files) exceeds
 // limits.memoryBudget. A file with more than kMaxJpegScans scans is refused before decoding.
 Picture decodeJpeg(ByteView bytes, std::int64_t maxPixels = Picture::kMaxPixels);
-Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits);
+Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits, JpegDamage* damage = nullptr);
 
 // The same into a picture the caller keeps between calls: when `into` already has the file's
 // width and height its pixel buffer is reused (no allocation, no fresh pages), otherwise it is
@@ -54,12 +65,12 @@ Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits);
 // read the rows already decoded while the decode runs (see RowsReady); the caller sets
 // progress->abandoned when this throws.
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel = nullptr,
-                const DecodeLimits& limits = {}, RowsReady* progress = nullptr);
+                const DecodeLimits& limits = {}, RowsReady* progress = nullptr, JpegDamage* damage = nullptr);
 
 // Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr 4:2:0, JFIF
 // 1.01 header, standard Huffman tables), floating-point forward DCT, the quality with
 // baseline-compatible quantizers, and the standard progressive script when asked. Nothing
-// else is written. Throws Error with the library's message when the library refuses (for
+// else is written but the settings' metadata. Throws Error with the library's message when the library refuses (for
 // example a picture wider than the library allows).
 Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings);
 
@@ -73,11 +84,15 @@ void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
 
 // Rewrites a sequential (baseline) JPEG file as a progressive one with the library's standard
 // progressive script, without loss: the same quantized coefficients, quantization tables and
-// JFIF header. For a file written by encodeJpeg with progressive false this gives exactly the
-// bytes encodeJpeg writes with progressive true for the same picture and quality, and both
+// JFIF header; the APP1, APP2 and COM segments are copied in their order. For a file written
+// by encodeJpeg with progressive false this gives exactly the bytes encodeJpeg writes with progressive true for the same picture and quality, and both
 // decode to the same pixels. `out` is overwritten and keeps its capacity; cancel as above.
 // The library holds every coefficient of the file while it works (about 3 bytes a pixel for
 // 4:2:0 files), but nothing of a decoded picture.
 void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel = nullptr);
+
+// The metadata segments of a JPEG file (see PhotoMetadata), read by the library's marker reader
+// without decoding any picture data. Nothing when the library cannot read the file's header.
+PhotoMetadata readJpegMetadata(ByteView jpeg);
 
 } // namespace vistrel

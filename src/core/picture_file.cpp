@@ -4,6 +4,7 @@
 #include "core/bmp_writer.h"
 #include "core/error.h"
 #include "core/jpeg_codec.h"
+#include "core/photo_load.h"
 #include "core/picture_kind.h"
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
@@ -103,16 +104,7 @@ Bytes readFile(const QString& path) {
 }
 
 Picture decodePicture(ByteView bytes) {
-    switch (sniffKind(bytes)) {
-    case PictureKind::Jpeg:
-        return decodeJpeg(bytes);
-    case PictureKind::Bmp:
-        return decodeBmp(bytes);
-    case PictureKind::Png:
-        return decodePng(bytes);
-    default:
-        throw Error(probe_texts::kNotSupported);
-    }
+    return std::move(loadPhoto(bytes).picture);
 }
 
 Picture loadPicture(const QString& path) {
@@ -131,10 +123,10 @@ void writeBmpFile(const QString& path, const Picture& picture) {
     writeFileAtomically(path, [&picture](const ByteSink& sink) { writeBmp(picture, sink); });
 }
 
-void writePngFile(const QString& path, const Picture& picture) {
+void writePngFile(const QString& path, const Picture& picture, ByteView profile) {
     if (picture.empty())
         throw Error("Cannot write an empty picture as PNG");
-    writeFileAtomically(path, [&picture](const ByteSink& sink) { writePng(picture, sink); });
+    writeFileAtomically(path, [&picture, profile](const ByteSink& sink) { writePng(picture, sink, profile); });
 }
 
 } // namespace vistrel

@@ -18,9 +18,10 @@ inline constexpr qint64 kMaxFileSize = qint64(1) << 30;
 // a readable message when the file cannot be opened or read, or is larger than kMaxFileSize.
 Bytes readFile(const QString& path);
 
-// Decodes by content (the sniffed kind): JPEG, BMP and PNG. Other kinds (unrecognised, GIF,
-// TIFF, fewer than five bytes) throw Error("File format is not supported."); decoder failures
-// throw the decoder's Error.
+// Decodes by content (the sniffed kind): JPEG, BMP and PNG, a JPEG turned upright by its EXIF
+// Orientation (loadPhoto with default options). Other kinds (unrecognised, GIF, TIFF, fewer
+// than five bytes) throw Error("File format is not supported."); decoder failures throw the
+// decoder's Error.
 Picture decodePicture(ByteView bytes);
 
 // readFile + decodePicture.
@@ -32,8 +33,8 @@ Picture loadPicture(const QString& path);
 void writeWorkingCopy(const QString& path, const Picture& picture);
 
 // Exports: the picture as an uncompressed 24-bit BMP or as PNG, streamed into a file the user
-// named (writeFileAtomically).
+// named (writeFileAtomically). A PNG carries the colour profile given (iCCP).
 void writeBmpFile(const QString& path, const Picture& picture);
-void writePngFile(const QString& path, const Picture& picture);
+void writePngFile(const QString& path, const Picture& picture, ByteView profile = {});
 
 } // namespace vistrel

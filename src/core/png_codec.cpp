@@ -127,6 +127,7 @@ struct DecodeState {
     png_infop info = nullptr;
     Picture picture;
     std::vector<png_bytep> rows;
+    Bytes* profile = nullptr; // receives the iCCP profile when given
 
     ~DecodeState() {
         if (png)
@@ -143,6 +144,14 @@ bool runDecode(DecodeState& s, const DecodeLimits& limits) {
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     limitPngChunks(s.png);
     png_read_info(s.png, s.info);
+    if (s.profile) {
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep data = nullptr;
+        png_uint_32 length = 0;
+        if (png_get_iCCP(s.png, s.info, &name, &compression, &data, &length) && data && length > 0)
+            s.profile->assign(data, data + length);
+    }
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
@@ -192,6 +201,7 @@ struct EncodeState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     const ByteSink* sink = nullptr;
+    ByteView profile;
     std::exception_ptr sinkFailure; // what the sink threw; libpng only learns that it failed
 
     ~EncodeState() {
@@ -223,6 +233,12 @@ bool runEncode(EncodeState& s, const Picture& picture) {
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(s.png, 9);
+    if (!s.profile.empty()) {
+        // A profile libpng finds faulty is left out with a warning rather than failing the file.
+        png_set_benign_errors(s.png, 1);
+        png_set_iCCP(s.png, s.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, s.profile.data(),
+                     png_uint_32(s.profile.size()));
+    }
     png_write_info(s.png, s.info);
     png_set_bgr(s.png);
     for (int y = 0; y < picture.height(); ++y)
@@ -239,10 +255,11 @@ Picture decodePng(ByteView bytes, std::int64_t maxPixels) {
     return decodePng(bytes, limits);
 }
 
-Picture decodePng(ByteView bytes, const DecodeLimits& limits) {
+Picture decodePng(ByteView bytes, const DecodeLimits& limits, Bytes* profile) {
     checkPngChunkLengths(bytes);
     checkHeaderClaims(bytes, limits);
     DecodeState s;
+    s.profile = profile;
     s.reader = {bytes.data(), bytes.size(), 0};
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.error, jumpOnError, ignoreWarning);
     if (s.png)
@@ -254,11 +271,12 @@ Picture decodePng(ByteView bytes, const DecodeLimits& limits) {
     return std::move(s.picture);
 }
 
-void writePng(const Picture& picture, const ByteSink& sink) {
+void writePng(const Picture& picture, const ByteSink& sink, ByteView profile) {
     if (picture.empty())
         throw Error("Cannot write an empty picture as PNG");
     EncodeState s;
     s.sink = &sink;
+    s.profile = profile;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.error, jumpOnError, ignoreWarning);
     if (s.png)
         s.info = png_create_info_struct(s.png);

@@ -16,14 +16,16 @@ namespace vistrel {
 // pixel data cannot inflate to that many pixels, or when the decode needs more memory than
 // limits.memoryBudget. Other failures throw Error("PNG error: <library message>").
 Picture decodePng(ByteView bytes, std::int64_t maxPixels = Picture::kMaxPixels);
-Picture decodePng(ByteView bytes, const DecodeLimits& limits);
+Picture decodePng(ByteView bytes, const DecodeLimits& limits, Bytes* profile = nullptr);
+// With `profile` given, it receives the file's ICC profile (iCCP), or stays as it is without one.
 
 // Encodes the picture as an 8-bit RGB PNG without interlace, compressed at zlib level 9,
-// holding only the IHDR, IDAT and IEND chunks. Throws Error on failure.
+// holding only the IHDR, IDAT and IEND chunks (and iCCP for a profile given to writePng).
+// Throws Error on failure.
 Bytes encodePng(const Picture& picture);
 
 // The same file handed to the sink piece by piece as libpng produces it, so no copy of the
 // whole file is held. An exception thrown by the sink stops the encode and is rethrown.
-void writePng(const Picture& picture, const ByteSink& sink);
+void writePng(const Picture& picture, const ByteSink& sink, ByteView profile = {});
 
 } // namespace vistrel

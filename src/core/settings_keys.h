@@ -59,6 +59,11 @@ inline constexpr BoolKey prompt{"prompt", false};
 inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
+// What outputs keep of a photo's metadata: 0 all, 1 all but the GPS position, 2 only the colour
+// profile, 3 nothing (see MetaKeep).
+inline constexpr IntKey meta{"meta", 0};
+// Loads convert the pixels from the embedded colour profile to sRGB (and outputs carry no profile).
+inline constexpr BoolKey srgb{"srgb", false};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -108,7 +113,7 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey),
-    entry(mapurl),    entry(fitkb),
+    entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),
 };
 
 } // namespace vistrel::keys

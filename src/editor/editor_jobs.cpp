@@ -6,6 +6,7 @@
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
 #include "core/picture_file.h"
+#include "core/photo_load.h"
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
 #include "core/quality_search.h"
@@ -42,13 +43,23 @@ SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& out
 
 // Probes `working` against `inputView` into the outcome: its figures, or the encoder's
 // message, or superseded when a newer request arrived meanwhile.
+// The metadata an output of the working picture carries, as the "meta" setting chooses.
+SharedMetadata outputMetadataOf(const SharedMetadata& source, const Picture& working, MetaKeep keep) {
+    if (!source || source->empty())
+        return nullptr;
+    return std::make_shared<const PhotoMetadata>(
+        metadataForOutput(*source, keep, working.width(), working.height()));
+}
+
 void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
-               const CancelFlag& cancel) {
+               const SharedMetadata& metadata, const CancelFlag& cancel) {
     try {
+        const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
         ProbeResult result = runCompressionProbe(working, inputView, params.quality, params.progressive, inputKb,
-                                                 QLocale(), &cancel);
+                                                 QLocale(), &cancel, written.get());
         ProbeOutcome probe;
         probe.jpeg = std::make_shared<const Bytes>(std::move(result.jpeg));
+        probe.metadata = written;
         if (!result.decoded.empty())
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
@@ -69,10 +80,10 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
 
 // Shows `changed` as the new working picture and input view, then probes it.
 void showAndProbeInto(JobOutcome& out, SharedPicture changed, int inputKb, ProbeParams params,
-                      const CancelFlag& cancel) {
+                      const SharedMetadata& metadata, const CancelFlag& cancel) {
     out.working = changed;
     out.inputView = changed;
-    probeInto(out, *changed, *changed, inputKb, params, cancel);
+    probeInto(out, *changed, *changed, inputKb, params, metadata, cancel);
 }
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
@@ -85,7 +96,7 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const Cance
         return out;
     static const Picture none;
     const Picture& shown = snapshot.inputView ? *snapshot.inputView : none;
-    probeInto(out, *snapshot.working, shown, snapshot.inputKb, params, cancel);
+    probeInto(out, *snapshot.working, shown, snapshot.inputKb, params, snapshot.metadata, cancel);
     return out;
 }
 
@@ -99,16 +110,23 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
         const PictureKind kind = sniffKind(bytes);
         if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
             throw Error(probe_texts::kNotSupported);
-        SharedPicture decoded = share(decodePicture(bytes));
+        LoadOptions options;
+        options.toSrgb = params.toSrgb;
+        LoadedPhoto loaded = loadPhoto(bytes, options);
+        SharedPicture decoded = share(std::move(loaded.picture));
+        const SharedMetadata metadata =
+            loaded.metadata.empty() ? nullptr : std::make_shared<const PhotoMetadata>(std::move(loaded.metadata));
         std::future<void> copyWritten = startWorkingCopy(snapshot.workingCopyPath, decoded);
         const qint64 size = qint64(bytes.size());
         JobOutcome probed;
-        probeInto(probed, *decoded, *decoded, wholeKb(size), params, cancel);
+        probeInto(probed, *decoded, *decoded, wholeKb(size), params, metadata, cancel);
         // A working copy that cannot be written ends the load before anything changes.
         copyWritten.get();
         out.source = SourceStream{std::move(bytes), size};
         out.working = decoded;
         out.inputView = decoded;
+        out.metadata = metadata;
+        out.notices = loaded.notices;
         out.probe = std::move(probed.probe);
         out.probeSuperseded = probed.probeSuperseded;
         out.error = probed.error;
@@ -126,7 +144,8 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
         SharedPicture picture = share(Picture::fromQImage(pasted));
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
-        showAndProbeInto(out, picture, wholeKb(size), params, cancel);
+        out.metadata = SharedMetadata(); // a pasted picture carries none
+        showAndProbeInto(out, picture, wholeKb(size), params, nullptr, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }
@@ -142,7 +161,7 @@ JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams param
         applyEffect(id, changed, 0, scratch);
         // Without its undo point the effect does not happen.
         undoPoint.get();
-        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }
@@ -166,7 +185,7 @@ JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bo
             out.working = tried;
             return out;
         }
-        showAndProbeInto(out, tried, snapshot.inputKb, params, cancel);
+        showAndProbeInto(out, tried, snapshot.inputKb, params, snapshot.metadata, cancel);
         // The try-out is only shown: the working picture goes back to the undo point.
         out.working = share(loadPicture(snapshot.workingCopyPath));
     } catch (const std::exception& e) {
@@ -180,7 +199,7 @@ JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbePa
     try {
         Picture changed = *snapshot.working;
         resizeTo(changed, width, height);
-        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }
@@ -197,7 +216,7 @@ JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, Pr
         drawCopyright(changed, request.text, request.position, request.autoColour, font, request.dpi);
         undoPoint.get();
         out.stampFont = font;
-        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, cancel);
+        showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }
@@ -209,7 +228,7 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
     try {
         if (!QFileInfo::exists(snapshot.workingCopyPath))
             return out;
-        showAndProbeInto(out, share(loadPicture(snapshot.workingCopyPath)), snapshot.inputKb, params, cancel);
+        showAndProbeInto(out, share(loadPicture(snapshot.workingCopyPath)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }
@@ -218,7 +237,7 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
 
 JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
     JobOutcome out;
-    showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, cancel);
+    showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, snapshot.metadata, cancel);
     return out;
 }
 
@@ -227,7 +246,14 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     if (!snapshot.working)
         return out;
     try {
-        const QualityChoice choice = largestQualityWithin(*snapshot.working, maxBytes, params.progressive, &cancel);
+        // The size counts the whole file Save writes: the metadata's segments come on top of
+        // the encoded picture, the same at every quality.
+        const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+        const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
+        QualityChoice choice = largestQualityWithin(*snapshot.working, std::max<std::int64_t>(maxBytes - extra, 0),
+                                                    params.progressive, &cancel);
+        if (choice.bytes > 0)
+            choice.bytes += extra;
         params.quality = choice.quality;
         out.qualityChoice = choice;
     } catch (const Cancelled&) {
@@ -239,7 +265,7 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     }
     static const Picture none;
     probeInto(out, *snapshot.working, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params,
-              cancel);
+              snapshot.metadata, cancel);
     return out;
 }
 
@@ -278,7 +304,9 @@ JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, cons
         if (format == OutputFormat::Bmp)
             writeBmpFile(path, *output);
         else
-            writePngFile(path, *output);
+            // The PNG keeps the colour profile the JPEG output carries.
+            writePngFile(path, *output,
+                         snapshot.outputMetadata ? ByteView(snapshot.outputMetadata->icc) : ByteView());
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }

@@ -17,7 +17,7 @@ EditorModel::~EditorModel() {
 }
 
 EditorSnapshot EditorModel::snapshot() const {
-    return {working_, inputView_, inputKb(), workingCopyPath_, outputJpeg_, output_};
+    return {working_, inputView_, inputKb(), workingCopyPath_, outputJpeg_, output_, metadata_, outputMetadata_};
 }
 
 const Bytes& EditorModel::outputJpeg() const {
@@ -97,6 +97,8 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         working_ = std::move(*outcome.working);
     if (outcome.exif)
         exif_ = *outcome.exif;
+    if (outcome.metadata)
+        metadata_ = *outcome.metadata;
     if (outcome.inputView) {
         inputView_ = std::move(*outcome.inputView);
         emit inputViewChanged();
@@ -114,6 +116,7 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     if (outcome.probe) {
         owedProbe_.reset();
         outputJpeg_ = std::move(outcome.probe->jpeg);
+        outputMetadata_ = outcome.probe->metadata;
         output_ = std::move(outcome.probe->decoded);
         figures_ = outcome.probe->figures;
         outcome.probe->decoded.reset();

@@ -51,6 +51,8 @@ public:
     const SharedDifferenceMap& differenceMap() const { return differenceMap_; }
     // The EXIF state of the last single file a load read (also when its kind was refused).
     const exif::ExifState& exif() const { return exif_; }
+    // The metadata of the loaded file (null without one, and after a paste).
+    const SharedMetadata& metadata() const { return metadata_; }
     // True while a request runs or waits.
     bool busy() const { return running_ || !queue_.empty(); }
 
@@ -118,6 +120,8 @@ private:
     std::optional<ProbeFigures> figures_;
     SharedDifferenceMap differenceMap_;
     exif::ExifState exif_;
+    SharedMetadata metadata_;
+    SharedMetadata outputMetadata_;
 
     std::deque<std::shared_ptr<Request>> queue_;
     bool running_ = false;

@@ -3,6 +3,7 @@
 // the probe's parameters and figures, and what one piece of work hands back.
 #include "core/bytes.h"
 #include "core/difference_map.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/quality_search.h"
 #include "core/readout_texts.h"
@@ -36,6 +37,8 @@ struct ProbeParams {
     int quality = 74;        // slider position 0..100 (0 encodes as 1)
     bool progressive = true; // the "progressive" setting when the probe was asked for
     bool differenceMap = false; // also make the difference map of the output
+    MetaKeep keep = MetaKeep::All; // the "meta" setting: what outputs keep of the metadata
+    bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
 };
 
 // The readouts of one compression probe.
@@ -56,6 +59,7 @@ using SharedDifferenceMap = std::shared_ptr<const DifferenceMap>;
 
 struct ProbeOutcome {
     SharedBytes jpeg;
+    SharedMetadata metadata; // what the JPEG carries beside its pixels
     SharedPicture decoded; // the output JPEG decompressed; null when that failed
     ProbeFigures figures;
 };
@@ -68,6 +72,8 @@ struct EditorSnapshot {
     QString workingCopyPath;
     SharedBytes outputJpeg;  // the last probe's JPEG; null before the first
     SharedPicture output;    // the last probe's JPEG decompressed; null when that failed
+    SharedMetadata metadata; // the loaded file's metadata; null after a paste
+    SharedMetadata outputMetadata; // what the last probe's JPEG carries
 };
 
 // The formats the output can be written in: the JPEG's bytes as they are, or decompressed.
@@ -87,6 +93,9 @@ struct JobOutcome {
     // A load's EXIF step: set once the file was read, before its kind is examined, so a
     // rejected file's EXIF state is shown too.
     std::optional<exif::ExifState> exif;
+    // A load's metadata (null for a paste) and what the user is told about the loaded picture.
+    std::optional<SharedMetadata> metadata;
+    QStringList notices;
     // The difference map of the output, when one was asked for (null when it could not be made).
     std::optional<SharedDifferenceMap> differenceMap;
     // Fit to size: the quality the search chose (the probe ran at it).

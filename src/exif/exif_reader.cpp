@@ -182,7 +182,8 @@ bool isPrintable(const Block& block, const Entry& e) {
 }
 
 bool isPosition(Directory directory, const Entry& e) {
-    if (directory != Directory::Gps || e.type != kRational || e.count != 3)
+    // Phones write the positions as signed rationals too.
+    if (directory != Directory::Gps || (e.type != kRational && e.type != kSRational) || e.count != 3)
         return false;
     return e.tag == tags::kGpsLatitude || e.tag == tags::kGpsLongitude || e.tag == tags::kGpsDestLatitude ||
            e.tag == tags::kGpsDestLongitude;

@@ -37,14 +37,25 @@ GpsTexts deriveGps(const QStringList& exifLines) {
         if (line.contains(QLatin1String("GPS")))
             gps.lines << line;
     }
+    // The position lines give the texts whatever order the tags come in; only without one
+    // does the last line of the name (its reference) stand in.
+    const QString latitudeValue = QStringLiteral("GPSLatitude = ");
+    const QString longitudeValue = QStringLiteral("GPSLongitude = ");
+    bool latitudeFound = false, longitudeFound = false;
     for (const QString& line : gps.lines) {
         if (line.startsWith(latitude)) {
-            gps.latitude = positionText(line, QStringLiteral("+"), QStringLiteral("GPSLatitude = "));
+            const bool value = line.startsWith(latitudeValue);
+            if (value || !latitudeFound)
+                gps.latitude = positionText(line, QStringLiteral("+"), latitudeValue);
+            latitudeFound = latitudeFound || value;
             if (line.startsWith(latitudeRef))
                 gps.latitudeRef = referenceLetter(line, latitudeRef);
         }
         if (line.startsWith(longitude)) {
-            gps.longitude = positionText(line, QString(), QStringLiteral("GPSLongitude = "));
+            const bool value = line.startsWith(longitudeValue);
+            if (value || !longitudeFound)
+                gps.longitude = positionText(line, QString(), longitudeValue);
+            longitudeFound = longitudeFound || value;
             if (line.startsWith(longitudeRef))
                 gps.longitudeRef = referenceLetter(line, longitudeRef);
         }
@@ -54,10 +65,14 @@ GpsTexts deriveGps(const QStringList& exifLines) {
 
 QString mapAddress(const QString& base, const GpsTexts& gps) {
     QString address = base + QStringLiteral("/maps?q=");
-    if (!gps.latitude.isEmpty() && gps.latitudeRef.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+    // A position stored with a negative sign (a signed rational) has its hemisphere already.
+    const auto signedAlready = [](const QString& text) { return text.startsWith(QLatin1Char('-')); };
+    if (!gps.latitude.isEmpty() && !signedAlready(gps.latitude) &&
+        gps.latitudeRef.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
         address += QLatin1Char('-');
     address += gps.latitude;
-    if (!gps.longitude.isEmpty() && gps.longitudeRef.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0)
+    if (!gps.longitude.isEmpty() && !signedAlready(gps.longitude) &&
+        gps.longitudeRef.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0)
         address += QLatin1Char('-');
     address += gps.longitude;
     return address;

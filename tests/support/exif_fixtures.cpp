@@ -166,18 +166,25 @@ Bytes plainJpeg() {
 }
 
 Bytes jpegWithExif(const Bytes& tiff) {
-    const Bytes jpeg = plainJpeg();
+    return withExif(plainJpeg(), tiff);
+}
+
+Bytes withSegment(const Bytes& jpeg, std::uint8_t marker, const Bytes& payload) {
     Bytes out(jpeg.begin(), jpeg.begin() + 2);
-    const std::size_t length = 2 + 6 + tiff.size();
+    const std::size_t length = 2 + payload.size();
     out.push_back(0xFF);
-    out.push_back(0xE1);
+    out.push_back(marker);
     out.push_back(std::uint8_t(length >> 8));
     out.push_back(std::uint8_t(length));
-    for (char c : std::string("Exif\0\0", 6))
-        out.push_back(std::uint8_t(c));
-    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), payload.begin(), payload.end());
     out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
     return out;
+}
+
+Bytes withExif(const Bytes& jpeg, const Bytes& tiff) {
+    Bytes payload{'E', 'x', 'i', 'f', 0, 0};
+    payload.insert(payload.end(), tiff.begin(), tiff.end());
+    return withSegment(jpeg, 0xE1, payload);
 }
 
 } // namespace vistrel::test

@@ -48,6 +48,10 @@ public:
 
 // A JPEG of a small picture with the block as "Exif" APP1 right after the start marker.
 Bytes jpegWithExif(const Bytes& tiff);
+// The JPEG with a segment (marker 0xE1 for APP1, 0xFE for COM ...) inserted right after the start
+// marker; "Exif\0\0" is put before a TIFF block given to withExif.
+Bytes withSegment(const Bytes& jpeg, std::uint8_t marker, const Bytes& payload);
+Bytes withExif(const Bytes& jpeg, const Bytes& tiff);
 // A JPEG of a small picture without any APP1 segment.
 Bytes plainJpeg();
 

@@ -10,10 +10,12 @@
 #include "ui/batch/effect_window.h"
 #include "ui/batch/spin_field.h"
 #include "ui/common/control_registry.h"
+#include "ui/common/metadata_choice.h"
 #include "ui/common/prompts.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -219,6 +221,16 @@ void TForm2::buildJobControls() {
     afterRow->addWidget(sCheckBox4, 1);
     afterRow->addWidget(SpeedButton3);
     exportLayout->addLayout(afterRow);
+    // What the outputs keep of each photo's metadata, and its colours made sRGB.
+    auto* metadataRow = new QHBoxLayout;
+    MetaLabel = build.make<QLabel>(sGroupBox5, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
+    MetaComboBox = build.make<QComboBox>(sGroupBox5, "MetaComboBox");
+    MetaLabel->setBuddy(MetaComboBox);
+    SrgbCheckBox = build.make<QCheckBox>(sGroupBox5, "SrgbCheckBox", QString::fromUtf8(metadata_choice_texts::kSrgb));
+    metadataRow->addWidget(MetaLabel);
+    metadataRow->addWidget(MetaComboBox);
+    metadataRow->addWidget(SrgbCheckBox, 1);
+    exportLayout->addLayout(metadataRow);
     layout->addWidget(sGroupBox5);
 }
 
@@ -294,6 +306,9 @@ void TForm2::connectControls() {
     connect(sCheckBox2, &QCheckBox::clicked, this, &TForm2::sCheckBox2Click);
     connect(sSpeedButton1, &QToolButton::clicked, this, &TForm2::sSpeedButton1Click);
     connect(sCheckBox4, &QCheckBox::clicked, this, &TForm2::sCheckBox4Click);
+    connect(MetaComboBox, &QComboBox::activated, this,
+            [this] { settings_.write(keys::meta, metadataChoiceValue(MetaComboBox)); });
+    connect(SrgbCheckBox, &QCheckBox::clicked, this, [this] { settings_.write(keys::srgb, SrgbCheckBox->isChecked()); });
     connect(sScrollBar1, &QScrollBar::valueChanged, this, &TForm2::sScrollBar1Change);
     connect(sBitBtn3, &QPushButton::clicked, this, &TForm2::sBitBtn3Click);
     connect(sBitBtn2, &QPushButton::clicked, this, &TForm2::sBitBtn2Click);
@@ -346,6 +361,8 @@ void TForm2::formShow() {
     setSpinFromStore(sSpinEdit1, settings_.read(keys::dx));
     setSpinFromStore(sSpinEdit2, settings_.read(keys::dy));
     sCheckBox4->setChecked(settings_.read(keys::openexport));
+    fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
+    SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     sScrollBar1->setValue(settings_.read(keys::qM));
     sDirectoryEdit1->setText(
         settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)).left(255));

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -140,6 +141,9 @@ private:
     QLineEdit* sDirectoryEdit1 = nullptr;
     QToolButton* sDirectoryEdit1Button = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
+    QLabel* MetaLabel = nullptr;
+    QComboBox* MetaComboBox = nullptr; // the "meta" setting
+    QCheckBox* SrgbCheckBox = nullptr; // the "srgb" setting
     QToolButton* SpeedButton3 = nullptr;
 
     // Progress panel.

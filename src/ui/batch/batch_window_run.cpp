@@ -7,11 +7,13 @@
 #include "core/shell_services.h"
 #include "imaging/stamp.h"
 #include "ui/batch/batch_texts.h"
+#include "ui/common/metadata_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/stamp_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLCDNumber>
@@ -69,6 +71,8 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.autoColour = autoColour;
     job.stamp = &stampWithFontRecord;
     job.exportFolder = sDirectoryEdit1->text();
+    job.keep = metaKeepFromSetting(metadataChoiceValue(MetaComboBox));
+    job.toSrgb = SrgbCheckBox->isChecked();
     return job;
 }
 

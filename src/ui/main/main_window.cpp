@@ -340,7 +340,11 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     sPanel300->setFixedWidth(159);
     SsimPanel = centred(controls_.make<QLabel>(status, "SsimPanel", text(kNA), text(kSsimHint)));
     SsimPanel->setFixedWidth(110);
+    // Notices about the loaded picture (damaged data); its text is the program's, not a caption.
+    LoadNotice = new QLabel(status);
+    LoadNotice->setObjectName(QStringLiteral("LoadNotice"));
     statusRow->addWidget(sLabel2);
+    statusRow->addWidget(LoadNotice);
     statusRow->addWidget(sPanel2, 1);
     statusRow->addWidget(sPanel7);
     statusRow->addWidget(SsimPanel);

@@ -237,6 +237,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     DifferenceLegend* DifferenceLegend1 = nullptr;
     // Menus
     QMenu* EffectsMenu = nullptr;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 
 namespace vistrel {
@@ -63,6 +64,7 @@ void TForm1::Paste1Click() {
     const QImage image = qvariant_cast<QImage>(data->imageData());
     model_.paste(image, probeParams(), [this](const JobOutcome& outcome) {
         if (outcome.source) {
+            LoadNotice->clear();
             enablePictureCommands();
             JvgDigits1->setValue(model_.inputKb());
         }

@@ -63,13 +63,16 @@ void TForm1::loadFile(const QString& path) {
     // broken file leaves the previous picture, its bytes and every command that depends on
     // them whole (also when no picture was loaded).
     const int quality = settings_->read(keys::q);
-    const ProbeParams params{quality, settings_->read(keys::progressive)};
+    const ProbeParams params{quality, settings_->read(keys::progressive), false,
+                             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
     model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
         if (outcome.titlePath)
             setWindowTitle(*outcome.titlePath);
         if (outcome.exif)
             showExifState();
         if (outcome.source) {
+            // What the user is told about this picture stays until the next load.
+            LoadNotice->setText(outcome.notices.join(QLatin1Char(' ')));
             const Picture& picture = *model_.working();
             ResizePAnel->setPictureSize(picture.width(), picture.height());
             JvgDigits1->setValue(model_.inputKb());

@@ -8,6 +8,7 @@
 #include "core/shell_services.h"
 #include "i18n/language_file.h"
 #include "ui/common/control_registry.h"
+#include "ui/common/metadata_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/stamp_settings.h"
 #include "ui/options/directory_edit.h"
@@ -85,6 +86,16 @@ void TForm3::buildControls() {
     languageRow->addWidget(sComboBox1);
     languageRow->addWidget(sPanel2, 1);
     environmentColumn->addLayout(languageRow);
+    // What outputs keep of a photo's metadata, and its colours made sRGB.
+    auto* metadataRow = new QHBoxLayout;
+    MetaLabel = build.make<QLabel>(environment, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
+    MetaComboBox = build.make<QComboBox>(environment, "MetaComboBox");
+    MetaLabel->setBuddy(MetaComboBox);
+    SrgbCheckBox = build.make<QCheckBox>(environment, "SrgbCheckBox", QString::fromUtf8(metadata_choice_texts::kSrgb));
+    metadataRow->addWidget(MetaLabel);
+    metadataRow->addWidget(MetaComboBox);
+    metadataRow->addWidget(SrgbCheckBox, 1);
+    environmentColumn->addLayout(metadataRow);
     auto* buttonRow = new QHBoxLayout;
     sSpeedButton3 = textButton(build.make<QToolButton>(environment, "sSpeedButton3", text(kSendTo)));
     sSpeedButton1 = textButton(build.make<QToolButton>(environment, "sSpeedButton1", text(kCopyrightSetup)));
@@ -153,6 +164,8 @@ void TForm3::FormShow() {
     sCheckBox1->setChecked(settings_.read(keys::progressive, true));
     sCheckBox3->setChecked(settings_.read(keys::prompt, false));
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
+    fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
+    SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     sComboBox1->addItems(i18n::listedLanguages(paths::languageFolders()));
     sComboBox1->setCurrentIndex(
         sComboBox1->findText(settings_.read(keys::lang, QString::fromUtf8(keys::kDefaultLanguage)),
@@ -168,6 +181,8 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::fs, sCheckBox2->isChecked());
     settings_.write(keys::prompt, sCheckBox3->isChecked());
     settings_.write(keys::clasic, sCheckBox4->isChecked());
+    settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
+    settings_.write(keys::srgb, SrgbCheckBox->isChecked());
     settings_.write(keys::outputdir, sDirectoryEdit2->text());
     settings_.write(keys::tempdir, sDirectoryEdit1->text());
     if (actions_.applySettings)
@@ -200,8 +215,9 @@ void TForm3::sSpeedButton2Click() {
     sDirectoryEdit1->setText(defaultTempFolder());
     settings_.deleteAll();
     sCheckBox1->setChecked(true);
-    for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4})
+    for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
+    MetaComboBox->setCurrentIndex(int(MetaKeep::All));
     QFile::remove(fontRecordPath());
     sPageControl1->setCurrentIndex(0);
     prompts().information(this, text(kResetClosing));

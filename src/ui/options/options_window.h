@@ -61,6 +61,9 @@ private:
     QCheckBox* sCheckBox4 = nullptr;
     QLabel* sLabel1 = nullptr;
     QComboBox* sComboBox1 = nullptr;
+    QLabel* MetaLabel = nullptr;
+    QComboBox* MetaComboBox = nullptr; // the "meta" setting
+    QCheckBox* SrgbCheckBox = nullptr; // the "srgb" setting
     QLabel* sPanel2 = nullptr;
     QToolButton* sSpeedButton3 = nullptr;
     QToolButton* sSpeedButton1 = nullptr;

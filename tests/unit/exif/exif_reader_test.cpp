@@ -120,6 +120,35 @@ std::vector<FixtureCase> fixtureCases() {
         zero.lines << QStringLiteral("Software = Camera 1.0");
         cases.push_back(zero);
     }
+    {
+        // Phones: signed rationals, each position before its reference, a western longitude
+        // stored negative as well as with its "W".
+        const QStringList gpsLines = {QStringLiteral("GPSInfo = 56"),
+                                      QStringLiteral("GPSLatitude = 60 Degrees 8 Minutes 48 Seconds"),
+                                      QStringLiteral("GPSLatitude Ref = N"),
+                                      QStringLiteral("GPSLongitude = -10 Degrees 30 Minutes 15 Seconds"),
+                                      QStringLiteral("GPSLongitude Ref = W")};
+        for (bool big : {false, true}) {
+            FixtureCase phone{big ? "signed rationals out of order, big-endian" : "signed rationals out of order",
+                              QStringLiteral("phone.jpg"),
+                              [big] {
+                                  TiffDirectory ifd0;
+                                  ifd0.ascii(0x010F, "Phone");
+                                  ifd0.sub(0x8825)
+                                      .srationals(0x0002, {{60, 1}, {8, 1}, {4814, 100}})
+                                      .ascii(0x0001, "N")
+                                      .srationals(0x0004, {{-10, 1}, {30, 1}, {15, 1}})
+                                      .ascii(0x0003, "W");
+                                  ifd0.ascii(0x0131, "Camera 1.0");
+                                  return test::jpegWithExif(ifd0.tiff(big));
+                              },
+                              true, {}, gpsLines, QStringLiteral("60+8+48+"), QStringLiteral("-10+30+15"),
+                              QStringLiteral("https://maps.example/maps?q=60+8+48+-10+30+15"), true};
+            phone.lines = QStringList{QStringLiteral("Make = Phone")} + gpsLines;
+            phone.lines << QStringLiteral("Software = Camera 1.0");
+            cases.push_back(phone);
+        }
+    }
     cases.push_back({"long text with a control character", QStringLiteral("photo.jpg"),
                      [] {
                          TiffDirectory ifd0;

@@ -1,0 +1,54 @@
+#include "core/photo_load.h"
+
+#include "core/bmp_reader.h"
+#include "core/error.h"
+#include "core/exif_block.h"
+#include "core/jpeg_codec.h"
+#include "core/orientation.h"
+#include "core/png_codec.h"
+#include "core/probe_texts.h"
+#include "core/srgb_convert.h"
+
+namespace vistrel {
+
+LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
+    LoadedPhoto loaded;
+    loaded.kind = sniffKind(bytes);
+    switch (loaded.kind) {
+    case PictureKind::Jpeg: {
+        JpegDamage damage;
+        loaded.picture = decodeJpeg(bytes, options.limits, &damage);
+        loaded.damaged = damage.damaged;
+        loaded.metadata = readJpegMetadata(bytes);
+        break;
+    }
+    case PictureKind::Bmp:
+        loaded.picture = decodeBmp(bytes, options.limits);
+        break;
+    case PictureKind::Png:
+        loaded.picture = decodePng(bytes, options.limits, &loaded.metadata.icc);
+        break;
+    default:
+        throw Error(probe_texts::kNotSupported);
+    }
+    if (loaded.damaged)
+        loaded.notices << QString::fromLatin1(metadata_texts::kDamagedJpeg);
+
+    if (!loaded.metadata.exif.empty()) {
+        loaded.orientation = exifOrientation(loaded.metadata.exif);
+        // A block the rewrite refuses is never copied, not even in part.
+        if (!rewriteExif(loaded.metadata.exif, {}).has_value()) {
+            loaded.metadata.exif.clear();
+            loaded.exifDropped = true;
+            loaded.notices << QString::fromLatin1(metadata_texts::kExifDropped);
+        }
+    }
+    applyOrientation(loaded.picture, loaded.orientation);
+
+    // Converted pixels are sRGB: the profile they came from no longer describes them.
+    if (options.toSrgb && !loaded.metadata.icc.empty() && convertToSrgb(loaded.picture, loaded.metadata.icc))
+        loaded.metadata.icc.clear();
+    return loaded;
+}
+
+} // namespace vistrel

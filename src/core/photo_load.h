@@ -1,0 +1,35 @@
+#pragma once
+// Loading a picture file's bytes as the program works with it: decoded by content, turned
+// upright by its EXIF Orientation, optionally converted to sRGB, with the metadata outputs keep
+// and the notices the user is told about (damaged data, a damaged EXIF block).
+#include "core/bytes.h"
+#include "core/decode_limit.h"
+#include "core/photo_metadata.h"
+#include "core/picture.h"
+#include "core/picture_kind.h"
+
+#include <QStringList>
+
+namespace vistrel {
+
+struct LoadOptions {
+    DecodeLimits limits;
+    bool toSrgb = false; // convert the pixels from the embedded profile to sRGB
+};
+
+struct LoadedPhoto {
+    PictureKind kind = PictureKind::Unrecognised;
+    Picture picture;        // upright
+    int orientation = 1;    // the stored EXIF Orientation that was applied
+    PhotoMetadata metadata; // what the file carries; an EXIF block that cannot be rewritten
+                            // is left out, and so is the profile once the pixels are sRGB
+    bool damaged = false;   // the decoder repaired damaged or missing data
+    bool exifDropped = false; // the EXIF block is damaged and left out of the metadata
+    QStringList notices;    // what the user is told about the load, one sentence each
+};
+
+// Decodes JPEG, BMP and PNG by content. Other kinds throw Error("File format is not
+// supported."); decoder failures throw the decoder's Error.
+LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options = {});
+
+} // namespace vistrel

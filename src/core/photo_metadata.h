@@ -1,0 +1,56 @@
+#pragma once
+// What a photograph carries beside its pixels and outputs keep: the colour profile (ICC), the
+// EXIF block, XMP packets and comments, read from the source file and written into JPEG
+// (and, for the profile, PNG) outputs as the "meta" setting says.
+#include "core/bytes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vistrel {
+
+struct PhotoMetadata {
+    Bytes icc;                   // the whole ICC profile; empty when there is none
+    Bytes exif;                  // the TIFF structure of the EXIF block (after "Exif\0\0")
+    std::vector<Bytes> app1;     // other APP1 payloads (XMP, extended XMP), in file order
+    std::vector<Bytes> comments; // COM payloads, in file order
+
+    bool empty() const { return icc.empty() && exif.empty() && app1.empty() && comments.empty(); }
+};
+
+using SharedMetadata = std::shared_ptr<const PhotoMetadata>;
+
+// What outputs keep: the values of the "meta" setting.
+enum class MetaKeep { All = 0, AllButGps = 1, ProfileOnly = 2, None = 3 };
+
+// The setting's value as a choice; out-of-range values keep all.
+MetaKeep metaKeepFromSetting(int value);
+
+// The APP1 (EXIF, XMP), APP2 (ICC profile chunks, joined in their sequence order) and COM
+// segments of a JPEG file, read by the library's marker reader. A file the library cannot
+// read a header of gives nothing.
+PhotoMetadata readJpegMetadata(ByteView jpeg);
+
+// The metadata an output of width x height carries: what `keep` allows, the EXIF block
+// rewritten for an upright picture (Orientation 1, these dimensions, no thumbnail; no GPS
+// directory for AllButGps). A malformed EXIF block is left out whole and `exifDropped` set.
+PhotoMetadata metadataForOutput(const PhotoMetadata& source, MetaKeep keep, int width, int height,
+                                bool* exifDropped = nullptr);
+
+// The bytes the metadata adds to a JPEG file: every segment the encoder writes for it, with
+// its marker and length. A segment too long for a JPEG marker is not written and not counted.
+std::int64_t jpegMetadataBytes(const PhotoMetadata& metadata);
+
+// The largest payload of one JPEG marker segment.
+inline constexpr std::size_t kMaxMarkerPayload = 65533;
+
+// Notices shown to the user about a loaded picture.
+namespace metadata_texts {
+inline constexpr char kExifDropped[] = "The EXIF data of this picture is damaged and is not copied into outputs.";
+inline constexpr char kDamagedJpeg[] = "The JPEG data is damaged or incomplete; the picture may be partly grey.";
+} // namespace metadata_texts
+
+} // namespace vistrel

@@ -1,0 +1,13 @@
+#pragma once
+// Converting pixels from the colour profile they were stored in to sRGB, with Little CMS.
+#include "core/bytes.h"
+#include "core/picture.h"
+
+namespace vistrel {
+
+// Converts the picture's pixels from the RGB profile `icc` to sRGB (perceptual intent).
+// Returns false and leaves the pixels as they are when the profile cannot be read or is not
+// an RGB profile.
+bool convertToSrgb(Picture& picture, ByteView icc);
+
+} // namespace vistrel

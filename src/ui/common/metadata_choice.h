@@ -1,0 +1,25 @@
+#pragma once
+// The "meta" setting's choice as a list box, shared by the options and batch windows: one entry
+// per MetaKeep value, in the setting's order.
+#include "core/photo_metadata.h"
+
+class QComboBox;
+
+namespace vistrel {
+
+namespace metadata_choice_texts {
+inline constexpr char kLabel[] = "Metadata:";
+inline constexpr char kKeepAll[] = "Keep all";
+inline constexpr char kAllButGps[] = "Keep all but GPS position";
+inline constexpr char kProfileOnly[] = "Only colour profile";
+inline constexpr char kNone[] = "Strip all";
+inline constexpr char kSrgb[] = "Convert to sRGB";
+} // namespace metadata_choice_texts
+
+// Fills the box with the four entries and selects the setting's value (out of range: keep all).
+void fillMetadataChoice(QComboBox* box, int settingValue);
+
+// The setting's value of the box's selection.
+int metadataChoiceValue(const QComboBox* box);
+
+} // namespace vistrel

@@ -1,0 +1,32 @@
+#pragma once
+// Camera-like photos made in the tests: an upright picture of large colour blocks, the picture a
+// camera stores for it under each EXIF Orientation, and JPEG files carrying the tag (and, when
+// asked, a colour profile and a GPS position) as phones write them.
+#include "core/bytes.h"
+#include "core/picture.h"
+
+namespace vistrel::test {
+
+// 3 x 2 blocks of 16 x 16 pixels in clearly different colours (48 x 32).
+Picture uprightBlocks();
+
+// The picture stored for `upright` under the orientation (1..8), built from the tag's
+// definition: which side of the upright picture the stored first row and first column are.
+Picture storedFor(const Picture& upright, int orientation);
+
+// The largest difference of any channel at the centres of the 16 x 16 blocks; -1 when the
+// sizes differ.
+int blockCentreDifference(const Picture& expected, const Picture& actual);
+
+struct PhotoParts {
+    int orientation = 1;
+    Bytes icc;       // written as APP2 chunks when not empty
+    bool gps = false; // a GPS directory with a position
+    bool thumbnail = false; // an IFD1 directory
+};
+
+// The JPEG (quality 95) of storedFor(uprightBlocks(), orientation) with an EXIF block holding
+// the make "Camera maker", the orientation and the stored pixel dimensions, and the other parts.
+Bytes cameraJpeg(const PhotoParts& parts);
+
+} // namespace vistrel::test
