@@ -1,7 +1,9 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize MODE] [--x X]
-// [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] PATH...: the batch window's run
-// without the window, on the same engine: the same files, error lines, "error.log" and closing
-// text. A size or SSIM goal chooses each file's quality on its final picture.
+// [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
+// PATH...: the batch window's run without the window, on the same engine: the same files, error
+// lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
+// final picture. File names are taken as the bytes given (file_names.h), so names that are not
+// valid UTF-8 are converted like any other.
 #include "command.h"
 #include "quality_options.h"
 #include "stamp_drawing.h"
@@ -10,18 +12,23 @@
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
 #include "batch/effect_entries.h"
+#include "batch/file_names.h"
 #include "batch/file_search.h"
+#include "batch/output_file.h"
+#include "batch/processors.h"
 #include "core/error.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -63,6 +70,61 @@ private:
     bool shown_ = false;
 };
 
+// A line on stderr with names in their own bytes.
+void printRawError(const QString& line) {
+    const QByteArray bytes = batch::bytesOfName(line);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+void printJson(const QJsonObject& object) {
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A name given on the command line, as an absolute path.
+QString absoluteName(const std::string& given) {
+    QString name = batch::nameFromBytes(QByteArray::fromStdString(given));
+    if (!name.startsWith(QLatin1Char('/'))) {
+        char buffer[4096];
+        const QString current = ::getcwd(buffer, sizeof(buffer)) ? batch::nameFromBytes(QByteArray(buffer)) : QDir::currentPath();
+        name = current + QLatin1Char('/') + name;
+    }
+    return QDir::cleanPath(name);
+}
+
+QString systemReason(int code) {
+    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
+}
+
+// The export folder, made with every missing level when it is not there, and checked to be a
+// folder this process may write into; before anything is read. Throws UsageError otherwise.
+void prepareExportFolder(const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!batch::makeFolders(folder))
+        throw UsageError(("the export folder \"" + shown + "\" cannot be made: " + systemReason(errno)).toStdString());
+    if (::access(batch::bytesOfName(folder).constData(), W_OK | X_OK) != 0)
+        throw UsageError(("the export folder \"" + shown + "\" is not writable: " + systemReason(errno)).toStdString());
+}
+
+QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
+    QJsonObject object;
+    object[QStringLiteral("input")] = path;
+    object[QStringLiteral("output")] = outcome.outputPath.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputPath);
+    object[QStringLiteral("status")] = !outcome.failedStage.isEmpty() ? QStringLiteral("failed")
+                                       : outcome.copied            ? QStringLiteral("copied")
+                                                                   : QStringLiteral("converted");
+    object[QStringLiteral("error")] = outcome.failedStage.isEmpty() ? QJsonValue() : QJsonValue(outcome.failedStage);
+    object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
+    object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
+    object[QStringLiteral("quality")] = outcome.failedStage.isEmpty() && !outcome.copied ? QJsonValue(outcome.quality) : QJsonValue();
+    object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
+    object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
+    return object;
+}
+
 class BatchCommand : public Command {
 public:
     void declare(CLI::App& app) override {
@@ -85,10 +147,25 @@ public:
                      "from font.ini beside the program)");
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
         app.add_option("--log", log_, "error log (default: error.log in the program folder)")->type_name("FILE");
+        app.add_option("-j,--jobs", jobs_, "files converted at once (default: the processors this process may use)")
+            ->type_name("N");
+        app.add_flag("--json", json_,
+                     "one JSON object a line on stdout per file, then a closing object; the closing text goes "
+                     "to stderr");
+        app.add_flag("--overwrite", overwrite_, "replace output files that exist (never one of the inputs)");
+        app.add_option("--min-saving", minSaving_,
+                       "copy a JPEG input unchanged when its output would not be at least P % smaller")
+            ->type_name("P");
     }
 
     void run(FileArguments&) override {
         batch::Job job = makeJob();
+        const int jobs = jobs_.empty() ? batch::usableProcessors() : parseInt(jobs_, "jobs");
+        if (jobs < 1)
+            throw UsageError("jobs must be at least 1");
+        // The export folder is ready before any file is read or searched for.
+        prepareExportFolder(job.exportFolder);
+        findFiles(job);
 
         // The run needs an event loop; with the stamp, the text module's offscreen application
         // is that loop's application (there can be only one).
@@ -113,15 +190,30 @@ public:
         }
 
         const int fileCount = int(job.files.size());
-        batch::BatchRun run;
+        batch::BatchRun run(jobs);
         ProgressBar bar;
         int done = 0;
+        std::int64_t bytesIn = 0, bytesOut = 0;
+        int copied = 0;
+        const int minSaving = job.minSaving;
+        QStringList notices;
+        QObject::connect(&run, &batch::BatchRun::fileReported, &run,
+                         [&](const QString& path, const batch::FileOutcome& outcome) {
+                             bytesIn += outcome.inputBytes;
+                             bytesOut += outcome.outputBytes;
+                             if (outcome.copied) {
+                                 ++copied;
+                                 notices << path + QStringLiteral(": copied unchanged, its output would not be %1 % smaller")
+                                                       .arg(minSaving);
+                             }
+                             if (json_)
+                                 printJson(fileObject(path, outcome));
+                         });
         QObject::connect(&run, &batch::BatchRun::fileDone, &run, [&](const QString&, const QString&, const QString&) {
             bar.show(++done, fileCount);
         });
         // Files whose goal was out of reach are still written, at the nearest quality; each
         // gets a notice, in path order (workers finish in any order).
-        QStringList notices;
         const batch::QualityRule rule = job.quality;
         QObject::connect(&run, &batch::BatchRun::goalMissed, &run, [&](const QString& path, int quality) {
             notices << QDir::toNativeSeparators(path) + QStringLiteral(": ") + batch::missedGoalNotice(rule, quality);
@@ -134,24 +226,38 @@ public:
         bar.clear();
         notices.sort();
         for (const QString& notice : notices)
-            printError(notice);
+            printRawError(notice);
 
         const QStringList& errors = run.errorLines();
         for (const QString& line : errors)
-            printError(line);
+            printRawError(line);
         const QString elapsed = batch::elapsedText(run.elapsedMilliseconds());
-        printLine(batch::closingText(QString::number(fileCount), elapsed, false));
+        const batch::RunReport report = batch::finishRunReport(
+            errors, QString::number(fileCount), elapsed, log_.empty() ? QString() : absoluteName(log_));
+        const batch::Progress& progress = run.lastProgress();
+        if (json_) {
+            QJsonObject closing;
+            closing[QStringLiteral("files")] = fileCount;
+            closing[QStringLiteral("converted")] = progress.converted - copied;
+            closing[QStringLiteral("copied")] = copied;
+            closing[QStringLiteral("failed")] = progress.failed;
+            closing[QStringLiteral("bytes_in")] = double(bytesIn);
+            closing[QStringLiteral("bytes_out")] = double(bytesOut);
+            closing[QStringLiteral("milliseconds")] = double(run.elapsedMilliseconds());
+            closing[QStringLiteral("log")] = report.logPath.isEmpty() ? QJsonValue() : QJsonValue(report.logPath);
+            printJson(closing);
+            printError(report.closing);
+        } else {
+            printLine(report.closing);
+        }
+        if (!report.logFailure.isEmpty())
+            throw Error(report.logFailure.toStdString());
         if (errors.isEmpty())
             return;
-        const QString logPath = log_.empty() ? batch::defaultErrorLogPath() : QFile::decodeName(log_.c_str());
-        if (log_.empty())
-            batch::writeErrorLog(logPath, errors);
-        else
-            batch::writeErrorLogTo(logPath, errors);
         throw Error(QStringLiteral("%1 of %2 pictures failed; the errors were saved to \"%3\"")
-                        .arg(errors.size())
+                        .arg(progress.failed)
                         .arg(fileCount)
-                        .arg(QDir::toNativeSeparators(logPath))
+                        .arg(QDir::toNativeSeparators(report.logPath))
                         .toStdString());
     }
 
@@ -187,18 +293,30 @@ private:
             job.copyrightPosition = settings.read(keys::cpos);
             job.autoColour = settings.read(keys::autocolor);
         }
-        job.exportFolder = QFileInfo(QFile::decodeName(out_.c_str())).absoluteFilePath();
-        QStringList given;
-        for (const std::string& path : paths_)
-            given << QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
-        job.mirrorFolders = dirs_;
-        job.files = dirs_ ? batch::searchFolders(given) : given;
+        job.exportFolder = absoluteName(out_);
+        job.replaceExisting = overwrite_;
+        if (!minSaving_.empty()) {
+            job.minSaving = parseInt(minSaving_, "min-saving");
+            if (job.minSaving < 1 || job.minSaving > 99)
+                throw UsageError("min-saving must be a percentage from 1 to 99");
+        }
         return job;
     }
 
+    // The files of the job: the paths given, or every picture below them with --dirs.
+    void findFiles(batch::Job& job) const {
+        QStringList given;
+        for (const std::string& path : paths_)
+            given << absoluteName(path);
+        job.mirrorFolders = dirs_;
+        if (dirs_)
+            job.searchRoots = given;
+        job.files = dirs_ ? batch::searchFolders(given) : given;
+    }
+
     std::vector<std::string> paths_, effects_;
-    std::string out_, resize_ = "none", x_, y_, log_;
-    bool copyright_ = false, dirs_ = false;
+    std::string out_, resize_ = "none", x_, y_, log_, jobs_, minSaving_;
+    bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false;
     QualityOptions qualityOptions_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";

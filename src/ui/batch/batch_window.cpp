@@ -377,8 +377,9 @@ void TForm2::appendFiles(const QStringList& paths) {
     GO_BUTTON->setEnabled(true);
 }
 
-void TForm2::takeSearchResult(const QStringList& files) {
+void TForm2::takeSearchResult(const QStringList& files, const QStringList& folders) {
     files_ = files;
+    searchRoots_ = folders;
     updateCount();
     enableGoWhenFiles();
     mirror_ = true;

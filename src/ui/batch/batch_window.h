@@ -52,8 +52,9 @@ public:
     // The hand-over from the main window: appends the paths in order, shows the new count and
     // enables "GO !" (showing the window is the caller's).
     void appendFiles(const QStringList& paths);
-    // The directory selection's result: replaces the list and turns folder mirroring on.
-    void takeSearchResult(const QStringList& files);
+    // The directory selection's result: replaces the list and turns folder mirroring on; the
+    // folders searched are the roots the mirrored folders are taken below.
+    void takeSearchResult(const QStringList& files, const QStringList& folders = {});
     // The job the controls describe now, with the stamp settings given.
     batch::Job jobFromControls(const QString& copyrightText, int copyrightPosition, bool autoColour) const;
 
@@ -106,6 +107,7 @@ private:
     BatchCompanions companions_;
     QStringList files_;
     bool mirror_ = false;
+    QStringList searchRoots_;
     QStringList effects_;
     bool editMode_ = false;
     batch::BatchRun run_;

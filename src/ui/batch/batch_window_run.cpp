@@ -49,6 +49,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     batch::Job job;
     job.files = files_;
     job.mirrorFolders = mirror_;
+    job.searchRoots = searchRoots_;
     job.quality = sScrollBar1->value();
     if (!sCheckBox1->isChecked())
         job.resizeMode = batch::ResizeMode::None;
@@ -143,20 +144,14 @@ void TForm2::runFinished() {
     if (sCheckBox4->isChecked())
         SpeedButton3Click();
 
-    const QString logPath = batch::defaultErrorLogPath();
+    const batch::RunReport report = batch::finishRunReport(errors, sPanel23->text(), sLabel1->text());
+    if (!report.logFailure.isEmpty())
+        prompts().error(this, report.logFailure);
     if (!errors.isEmpty()) {
-        try {
-            batch::writeErrorLog(logPath, errors);
-        } catch (const std::exception& e) {
-            prompts().error(this, QString::fromUtf8(e.what()));
-        }
-    }
-    const QString closing = batch::closingText(sPanel23->text(), sLabel1->text(), !errors.isEmpty());
-    if (!errors.isEmpty()) {
-        if (prompts().question(this, closing))
-            shell::openTarget(logPath);
+        if (prompts().question(this, report.closingAsking))
+            shell::openTarget(report.logPath);
     } else {
-        prompts().information(this, closing);
+        prompts().information(this, report.closingAsking);
     }
     hideProgressPanel();
 }
