@@ -67,6 +67,12 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
 
     buildJobControls();
     buildProgressPanel();
+    // Enter never clicks a button of its own accord (it would replace the file list by
+    // "Open files"); a button acts when clicked or when it has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connectControls();
     setFixedSize(kClientSize.expandedTo(sizeHint()));
     formCreate();
@@ -204,8 +210,7 @@ void TForm2::buildJobControls() {
     auto* exportLayout = tightColumn(sGroupBox5);
     auto* folderRow = new QHBoxLayout;
     sDirectoryEdit1 = build.make<QLineEdit>(sGroupBox5, "sDirectoryEdit1");
-    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only
-    sDirectoryEdit1->setMaxLength(255);
+    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only; any length the system allows
     sDirectoryEdit1->setText(text(kExportDesignText));
     sDirectoryEdit1Button = build.make<QToolButton>(sGroupBox5, "sDirectoryEdit1Button", text(kBrowse));
     folderRow->addWidget(sDirectoryEdit1, 1);
