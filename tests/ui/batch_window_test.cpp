@@ -336,6 +336,22 @@ private slots:
         QCOMPARE(x->value(), 6);
     }
 
+    void minSavingIsStoredAndReachesTheJob() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::minsaving, 25); });
+        batch.show();
+        auto* box = child<QCheckBox>(batch, "sCheckBox5");
+        auto* percent = child<QSpinBox>(batch, "sSpinEdit3");
+        QCOMPARE(percent->value(), 25);
+        QVERIFY(!percent->isEnabled());
+        QCOMPARE(batch.jobFromControls({}, 1, false).minSaving, 0);
+        box->click();
+        QVERIFY(percent->isEnabled());
+        percent->setValue(40);
+        QCOMPARE(settings_->read(keys::minsavingon), true);
+        QCOMPARE(settings_->read(keys::minsaving), 40);
+        QCOMPARE(batch.jobFromControls({}, 1, false).minSaving, 40);
+    }
+
     void anExportFolderTooLongIsRefusedBeforeTheRun() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();

@@ -31,6 +31,7 @@ inline constexpr char kExportDesignText[] = "C:\\VSTL export";
 inline constexpr char kBrowse[] = "...";
 inline constexpr char kOpenExportAfter[] = "Open export directory after done";
 inline constexpr char kOpenExportHint[] = "Open the export directory";
+inline constexpr char kMinSaving[] = "Copy JPEG files saving less than";
 inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =

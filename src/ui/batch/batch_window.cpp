@@ -224,6 +224,16 @@ void TForm2::buildJobControls() {
     afterRow->addWidget(sCheckBox4, 1);
     afterRow->addWidget(SpeedButton3);
     exportLayout->addLayout(afterRow);
+    auto* savingRow = new QHBoxLayout;
+    sCheckBox5 = build.make<QCheckBox>(sGroupBox5, "sCheckBox5", text(kMinSaving));
+    sSpinEdit3 = build.make<QSpinBox>(sGroupBox5, "sSpinEdit3");
+    sSpinEdit3->setRange(1, 99);
+    sSpinEdit3->setSuffix(QStringLiteral(" %"));
+    sSpinEdit3->setValue(keys::kDefaultMinSaving);
+    sSpinEdit3->setEnabled(false);
+    savingRow->addWidget(sCheckBox5, 1);
+    savingRow->addWidget(sSpinEdit3);
+    exportLayout->addLayout(savingRow);
     layout->addWidget(sGroupBox5);
 }
 
@@ -299,6 +309,8 @@ void TForm2::connectControls() {
     connect(sCheckBox2, &QCheckBox::clicked, this, &TForm2::sCheckBox2Click);
     connect(sSpeedButton1, &QToolButton::clicked, this, &TForm2::sSpeedButton1Click);
     connect(sCheckBox4, &QCheckBox::clicked, this, &TForm2::sCheckBox4Click);
+    connect(sCheckBox5, &QCheckBox::clicked, this, &TForm2::sCheckBox5Click);
+    connect(sSpinEdit3, &QSpinBox::valueChanged, this, &TForm2::sSpinEdit3Change);
     connect(sScrollBar1, &QScrollBar::valueChanged, this, &TForm2::sScrollBar1Change);
     connect(sBitBtn3, &QPushButton::clicked, this, &TForm2::sBitBtn3Click);
     connect(sBitBtn2, &QPushButton::clicked, this, &TForm2::sBitBtn2Click);
@@ -351,9 +363,12 @@ void TForm2::formShow() {
     setSpinFromStore(sSpinEdit1, settings_.read(keys::dx));
     setSpinFromStore(sSpinEdit2, settings_.read(keys::dy));
     sCheckBox4->setChecked(settings_.read(keys::openexport));
+    sCheckBox5->setChecked(settings_.read(keys::minsavingon));
+    sSpinEdit3->setValue(std::clamp(settings_.read(keys::minsaving), 1, 99));
+    sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
     sDirectoryEdit1->setText(
-        settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)).left(255));
+        settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)));
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -466,6 +481,15 @@ void TForm2::sCheckBox4Click() {
     settings_.write(keys::openexport, sCheckBox4->isChecked());
 }
 
+void TForm2::sCheckBox5Click() {
+    settings_.write(keys::minsavingon, sCheckBox5->isChecked());
+    sSpinEdit3->setEnabled(sCheckBox5->isChecked());
+}
+
+void TForm2::sSpinEdit3Change(int percent) {
+    settings_.write(keys::minsaving, percent);
+}
+
 void TForm2::sScrollBar1Change(int position) {
     sPanel2->setText(QString::number(position) + u'%');
     settings_.write(keys::qM, position);
@@ -530,7 +554,7 @@ void TForm2::sDirectoryEdit1Browse() {
     const std::optional<QString> folder =
         prompts().pickFolder(this, text(batch_texts::kPickExportFolder), sDirectoryEdit1->text());
     if (folder && !folder->isEmpty())
-        sDirectoryEdit1->setText(QDir::toNativeSeparators(*folder).left(255));
+        sDirectoryEdit1->setText(QDir::toNativeSeparators(*folder));
 }
 
 void TForm2::sDirectoryEdit1Change(const QString& folder) {

@@ -70,6 +70,8 @@ public slots:
     void sCheckBox2Click(); // "Add copyright"
     void sSpeedButton1Click(); // "Setup"
     void sCheckBox4Click();
+    void sCheckBox5Click();        // copy JPEG files that would shrink too little
+    void sSpinEdit3Change(int percent);
     void sScrollBar1Change(int position);
     void sBitBtn3Click(); // "Add effect"
     void sBitBtn2Click(); // "Remove"
@@ -143,6 +145,8 @@ private:
     QToolButton* sDirectoryEdit1Button = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    QCheckBox* sCheckBox5 = nullptr;
+    QSpinBox* sSpinEdit3 = nullptr;
 
     // Progress panel.
     QFrame* ProgressPanel = nullptr;

@@ -79,6 +79,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     if (job.copyright)
         job.stamp = stampWithFontRecord();
     job.exportFolder = sDirectoryEdit1->text();
+    job.minSaving = sCheckBox5->isChecked() ? sSpinEdit3->value() : 0;
     return job;
 }
 
