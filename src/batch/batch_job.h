@@ -39,6 +39,12 @@ struct Job {
     // 1..99: a JPEG input whose output would not be at least this many percent smaller than the
     // input is written unchanged instead (a copy of its bytes); 0: never.
     int minSaving = 0;
+    // Skips files whose outputs an earlier run finished and records those this run finishes, in
+    // manifests beside the outputs (resume_manifest.h) named manifestName ("" the default). An
+    // existing output that no manifest vouches for is replaced (it is left over from a run that
+    // was stopped), but never an input.
+    bool resume = false;
+    QString manifestName;
     QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
     ResizeMode resizeMode = ResizeMode::None;
     int x = 1280;

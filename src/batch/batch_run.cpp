@@ -48,6 +48,7 @@ bool BatchRun::start(Job job) {
     job_ = std::make_shared<const Job>(std::move(job));
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     inputs_ = std::make_shared<const InputIdentities>(job_->files);
+    manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName) : nullptr;
     claimedOutputs_.clear();
     next_ = 0;
     started_ = 0;
@@ -168,10 +169,12 @@ void BatchRun::startWorker() {
     std::shared_ptr<const Job> job = job_;
     std::shared_ptr<std::atomic<bool>> cancel = cancel_;
     std::shared_ptr<const InputIdentities> inputs = inputs_;
+    std::shared_ptr<ResumeManifests> manifests = manifests_;
     const QString root = searchRootOf(path, job->searchRoots);
     DecodeLimits limits;
-    pool_.start(QRunnable::create([this, run, job, cancel, inputs, root, path, limits] {
-        const FileOutcome outcome = convertFile(path, *job, limits, FileContext{root, cancel.get(), inputs.get()});
+    pool_.start(QRunnable::create([this, run, job, cancel, inputs, manifests, root, path, limits] {
+        const FileOutcome outcome =
+            convertFile(path, *job, limits, FileContext{root, cancel.get(), inputs.get(), manifests.get()});
         QMetaObject::invokeMethod(
             this,
             [this, run, path, outcome] { workerDone(run, path, outcome); },
@@ -211,6 +214,8 @@ void BatchRun::reportProgress(int index) {
 }
 
 void BatchRun::finish() {
+    if (manifests_)
+        manifests_->flush();
     state_ = State::Ending;
     runningFlag() = false;
     reportProgress(started_);

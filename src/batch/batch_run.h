@@ -26,6 +26,7 @@
 #include "batch/batch_worker.h"
 #include "batch/file_search.h"
 #include "batch/output_file.h"
+#include "batch/resume_manifest.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -112,6 +113,7 @@ private:
     std::shared_ptr<const Job> job_;
     std::shared_ptr<std::atomic<bool>> cancel_;      // this run's; set by the abort request
     std::shared_ptr<const InputIdentities> inputs_;  // this run's inputs
+    std::shared_ptr<ResumeManifests> manifests_;     // this run's, when its job resumes
     QHash<QString, QString> claimedOutputs_; // output -> the file that claimed it
     int next_ = 0;    // the file the loop is at
     int started_ = 0; // files started in this run (missing ones included)

@@ -2,6 +2,7 @@
 
 #include "batch/file_names.h"
 #include "batch/output_file.h"
+#include "batch/resume_manifest.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/jpeg_codec.h"
@@ -207,6 +208,16 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     QString stage = QString::fromLatin1(stages::kUnsupported);
     try {
         checkCancel(cancel);
+        if (context.manifests) {
+            const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+            std::int64_t bytes = 0;
+            if (context.manifests->isDone(output, path, &bytes)) {
+                outcome.skipped = true;
+                outcome.outputPath = output;
+                outcome.outputBytes = bytes;
+                return outcome;
+            }
+        }
         Picture picture;
         Bytes original; // kept only when it may be written unchanged
         {
@@ -261,7 +272,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             if (!makeFolders(output.left(slash)))
                 throw Error("Cannot create folder");
         }
-        const QString refusal = refusedOutput(output, job.replaceExisting, context.inputs);
+        const QString refusal = refusedOutput(output, job.replaceExisting || job.resume, context.inputs);
         if (!refusal.isEmpty()) {
             stage = refusal;
             throw Error(("Not written: " + output).toStdString());
@@ -270,6 +281,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         writeOutputFile(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());
+        if (context.manifests)
+            context.manifests->record(output, path, outcome.outputBytes);
         if (!outcome.copied) {
             outcome.quality = choice.quality;
             outcome.goalMissed = !choice.reached;

@@ -35,6 +35,7 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
                       const QString& searchRoot = {});
 
 class InputIdentities;
+class ResumeManifests;
 
 // What a worker gets besides the job: the searched folder its file was found in (see
 // outputPathFor), the run's cancel flag (read by the codecs and the quality search; once it is
@@ -44,6 +45,7 @@ struct FileContext {
     QString searchRoot;
     const std::atomic<bool>* cancel = nullptr;
     const InputIdentities* inputs = nullptr;
+    ResumeManifests* manifests = nullptr; // the job's, when it resumes
 };
 
 struct FileOutcome {
@@ -53,6 +55,7 @@ struct FileOutcome {
     QString outputPath;        // the file written (success)
     std::int64_t outputBytes = 0;
     bool copied = false;       // the input was written unchanged (the job's minimum saving)
+    bool skipped = false;      // an earlier run finished this output (resume): nothing was done
     int quality = 0;           // the quality the file was encoded at (success), 1..100
     bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
                                // the nearest end (1 for a size, 100 for an SSIM)

@@ -16,6 +16,8 @@
 #include "batch/file_search.h"
 #include "batch/output_file.h"
 #include "batch/processors.h"
+#include "batch/resume_manifest.h"
+#include "batch/shards.h"
 #include "core/error.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -27,7 +29,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -114,12 +118,14 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
     object[QStringLiteral("input")] = path;
     object[QStringLiteral("output")] = outcome.outputPath.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputPath);
     object[QStringLiteral("status")] = !outcome.failedStage.isEmpty() ? QStringLiteral("failed")
+                                       : outcome.skipped           ? QStringLiteral("skipped")
                                        : outcome.copied            ? QStringLiteral("copied")
                                                                    : QStringLiteral("converted");
     object[QStringLiteral("error")] = outcome.failedStage.isEmpty() ? QJsonValue() : QJsonValue(outcome.failedStage);
     object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
     object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
-    object[QStringLiteral("quality")] = outcome.failedStage.isEmpty() && !outcome.copied ? QJsonValue(outcome.quality) : QJsonValue();
+    object[QStringLiteral("quality")] =
+        outcome.failedStage.isEmpty() && !outcome.copied && !outcome.skipped ? QJsonValue(outcome.quality) : QJsonValue();
     object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
     object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
     return object;
@@ -153,6 +159,16 @@ public:
                      "one JSON object a line on stdout per file, then a closing object; the closing text goes "
                      "to stderr");
         app.add_flag("--overwrite", overwrite_, "replace output files that exist (never one of the inputs)");
+        app.add_option("--shard", shard_,
+                       "convert only part K of N of the files (K from 1), by a stable hash of each path below "
+                       "its folder; \"auto\" takes K and N from a Kubernetes Indexed Job, a Slurm job array or "
+                       "GNU parallel")
+            ->type_name("K/N|auto");
+        app.add_option("--shards", shards_, "the number of parts for --shard auto (Kubernetes, GNU parallel)")
+            ->type_name("N");
+        app.add_flag("--resume", resume_,
+                     "skip files an earlier run with --resume finished (recorded beside the outputs) and "
+                     "replace what it left unfinished");
         app.add_option("--min-saving", minSaving_,
                        "copy a JPEG input unchanged when its output would not be at least P % smaller")
             ->type_name("P");
@@ -195,12 +211,15 @@ public:
         int done = 0;
         std::int64_t bytesIn = 0, bytesOut = 0;
         int copied = 0;
+        int skipped = 0;
         const int minSaving = job.minSaving;
         QStringList notices;
         QObject::connect(&run, &batch::BatchRun::fileReported, &run,
                          [&](const QString& path, const batch::FileOutcome& outcome) {
                              bytesIn += outcome.inputBytes;
                              bytesOut += outcome.outputBytes;
+                             if (outcome.skipped)
+                                 ++skipped;
                              if (outcome.copied) {
                                  ++copied;
                                  notices << path + QStringLiteral(": copied unchanged, its output would not be %1 % smaller")
@@ -238,8 +257,9 @@ public:
         if (json_) {
             QJsonObject closing;
             closing[QStringLiteral("files")] = fileCount;
-            closing[QStringLiteral("converted")] = progress.converted - copied;
+            closing[QStringLiteral("converted")] = progress.converted - copied - skipped;
             closing[QStringLiteral("copied")] = copied;
+            closing[QStringLiteral("skipped")] = skipped;
             closing[QStringLiteral("failed")] = progress.failed;
             closing[QStringLiteral("bytes_in")] = double(bytesIn);
             closing[QStringLiteral("bytes_out")] = double(bytesOut);
@@ -295,6 +315,26 @@ private:
         }
         job.exportFolder = absoluteName(out_);
         job.replaceExisting = overwrite_;
+        job.resume = resume_;
+        if (!shard_.empty()) {
+            if (shard_ == "auto") {
+                const int shards = shards_.empty() ? 0 : parseInt(shards_, "shards");
+                if (!shards_.empty() && shards < 1)
+                    throw UsageError("shards must be at least 1");
+                try {
+                    shard_choice_ = batch::shardFromEnvironment(shards, [](const char* name) { return std::getenv(name); });
+                } catch (const Error& e) {
+                    throw UsageError(e.what());
+                }
+            } else {
+                shard_choice_ = batch::parseShard(shard_);
+                if (!shard_choice_)
+                    throw UsageError("shard must be K/N with 1 <= K <= N, or auto, not \"" + shard_ + "\"");
+            }
+            job.manifestName = batch::ResumeManifests::manifestNameFor(shard_choice_->index, shard_choice_->count);
+        } else if (!shards_.empty()) {
+            throw UsageError("--shards is for --shard auto");
+        }
         if (!minSaving_.empty()) {
             job.minSaving = parseInt(minSaving_, "min-saving");
             if (job.minSaving < 1 || job.minSaving > 99)
@@ -312,11 +352,19 @@ private:
         if (dirs_)
             job.searchRoots = given;
         job.files = dirs_ ? batch::searchFolders(given) : given;
+        if (shard_choice_) {
+            QStringList mine;
+            for (const QString& file : job.files)
+                if (batch::inShard(file, batch::searchRootOf(file, job.searchRoots), *shard_choice_))
+                    mine << file;
+            job.files = mine;
+        }
     }
 
     std::vector<std::string> paths_, effects_;
-    std::string out_, resize_ = "none", x_, y_, log_, jobs_, minSaving_;
-    bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false;
+    std::string out_, resize_ = "none", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
+    bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;
+    std::optional<batch::Shard> shard_choice_;
     QualityOptions qualityOptions_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";

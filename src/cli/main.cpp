@@ -74,7 +74,7 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
-     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] PATH...",
+     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
