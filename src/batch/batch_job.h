@@ -28,8 +28,24 @@ using StampFunction =
     std::function<void(Picture& picture, const QString& text, int position, bool autoColour)>;
 
 struct Job {
-    QStringList files;          // full paths, in run order
+    QStringList files;          // full paths, in run order (names as file_names.h keeps them)
     bool mirrorFolders = false; // recreate each file's folder path under the export folder
+    // The folders the files were found in: with mirroring, a file's folder is recreated as the
+    // part of its path below the first of these that holds it. A file below none of them has
+    // its whole folder path recreated (without the root).
+    QStringList searchRoots;
+    // Whether an output file that exists before the run is replaced. Never replaced, whatever
+    // this says: a file that is one of the job's inputs, and a file written earlier in the run.
+    bool replaceExisting = true;
+    // 1..99: a JPEG input whose output would not be at least this many percent smaller than the
+    // input is written unchanged instead (a copy of its bytes); 0: never.
+    int minSaving = 0;
+    // Skips files whose outputs an earlier run finished and records those this run finishes, in
+    // manifests beside the outputs (resume_manifest.h) named manifestName ("" the default). An
+    // existing output that no manifest vouches for is replaced (it is left over from a run that
+    // was stopped), but never an input.
+    bool resume = false;
+    QString manifestName;
     QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
     ResizeMode resizeMode = ResizeMode::None;
     int x = 1280;
@@ -59,6 +75,16 @@ inline constexpr char kSave[] = "UNABLE TO SAVE";
 // Warnings: the file was converted, but the user should know.
 inline constexpr char kDamaged[] = "DAMAGED PICTURE DATA";
 inline constexpr char kExifDropped[] = "EXIF DATA DAMAGED, NOT COPIED";
+// Failures found before the picture is read; kUnableToRead is followed by ": " and the system's
+// reason ("UNABLE TO READ: Permission denied").
+inline constexpr char kNotRegular[] = "NOT A REGULAR FILE";
+inline constexpr char kUnableToRead[] = "UNABLE TO READ";
+// Outputs the run refuses to write.
+inline constexpr char kOutputIsInput[] = "OUTPUT WOULD REPLACE AN INPUT";
+inline constexpr char kOutputTaken[] = "OUTPUT NAME USED BY AN EARLIER FILE";
+inline constexpr char kOutputExists[] = "OUTPUT EXISTS";
+// A file whose work was stopped by the user's cancel.
+inline constexpr char kCancelled[] = "ABORTED BY USER";
 } // namespace stages
 
 // "[ERROR][" + stage + "]" + path.

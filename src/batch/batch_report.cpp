@@ -1,11 +1,13 @@
 #include "batch/batch_report.h"
 
+#include "batch/file_names.h"
 #include "core/app_paths.h"
 #include "core/safe_file.h"
 
 #include <QByteArray>
 
 #include <cmath>
+#include <exception>
 
 namespace vistrel::batch {
 
@@ -55,7 +57,7 @@ QString closingText(const QString& fileCount, const QString& elapsed, bool withE
 QByteArray errorLogBytes(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += line.toLocal8Bit() + "\r\n";
+        bytes += localBytes(line) + "\r\n";
     return bytes;
 }
 
@@ -77,6 +79,26 @@ void writeErrorLog(const QString& path, const QStringList& lines) {
 void writeErrorLogTo(const QString& path, const QStringList& lines) {
     const QByteArray bytes = errorLogBytes(lines);
     writeFileAtomically(path, viewOf(bytes));
+}
+
+RunReport finishRunReport(const QStringList& errorLines, const QString& fileCount, const QString& elapsed,
+                          const QString& logPath) {
+    RunReport report;
+    report.errorLines = errorLines;
+    report.closing = closingText(fileCount, elapsed, false);
+    report.closingAsking = closingText(fileCount, elapsed, !errorLines.isEmpty());
+    if (errorLines.isEmpty())
+        return report;
+    report.logPath = logPath.isEmpty() ? defaultErrorLogPath() : logPath;
+    try {
+        if (logPath.isEmpty())
+            writeErrorLog(report.logPath, errorLines);
+        else
+            writeErrorLogTo(report.logPath, errorLines);
+    } catch (const std::exception& e) {
+        report.logFailure = QString::fromUtf8(e.what());
+    }
+    return report;
 }
 
 } // namespace vistrel::batch

@@ -38,7 +38,8 @@ QString elapsedText(std::int64_t milliseconds);
 // log when there were errors.
 QString closingText(const QString& fileCount, const QString& elapsed, bool withErrors);
 
-// The log's bytes: every line ended by CR LF, in the system's 8-bit encoding.
+// The log's bytes: every line ended by CR LF, in the system's 8-bit encoding (names that are not
+// valid UTF-8 keep their own bytes, see file_names.h).
 QByteArray errorLogBytes(const QStringList& lines);
 // "error.log" in the program folder.
 QString defaultErrorLogPath();
@@ -47,5 +48,21 @@ QString defaultErrorLogPath();
 void writeErrorLog(const QString& path, const QStringList& lines);
 // Writes the log to a file the user named (replacing it atomically). Throws Error on failure.
 void writeErrorLogTo(const QString& path, const QStringList& lines);
+
+// What a finished run leaves behind, the same for the batch window and for vistrel-cli: the
+// error lines saved to the log when there are any, and the closing texts.
+struct RunReport {
+    QStringList errorLines;
+    QString logPath;       // the log written (or whose write failed); empty without error lines
+    QString logFailure;    // the write's message when it failed
+    QString closing;       // "Done <count> pictures in <elapsed>"
+    QString closingAsking; // the same with the question about the log when there are error lines
+};
+
+// Saves the lines (when there are any) to logPath, replacing it atomically, or, when logPath is
+// empty, to the program folder's "error.log" as a private file; and makes the closing texts.
+// A failed write is reported in logFailure, never thrown: the run still ends in order.
+RunReport finishRunReport(const QStringList& errorLines, const QString& fileCount, const QString& elapsed,
+                          const QString& logPath = {});
 
 } // namespace vistrel::batch

@@ -2,6 +2,7 @@
 
 #include "batch/batch_running.h"
 #include "batch/batch_worker.h"
+#include "batch/file_names.h"
 #include "core/decode_limit.h"
 #include "core/memory_trim.h"
 #include "core/safe_file.h"
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <thread>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace vistrel::batch {
 
@@ -29,6 +33,8 @@ BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), workers_(std
 
 BatchRun::~BatchRun() {
     abortRequested_ = true;
+    if (cancel_)
+        cancel_->store(true);
     pool_.waitForDone();
 }
 
@@ -43,6 +49,10 @@ bool BatchRun::start(Job job) {
     abortRequested_ = false;
     ++runId_;
     job_ = std::make_shared<const Job>(std::move(job));
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    inputs_ = std::make_shared<const InputIdentities>(job_->files);
+    manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName) : nullptr;
+    claimedOutputs_.clear();
     next_ = 0;
     started_ = 0;
     progress_ = Progress{0, int(job_->files.size()), 0, 0, 0};
@@ -61,12 +71,15 @@ void BatchRun::requestAbort() {
     if (state_ == State::Idle || state_ == State::Ending)
         return;
     abortRequested_ = true;
+    cancel_->store(true);
     if (state_ == State::WaitingForSlot) {
         // The file the loop waited for is still started; the next step acts on the request.
         resumeLoop();
-    } else if (state_ == State::Draining) {
+    } else if (state_ == State::Draining && running_ == 0) {
         finish();
     }
+    // Draining with workers still running: they stop at once and report; the last one's
+    // report finishes the run.
 }
 
 void BatchRun::scheduleStep() {
@@ -88,24 +101,31 @@ void BatchRun::step() {
     const Job& job = *job_;
     const int count = int(job.files.size());
     if (next_ >= count) {
+        // An abort request has already reached the running files through the cancel flag: they
+        // stop at once, and the last one to report finishes the run.
         state_ = State::Draining;
-        if (running_ == 0 || abortRequested_)
+        if (running_ == 0)
             finish();
         return;
     }
     const QString& path = job.files[next_];
-    const QFileInfo file(path);
-    if (!file.exists()) {
+    struct stat st {};
+    if (::stat(bytesOfName(path).constData(), &st) != 0 && errno == ENOENT) {
         // A file that went away is a failure of its own; the files after it are still converted.
-        errors_.add(errorLine(QString::fromLatin1(stages::kFileNotFound), path));
-        emit fileDone(path, QString(), QString::fromLatin1(stages::kFileNotFound));
-        ++started_;
-        reportProgress(next_);
-        ++next_;
-        scheduleStep();
+        fileFailedHere(path, QString::fromLatin1(stages::kFileNotFound));
         return;
     }
-    progress_.inputKb += std::max<std::int64_t>(0, file.size()) / 1024;
+    if (S_ISREG(st.st_mode))
+        progress_.inputKb += std::max<std::int64_t>(0, st.st_size) / 1024;
+    // Each output is claimed by the first file that maps to it.
+    const QString output =
+        outputPathFor(path, job.exportFolder, job.mirrorFolders, searchRootOf(path, job.searchRoots));
+    const auto claim = claimedOutputs_.constFind(output);
+    if (claim != claimedOutputs_.constEnd() && *claim != path) {
+        fileFailedHere(path, QString::fromLatin1(stages::kOutputTaken));
+        return;
+    }
+    claimedOutputs_.insert(output, path);
 
     if (abortRequested_) {
         abortRequested_ = false;
@@ -124,6 +144,20 @@ void BatchRun::step() {
     scheduleStep();
 }
 
+void BatchRun::fileFailedHere(const QString& path, const QString& stage) {
+    errors_.add(errorLine(stage, path));
+    ++progress_.failed;
+    FileOutcome outcome;
+    outcome.failedStage = stage;
+    outcome.reason = stage;
+    emit fileReported(path, outcome);
+    emit fileDone(path, QString(), stage);
+    ++started_;
+    reportProgress(next_);
+    ++next_;
+    scheduleStep();
+}
+
 void BatchRun::resumeLoop() {
     // Looping before the start, so that a handler of the progress it reports sees a loop.
     state_ = State::Looping;
@@ -139,9 +173,14 @@ void BatchRun::startWorker() {
     ++running_;
     const std::uint64_t run = runId_;
     std::shared_ptr<const Job> job = job_;
+    std::shared_ptr<std::atomic<bool>> cancel = cancel_;
+    std::shared_ptr<const InputIdentities> inputs = inputs_;
+    std::shared_ptr<ResumeManifests> manifests = manifests_;
+    const QString root = searchRootOf(path, job->searchRoots);
     DecodeLimits limits;
-    pool_.start(QRunnable::create([this, run, job, path, limits] {
-        const FileOutcome outcome = convertFile(path, *job, limits);
+    pool_.start(QRunnable::create([this, run, job, cancel, inputs, manifests, root, path, limits] {
+        const FileOutcome outcome =
+            convertFile(path, *job, limits, FileContext{root, cancel.get(), inputs.get(), manifests.get()});
         QMetaObject::invokeMethod(
             this,
             [this, run, path, outcome] { workerDone(run, path, outcome); },
@@ -154,10 +193,13 @@ void BatchRun::startWorker() {
 void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome) {
     --running_;
     if (run == runId_ && state_ != State::Idle) {
-        if (outcome.failedStage.isEmpty())
+        if (outcome.failedStage.isEmpty()) {
             progress_.outputKb += outcome.outputBytes / 1024;
-        else
+            ++progress_.converted;
+        } else {
             errors_.add(errorLine(outcome.failedStage, path));
+            ++progress_.failed;
+        }
         // Warnings go into the log beside the errors, but the file counts as converted.
         for (const QString& warning : outcome.warnings)
             if (errors_.add(warningLine(warning, path)))
@@ -165,6 +207,7 @@ void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutc
         progress_.errors = errors_.size() - warnings_;
         if (outcome.goalMissed)
             emit goalMissed(path, outcome.quality);
+        emit fileReported(path, outcome);
         emit fileDone(path, outcome.outputPath, outcome.failedStage);
     }
     if (state_ == State::WaitingForSlot && running_ < workers_) {
@@ -181,6 +224,8 @@ void BatchRun::reportProgress(int index) {
 }
 
 void BatchRun::finish() {
+    if (manifests_)
+        manifests_->flush();
     state_ = State::Ending;
     runningFlag() = false;
     reportProgress(started_);

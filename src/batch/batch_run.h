@@ -11,18 +11,30 @@
 //   at that moment ends the run ("aborted", the running flag cleared, "stopped"); else the run
 //   waits for a free slot (or an abort request), starts the file's worker, reports progress
 //   (index i) and trims memory. After the last file it waits until no worker is running (an
-//   abort request ends that wait early), clears the running flag, reports progress with the
-//   number of files started, and signals "finished".
-// Workers of an aborted run keep running to the end of their files; they still hold their
-// slots, so a new run waits for them, but their results no longer count anywhere.
+//   abort request stops the running files, so the wait ends once they have), clears the
+//   running flag, reports progress with the number of files started, and signals "finished".
+// Before a file's worker starts, its output name is claimed for the run: a later file whose
+// output would be the same file gets the error line "OUTPUT NAME USED BY AN EARLIER FILE"
+// instead, so no file of a run replaces another's output. (A file listed twice is converted
+// twice, to its own output.)
+// The abort request also reaches the running files through the run's cancel flag (the codecs
+// and quality searches read it), so they stop within moments. After an abort during the loop
+// their results no longer count anywhere; they still hold their slots until they have stopped,
+// so a new run waits for them. After an abort during the final wait, the run waits for them to
+// stop and counts each as an error line ("ABORTED BY USER") before it finishes.
 #include "batch/batch_job.h"
 #include "batch/batch_worker.h"
 #include "batch/file_search.h"
+#include "batch/output_file.h"
+#include "batch/resume_manifest.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThreadPool>
 
+#include <QHash>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +46,8 @@ struct Progress {
     int errors = 0;           // error lines so far
     std::int64_t inputKb = 0;
     std::int64_t outputKb = 0;
+    int converted = 0;        // files written
+    int failed = 0;           // files that failed (each has its error line)
 };
 
 // The processor count: logical processors, 1 when the system does not tell.
@@ -77,6 +91,8 @@ signals:
     // A file was written, but the job's size or SSIM goal was out of its reach: it was
     // encoded at `quality`, the nearest end. Right before that file's fileDone.
     void goalMissed(const QString& path, int quality);
+    // Everything known about a file that ended (converted or failed), right before fileDone.
+    void fileReported(const QString& path, const vistrel::batch::FileOutcome& outcome);
 
 private:
     enum class State { Idle, Looping, WaitingForSlot, Draining, Ending };
@@ -86,6 +102,7 @@ private:
     void startWorker();
     void resumeLoop();
     void workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome);
+    void fileFailedHere(const QString& path, const QString& stage);
     void reportProgress(int index);
     void finish();
 
@@ -96,6 +113,10 @@ private:
     int running_ = 0; // workers started and not yet reported back, of every run
     std::uint64_t runId_ = 0;
     std::shared_ptr<const Job> job_;
+    std::shared_ptr<std::atomic<bool>> cancel_;      // this run's; set by the abort request
+    std::shared_ptr<const InputIdentities> inputs_;  // this run's inputs
+    std::shared_ptr<ResumeManifests> manifests_;     // this run's, when its job resumes
+    QHash<QString, QString> claimedOutputs_; // output -> the file that claimed it
     int next_ = 0;    // the file the loop is at
     int started_ = 0; // files started in this run (missing ones included)
     bool stepQueued_ = false;

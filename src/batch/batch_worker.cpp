@@ -1,5 +1,8 @@
 #include "batch/batch_worker.h"
 
+#include "batch/file_names.h"
+#include "batch/output_file.h"
+#include "batch/resume_manifest.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/jpeg_codec.h"
@@ -12,11 +15,16 @@
 #include "imaging/resize.h"
 
 #include <QDir>
-#include <QFileInfo>
 
-#include <cfenv>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vistrel::batch {
 
@@ -81,6 +89,57 @@ const char* decodeStage(PictureKind kind) {
     }
 }
 
+QString systemReason(int code) {
+    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
+}
+
+QString unableToRead(const QString& reason) {
+    return QLatin1String(stages::kUnableToRead) + QStringLiteral(": ") + reason;
+}
+
+// The reason part of a file error ("Cannot read file \"...\". Input/output error").
+QString reasonOf(const char* message) {
+    const QString text = QString::fromUtf8(message);
+    const qsizetype end = text.lastIndexOf(QStringLiteral("\". "));
+    return end < 0 ? text : text.mid(end + 3);
+}
+
+// The source file's bytes, opened and read once. It is first opened without being read (which
+// never waits, whatever the file is) to see what it is; only a regular file is then read, by the
+// editor's own read, which opens without blocking and checks again that it has a regular file.
+Bytes readSource(const QString& path, QString& stage) {
+    const int fd = ::open(bytesOfName(path).constData(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        stage = error == ENOENT ? QString::fromLatin1(stages::kFileNotFound) : unableToRead(systemReason(error));
+        throw Error(systemReason(error).toStdString());
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        stage = unableToRead(systemReason(errno));
+        throw Error(stage.toStdString());
+    }
+    if (!S_ISREG(st.st_mode)) {
+        stage = QString::fromLatin1(stages::kNotRegular);
+        throw Error("It is not a regular file.");
+    }
+    try {
+        return readFile(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    } catch (const Error& e) {
+        stage = unableToRead(reasonOf(e.what()));
+        throw;
+    }
+}
+
+void checkCancel(const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw Cancelled();
+}
+
 } // namespace
 
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y) {
@@ -99,9 +158,13 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
     return std::nullopt;
 }
 
-QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders) {
-    const QFileInfo source(sourcePath);
-    QString name = source.fileName();
+QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
+                      const QString& searchRoot) {
+    QString source = QDir::fromNativeSeparators(sourcePath);
+    if (!QDir::isAbsolutePath(source))
+        source = QDir::currentPath() + QLatin1Char('/') + source;
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    QString name = source.mid(slash + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
@@ -109,11 +172,20 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
 
     QString folder = exportFolder;
     if (mirrorFolders) {
-        // The source's folder without its root: the drive on Windows, the leading "/" here.
-        QString sourceFolder = QDir::fromNativeSeparators(source.absolutePath());
-        const qsizetype colon = sourceFolder.indexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            sourceFolder.remove(0, colon + 1);
+        // The part below the searched root, or else the whole folder without its root (the
+        // leading "/" here, the drive on Windows).
+        QString sourceFolder = source.left(slash);
+        QString root = QDir::fromNativeSeparators(searchRoot);
+        while (root.endsWith(QLatin1Char('/')))
+            root.chop(1);
+        if (!searchRoot.isEmpty() && (sourceFolder == root || sourceFolder.startsWith(root + QLatin1Char('/')))) {
+            sourceFolder.remove(0, root.size());
+        } else {
+#if defined(Q_OS_WIN)
+            if (sourceFolder.size() >= 2 && sourceFolder[1] == QLatin1Char(':'))
+                sourceFolder.remove(0, 2);
+#endif
+        }
         while (sourceFolder.startsWith(QLatin1Char('/')))
             sourceFolder.remove(0, 1);
         if (!sourceFolder.isEmpty()) {
@@ -127,22 +199,40 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     return folder + name;
 }
 
-FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits& limits) {
+FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits& limits,
+                        const FileContext& context) {
+    const auto begin = std::chrono::steady_clock::now();
+    const std::atomic<bool>* cancel = context.cancel;
     FileOutcome outcome;
     QString stage = QString::fromLatin1(stages::kUnsupported);
     try {
+        checkCancel(cancel);
+        if (context.manifests) {
+            const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+            std::int64_t bytes = 0;
+            if (context.manifests->isDone(output, path, &bytes)) {
+                outcome.skipped = true;
+                outcome.outputPath = output;
+                outcome.outputBytes = bytes;
+                return outcome;
+            }
+        }
         Picture picture;
         PhotoMetadata metadata;
+        Bytes original; // kept only when it may be written unchanged
         {
-            // Only pictures of the three kinds are read whole; anything else fails here.
-            const PictureKind kind = sniffFile(path);
+            // Opened, sniffed and read once; only pictures of the three kinds are decoded.
+            Bytes bytes = readSource(path, stage);
+            outcome.inputBytes = std::int64_t(bytes.size());
+            stage = QString::fromLatin1(stages::kUnsupported);
+            const PictureKind kind = sniffKind(bytes);
             if (!isLoadable(kind))
                 throw Error("File format is not supported.");
-            const Bytes bytes = readFile(path);
-            stage = QString::fromLatin1(decodeStage(sniffKind(bytes)));
+            stage = QString::fromLatin1(decodeStage(kind));
             LoadOptions options;
             options.limits = limits;
             options.toSrgb = job.toSrgb;
+            options.cancel = cancel;
             LoadedPhoto loaded = loadPhoto(bytes, options);
             if (loaded.damaged)
                 outcome.warnings << QString::fromLatin1(stages::kDamaged);
@@ -150,17 +240,23 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 outcome.warnings << QString::fromLatin1(stages::kExifDropped);
             picture = std::move(loaded.picture);
             metadata = std::move(loaded.metadata);
+            if (job.minSaving > 0 && kind == PictureKind::Jpeg)
+                original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
+        checkCancel(cancel);
 
         stage = QString::fromLatin1(stages::kResizing);
         if (const std::optional<Size> size =
                 targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y))
             resizeTo(picture, size->width, size->height);
+        checkCancel(cancel);
 
         stage = QString::fromLatin1(stages::kEffects);
-        for (const QString& entry : job.effects)
+        for (const QString& entry : job.effects) {
             applyBatchEffectEntry(picture, entry);
+            checkCancel(cancel);
+        }
 
         stage = QString::fromLatin1(stages::kCopyright);
         if (job.copyright) {
@@ -176,29 +272,57 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         QualityRule rule = job.quality;
         if (extra > 0 && rule.goal == QualityRule::Goal::MaxBytes)
             rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
-        const QualityChoice choice = chooseQuality(picture, rule, false, nullptr, 1);
-        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written});
+        const QualityChoice choice = chooseQuality(picture, rule, false, cancel, 1);
+        Bytes encoded;
+        encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
         picture = Picture(); // the encoded file is all that is needed from here on
+        if (!original.empty() &&
+            std::int64_t(encoded.size()) * 100 > std::int64_t(original.size()) * (100 - job.minSaving)) {
+            encoded = std::move(original);
+            outcome.copied = true;
+        }
 
         stage = QString::fromLatin1(stages::kSave);
-        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders);
+        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
         if (job.mirrorFolders) {
-            const QString folder = QFileInfo(output).path();
-            if (!QDir().mkpath(folder))
+            const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+            if (!makeFolders(output.left(slash)))
                 throw Error("Cannot create folder");
         }
-        writeFileAtomically(output, encoded);
+        const QString refusal = refusedOutput(output, job.replaceExisting || job.resume, context.inputs);
+        if (!refusal.isEmpty()) {
+            stage = refusal;
+            throw Error(("Not written: " + output).toStdString());
+        }
+        checkCancel(cancel);
+        writeOutputFile(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());
-        outcome.quality = choice.quality;
-        outcome.goalMissed = !choice.reached;
-    } catch (const std::exception&) {
+        if (context.manifests)
+            context.manifests->record(output, path, outcome.outputBytes);
+        if (!outcome.copied) {
+            outcome.quality = choice.quality;
+            outcome.goalMissed = !choice.reached;
+            if (job.quality.goal == QualityRule::Goal::MinSsim)
+                outcome.ssim = choice.ssim;
+        }
+    } catch (const Cancelled&) {
+        outcome.failedStage = QString::fromLatin1(stages::kCancelled);
+        outcome.reason = outcome.failedStage;
+    } catch (const std::exception& e) {
         outcome.failedStage = stage;
+        outcome.reason = QString::fromUtf8(e.what());
+    }
+    if (!outcome.failedStage.isEmpty()) {
         outcome.outputPath.clear();
         outcome.outputBytes = 0;
         outcome.quality = 0;
         outcome.goalMissed = false;
+        outcome.copied = false;
+        outcome.ssim.reset();
     }
+    outcome.milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -27,25 +28,52 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 
 // The JPEG file a source file becomes. Without mirroring: the export folder and the file's name
 // with its extension replaced by ".jpg" (".jpg" appended when it has none). With mirroring the
-// file's folder, taken without its root ("/home/a/b" -> "home/a/b"), is put under the export
-// folder. The folder is not created here.
-QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders);
+// part of the file's folder below the searched root is put under the export folder, whatever
+// characters it holds ("/col/trip:2010/a.png" below "/col" -> "trip:2010"); a file not below the
+// root (or without one) has its whole folder put there, taken without its root ("/home/a/b" ->
+// "home/a/b"). The folder is not created here.
+QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
+                      const QString& searchRoot = {});
+
+class InputIdentities;
+class ResumeManifests;
+
+// What a worker gets besides the job: the searched folder its file was found in (see
+// outputPathFor), the run's cancel flag (read by the codecs and the quality search; once it is
+// true the file fails at "ABORTED BY USER"), and the run's inputs for the refusal of an output
+// that is one of them.
+struct FileContext {
+    QString searchRoot;
+    const std::atomic<bool>* cancel = nullptr;
+    const InputIdentities* inputs = nullptr;
+    ResumeManifests* manifests = nullptr; // the job's, when it resumes
+};
 
 struct FileOutcome {
     QString failedStage;       // empty on success
+    QString reason;            // what went wrong, in the failure's own words (failure)
+    std::int64_t inputBytes = 0; // the file's size, when it was read
     QString outputPath;        // the file written (success)
     std::int64_t outputBytes = 0;
+    bool copied = false;       // the input was written unchanged (the job's minimum saving)
+    bool skipped = false;      // an earlier run finished this output (resume): nothing was done
     int quality = 0;           // the quality the file was encoded at (success), 1..100
     bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
                                // the nearest end (1 for a size, 100 for an SSIM)
     QStringList warnings;      // what the file met on the way (stages::kDamaged ...); it was
                                // converted all the same
+    std::optional<double> ssim; // the SSIM at `quality`, when a goal measured it
+    std::int64_t milliseconds = 0; // the time the file took
 };
 
 // Converts one file of the job. Every failure is caught and named by the stage it happened in;
 // nothing is written then, and an existing file of the output name is left whole (the new file
 // is written beside it and renamed over it). With mirroring the output folder is created with
 // all missing levels; without it a missing export folder fails the file at "UNABLE TO SAVE".
-FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits& limits = {});
+// A file that is not a regular file fails at "NOT A REGULAR FILE" without being opened for
+// reading (a FIFO never holds a worker), a file that cannot be read at "UNABLE TO READ: <the
+// system's reason>". The output is refused (as refusedOutput says) before it is written.
+FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits& limits = {},
+                        const FileContext& context = {});
 
 } // namespace vistrel::batch

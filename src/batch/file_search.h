@@ -30,7 +30,8 @@ private:
 // regard to case) in `folder` and, depth first, in its subfolders whose names do not begin
 // with "." (so ".cache" and its kind are skipped), a folder's own files before those of its
 // subfolders. Symbolic links to folders are not followed, so a link back up the tree cannot make
-// the search endless. A folder that cannot be listed contributes nothing. `pump` (when given)
+// the search endless. A folder that cannot be listed contributes nothing. Names that are not
+// valid UTF-8 are found and kept as file_names.h describes. `pump` (when given)
 // runs after every folder entry examined, so a caller can keep its window alive.
 void searchFolder(const QString& folder, const QString& mask, QStringList& found,
                   const std::function<void()>& pump = {});
@@ -39,5 +40,10 @@ void searchFolder(const QString& folder, const QString& mask, QStringList& found
 // one list sorted without regard to case with duplicates dropped. `pump` as above, and also
 // after each folder and mask.
 QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump = {});
+
+// The searched folder a found file belongs to: the first of the folders (in their order, as the
+// search adds a file the first time it finds it) that holds the file at some depth. Empty when
+// none does.
+QString searchRootOf(const QString& path, const QStringList& folders);
 
 } // namespace vistrel::batch

@@ -1,7 +1,9 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize MODE] [--x X]
-// [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] PATH...: the batch window's run
-// without the window, on the same engine: the same files, error lines, "error.log" and closing
-// text. A size or SSIM goal chooses each file's quality on its final picture.
+// [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
+// PATH...: the batch window's run without the window, on the same engine: the same files, error
+// lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
+// final picture. File names are taken as the bytes given (file_names.h), so names that are not
+// valid UTF-8 are converted like any other.
 #include "command.h"
 #include "photo_options.h"
 #include "quality_options.h"
@@ -11,18 +13,27 @@
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
 #include "batch/effect_entries.h"
+#include "batch/file_names.h"
 #include "batch/file_search.h"
+#include "batch/output_file.h"
+#include "batch/processors.h"
+#include "batch/resume_manifest.h"
+#include "batch/shards.h"
 #include "core/error.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -64,6 +75,63 @@ private:
     bool shown_ = false;
 };
 
+// A line on stderr with names in their own bytes.
+void printRawError(const QString& line) {
+    const QByteArray bytes = batch::bytesOfName(line);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fputc('\n', stderr);
+}
+
+void printJson(const QJsonObject& object) {
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// A name given on the command line, as an absolute path.
+QString absoluteName(const std::string& given) {
+    QString name = batch::nameFromBytes(QByteArray::fromStdString(given));
+    if (!name.startsWith(QLatin1Char('/'))) {
+        char buffer[4096];
+        const QString current = ::getcwd(buffer, sizeof(buffer)) ? batch::nameFromBytes(QByteArray(buffer)) : QDir::currentPath();
+        name = current + QLatin1Char('/') + name;
+    }
+    return QDir::cleanPath(name);
+}
+
+QString systemReason(int code) {
+    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
+}
+
+// The export folder, made with every missing level when it is not there, and checked to be a
+// folder this process may write into; before anything is read. Throws UsageError otherwise.
+void prepareExportFolder(const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!batch::makeFolders(folder))
+        throw UsageError(("the export folder \"" + shown + "\" cannot be made: " + systemReason(errno)).toStdString());
+    if (::access(batch::bytesOfName(folder).constData(), W_OK | X_OK) != 0)
+        throw UsageError(("the export folder \"" + shown + "\" is not writable: " + systemReason(errno)).toStdString());
+}
+
+QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
+    QJsonObject object;
+    object[QStringLiteral("input")] = path;
+    object[QStringLiteral("output")] = outcome.outputPath.isEmpty() ? QJsonValue() : QJsonValue(outcome.outputPath);
+    object[QStringLiteral("status")] = !outcome.failedStage.isEmpty() ? QStringLiteral("failed")
+                                       : outcome.skipped           ? QStringLiteral("skipped")
+                                       : outcome.copied            ? QStringLiteral("copied")
+                                                                   : QStringLiteral("converted");
+    object[QStringLiteral("error")] = outcome.failedStage.isEmpty() ? QJsonValue() : QJsonValue(outcome.failedStage);
+    object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
+    object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
+    object[QStringLiteral("quality")] =
+        outcome.failedStage.isEmpty() && !outcome.copied && !outcome.skipped ? QJsonValue(outcome.quality) : QJsonValue();
+    object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
+    object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
+    return object;
+}
+
 class BatchCommand : public Command {
 public:
     void declare(CLI::App& app) override {
@@ -87,10 +155,35 @@ public:
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
         app.add_option("--log", log_, "error log (default: error.log in the program folder)")->type_name("FILE");
         photoOptions_.declare(app);
+        app.add_option("-j,--jobs", jobs_, "files converted at once (default: the processors this process may use)")
+            ->type_name("N");
+        app.add_flag("--json", json_,
+                     "one JSON object a line on stdout per file, then a closing object; the closing text goes "
+                     "to stderr");
+        app.add_flag("--overwrite", overwrite_, "replace output files that exist (never one of the inputs)");
+        app.add_option("--shard", shard_,
+                       "convert only part K of N of the files (K from 1), by a stable hash of each path below "
+                       "its folder; \"auto\" takes K and N from a Kubernetes Indexed Job, a Slurm job array or "
+                       "GNU parallel")
+            ->type_name("K/N|auto");
+        app.add_option("--shards", shards_, "the number of parts for --shard auto (Kubernetes, GNU parallel)")
+            ->type_name("N");
+        app.add_flag("--resume", resume_,
+                     "skip files an earlier run with --resume finished (recorded beside the outputs) and "
+                     "replace what it left unfinished");
+        app.add_option("--min-saving", minSaving_,
+                       "copy a JPEG input unchanged when its output would not be at least P % smaller")
+            ->type_name("P");
     }
 
     void run(FileArguments&) override {
         batch::Job job = makeJob();
+        const int jobs = jobs_.empty() ? batch::usableProcessors() : parseInt(jobs_, "jobs");
+        if (jobs < 1)
+            throw UsageError("jobs must be at least 1");
+        // The export folder is ready before any file is read or searched for.
+        prepareExportFolder(job.exportFolder);
+        findFiles(job);
 
         // The run needs an event loop; with the stamp, the text module's offscreen application
         // is that loop's application (there can be only one).
@@ -115,15 +208,33 @@ public:
         }
 
         const int fileCount = int(job.files.size());
-        batch::BatchRun run;
+        batch::BatchRun run(jobs);
         ProgressBar bar;
         int done = 0;
+        std::int64_t bytesIn = 0, bytesOut = 0;
+        int copied = 0;
+        int skipped = 0;
+        const int minSaving = job.minSaving;
+        QStringList notices;
+        QObject::connect(&run, &batch::BatchRun::fileReported, &run,
+                         [&](const QString& path, const batch::FileOutcome& outcome) {
+                             bytesIn += outcome.inputBytes;
+                             bytesOut += outcome.outputBytes;
+                             if (outcome.skipped)
+                                 ++skipped;
+                             if (outcome.copied) {
+                                 ++copied;
+                                 notices << path + QStringLiteral(": copied unchanged, its output would not be %1 % smaller")
+                                                       .arg(minSaving);
+                             }
+                             if (json_)
+                                 printJson(fileObject(path, outcome));
+                         });
         QObject::connect(&run, &batch::BatchRun::fileDone, &run, [&](const QString&, const QString&, const QString&) {
             bar.show(++done, fileCount);
         });
         // Files whose goal was out of reach are still written, at the nearest quality; each
         // gets a notice, in path order (workers finish in any order).
-        QStringList notices;
         const batch::QualityRule rule = job.quality;
         QObject::connect(&run, &batch::BatchRun::goalMissed, &run, [&](const QString& path, int quality) {
             notices << QDir::toNativeSeparators(path) + QStringLiteral(": ") + batch::missedGoalNotice(rule, quality);
@@ -136,28 +247,42 @@ public:
         bar.clear();
         notices.sort();
         for (const QString& notice : notices)
-            printError(notice);
+            printRawError(notice);
 
         const QStringList& errors = run.errorLines();
         for (const QString& line : errors)
-            printError(line);
+            printRawError(line);
         const QString elapsed = batch::elapsedText(run.elapsedMilliseconds());
-        printLine(batch::closingText(QString::number(fileCount), elapsed, false));
+        const batch::RunReport report = batch::finishRunReport(
+            errors, QString::number(fileCount), elapsed, log_.empty() ? QString() : absoluteName(log_));
+        const batch::Progress& progress = run.lastProgress();
+        if (json_) {
+            QJsonObject closing;
+            closing[QStringLiteral("files")] = fileCount;
+            closing[QStringLiteral("converted")] = progress.converted - copied - skipped;
+            closing[QStringLiteral("copied")] = copied;
+            closing[QStringLiteral("skipped")] = skipped;
+            closing[QStringLiteral("failed")] = progress.failed;
+            closing[QStringLiteral("bytes_in")] = double(bytesIn);
+            closing[QStringLiteral("bytes_out")] = double(bytesOut);
+            closing[QStringLiteral("milliseconds")] = double(run.elapsedMilliseconds());
+            closing[QStringLiteral("log")] = report.logPath.isEmpty() ? QJsonValue() : QJsonValue(report.logPath);
+            printJson(closing);
+            printError(report.closing);
+        } else {
+            printLine(report.closing);
+        }
+        if (!report.logFailure.isEmpty())
+            throw Error(report.logFailure.toStdString());
         if (errors.isEmpty())
             return;
         // Warnings (a damaged picture converted all the same) are logged but fail nothing.
-        const int failed = run.failedCount();
-        const QString logPath = log_.empty() ? batch::defaultErrorLogPath() : QFile::decodeName(log_.c_str());
-        if (log_.empty())
-            batch::writeErrorLog(logPath, errors);
-        else
-            batch::writeErrorLogTo(logPath, errors);
-        if (failed == 0)
+        if (progress.failed == 0)
             return;
         throw Error(QStringLiteral("%1 of %2 pictures failed; the errors were saved to \"%3\"")
-                        .arg(failed)
+                        .arg(progress.failed)
                         .arg(fileCount)
-                        .arg(QDir::toNativeSeparators(logPath))
+                        .arg(QDir::toNativeSeparators(report.logPath))
                         .toStdString());
     }
 
@@ -193,20 +318,60 @@ private:
             job.copyrightPosition = settings.read(keys::cpos);
             job.autoColour = settings.read(keys::autocolor);
         }
-        job.exportFolder = QFileInfo(QFile::decodeName(out_.c_str())).absoluteFilePath();
-        QStringList given;
-        for (const std::string& path : paths_)
-            given << QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath();
+        job.exportFolder = absoluteName(out_);
+        job.replaceExisting = overwrite_;
+        job.resume = resume_;
+        if (!shard_.empty()) {
+            if (shard_ == "auto") {
+                const int shards = shards_.empty() ? 0 : parseInt(shards_, "shards");
+                if (!shards_.empty() && shards < 1)
+                    throw UsageError("shards must be at least 1");
+                try {
+                    shard_choice_ = batch::shardFromEnvironment(shards, [](const char* name) { return std::getenv(name); });
+                } catch (const Error& e) {
+                    throw UsageError(e.what());
+                }
+            } else {
+                shard_choice_ = batch::parseShard(shard_);
+                if (!shard_choice_)
+                    throw UsageError("shard must be K/N with 1 <= K <= N, or auto, not \"" + shard_ + "\"");
+            }
+            job.manifestName = batch::ResumeManifests::manifestNameFor(shard_choice_->index, shard_choice_->count);
+        } else if (!shards_.empty()) {
+            throw UsageError("--shards is for --shard auto");
+        }
+        if (!minSaving_.empty()) {
+            job.minSaving = parseInt(minSaving_, "min-saving");
+            if (job.minSaving < 1 || job.minSaving > 99)
+                throw UsageError("min-saving must be a percentage from 1 to 99");
+        }
         job.keep = photoOptions_.keep();
         job.toSrgb = photoOptions_.toSrgb();
-        job.mirrorFolders = dirs_;
-        job.files = dirs_ ? batch::searchFolders(given) : given;
         return job;
     }
 
+    // The files of the job: the paths given, or every picture below them with --dirs.
+    void findFiles(batch::Job& job) const {
+        QStringList given;
+        for (const std::string& path : paths_)
+            given << absoluteName(path);
+        job.mirrorFolders = dirs_;
+        if (dirs_)
+            job.searchRoots = given;
+        job.files = dirs_ ? batch::searchFolders(given) : given;
+        if (shard_choice_) {
+            QStringList mine;
+            for (const QString& file : job.files)
+                if (batch::inShard(file, batch::searchRootOf(file, job.searchRoots), *shard_choice_))
+                    mine << file;
+            job.files = mine;
+        }
+    }
+
     std::vector<std::string> paths_, effects_;
-    std::string out_, resize_ = "none", x_, y_, log_;
-    bool copyright_ = false, dirs_ = false;
+    std::string out_, resize_ = "none", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
+    bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;
+    std::optional<batch::Shard> shard_choice_;
     QualityOptions qualityOptions_;
     PhotoOptions photoOptions_;
     int argc_ = 1;

@@ -1,7 +1,8 @@
-// vistrel-cli decode IN OUT.bmp: loads IN as the editor does (kind by content) and writes the
-// 24-bit picture as an uncompressed BMP.
+// vistrel-cli decode IN OUT: loads IN as the editor does (kind by content) and writes the 24-bit
+// picture in the format OUT's extension names (an uncompressed BMP for ".bmp").
 #include "command.h"
 #include "photo_options.h"
+#include "picture_output.h"
 
 #include "core/picture_file.h"
 
@@ -14,13 +15,14 @@ namespace {
 class DecodeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
-        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png or .jpg (at the stored quality) by its extension; - for standard output (BMP)")->required();
     }
 
     void run(FileArguments& files) override {
-        const Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
-        writeBmpFile(files.output(output_), picture);
+        const OutputFormat format = outputFormatOf(output_);
+        const Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
+        writePicture(files, output_, format, picture);
     }
 
 private:

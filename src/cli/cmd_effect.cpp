@@ -1,8 +1,9 @@
-// vistrel-cli effect NAME [AMOUNT] IN OUT.bmp: one effect of the Effects menu on a loaded picture.
+// vistrel-cli effect NAME [AMOUNT] IN OUT: one effect of the Effects menu on a loaded picture.
 // Solarize and Posterize write their scratch result. AMOUNT is for effects that take one
 // (0 up to the slider's maximum; the slider's start value when left out).
 #include "command.h"
 #include "photo_options.h"
+#include "picture_output.h"
 
 #include "core/picture_file.h"
 
@@ -54,12 +55,13 @@ public:
         app.add_option("NAME", name_, "effect name (listed below)")->required();
         amountOption_ =
             app.add_option("AMOUNT", amount_, "amount for effects that take one")->type_name("INT");
-        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
-        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png or .jpg (at the stored quality) by its extension; - for standard output (BMP)")->required();
         app.footer(effectList());
     }
 
     void run(FileArguments& files) override {
+        const OutputFormat format = outputFormatOf(output_);
         const EffectInfo* effect = findEffectByCliName(name_);
         if (effect == nullptr)
             throw UsageError("unknown effect \"" + name_ + "\"; effects: " + effectNames());
@@ -73,11 +75,10 @@ public:
                                  std::to_string(effect->amountMaximum));
         }
 
-        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
+        Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
         Picture scratch;
         applyEffect(effect->id, picture, amount, scratch);
-        writeBmpFile(files.output(output_),
-                     effect->kind == EffectKind::AmountIntoScratch ? scratch : picture);
+        writePicture(files, output_, format, effect->kind == EffectKind::AmountIntoScratch ? scratch : picture);
     }
 
 private:

@@ -30,7 +30,7 @@ public:
             if (threads < 1 || threads > 256)
                 throw UsageError("threads must be from 1 to 256");
         }
-        auto picture = std::make_shared<const Picture>(loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture);
+        auto picture = std::make_shared<const Picture>(loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture);
 
         // The workers report through queued calls, which need an event loop on this thread.
         int argc = 1;

@@ -37,10 +37,10 @@ const char* colourName(SizeColour colour) {
 class ProbeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content")->required();
+        app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
-        app.add_option("--jpeg", jpegPath_, "write the output JPEG")->type_name("F");
+        app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
             ->type_name("F");
         app.add_option("--export-png", pngPath_, "write the output JPEG decompressed, as PNG")
@@ -53,7 +53,13 @@ public:
         const bool progressive = !baseline_;
         const MetaKeep keep = photoOptions_.keep();
 
-        const Bytes source = readFile(files.input(input_));
+        const Bytes source = files.read(input_);
+        // Every output is checked (never one of the inputs) before anything is written. With the
+        // JPEG file going to standard output, the readouts go to standard error.
+        const QString jpegOut = jpegPath_.empty() || jpegPath_ == "-" ? QString() : files.output(jpegPath_);
+        const QString bmpOut = bmpPath_.empty() ? QString() : files.output(bmpPath_);
+        const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
+        const auto printLine = jpegPath_ == "-" ? &printError : &cli::printLine;
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
         LoadOptions options;
         options.toSrgb = photoOptions_.toSrgb();
@@ -94,15 +100,17 @@ public:
         if (!choice.reached)
             printError(batch::missedGoalNotice(rule, choice.quality));
 
-        if (!jpegPath_.empty())
-            writeFileAtomically(files.output(jpegPath_), result.jpeg);
-        if (!bmpPath_.empty() || !pngPath_.empty()) {
+        if (jpegPath_ == "-")
+            files.writeOutput(jpegPath_, [&result](const ByteSink& sink) { sink(result.jpeg); });
+        else if (!jpegOut.isEmpty())
+            writeFileAtomically(jpegOut, result.jpeg);
+        if (!bmpOut.isEmpty() || !pngOut.isEmpty()) {
             // Exports are the output JPEG decompressed, as in the editor.
             const Picture output = result.decoded.empty() ? decodeJpeg(result.jpeg) : result.decoded;
-            if (!bmpPath_.empty())
-                writeBmpFile(files.output(bmpPath_), output);
-            if (!pngPath_.empty())
-                writePngFile(files.output(pngPath_), output, written.icc);
+            if (!bmpOut.isEmpty())
+                writeBmpFile(bmpOut, output);
+            if (!pngOut.isEmpty())
+                writePngFile(pngOut, output, written.icc);
         }
     }
 

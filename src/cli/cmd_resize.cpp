@@ -1,6 +1,7 @@
-// vistrel-cli resize W H IN OUT.bmp: the editor's resampling resize of a loaded picture to W x H.
+// vistrel-cli resize W H IN OUT: the editor's resampling resize of a loaded picture to W x H.
 #include "command.h"
 #include "photo_options.h"
+#include "picture_output.h"
 
 #include "core/picture_file.h"
 
@@ -16,18 +17,19 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("W", width_, "new width in pixels, at least 1")->required()->type_name("INT");
         app.add_option("H", height_, "new height in pixels, at least 1")->required()->type_name("INT");
-        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
-        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png or .jpg (at the stored quality) by its extension; - for standard output (BMP)")->required();
     }
 
     void run(FileArguments& files) override {
+        const OutputFormat format = outputFormatOf(output_);
         const int width = parseInt(width_, "width");
         const int height = parseInt(height_, "height");
         if (width < 1 || height < 1)
             throw UsageError("width and height must be at least 1");
-        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
+        Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
         resizeTo(picture, width, height);
-        writeBmpFile(files.output(output_), picture);
+        writePicture(files, output_, format, picture);
     }
 
 private:

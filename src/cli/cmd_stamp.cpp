@@ -1,8 +1,9 @@
-// vistrel-cli stamp IN OUT.bmp [--text T] [--position N] [--auto-colour]: the editor's copyright
+// vistrel-cli stamp IN OUT [--text T] [--position N] [--auto-colour]: the editor's copyright
 // stamp on one file, with the font record of the program folder, at 96 dots per inch.
 // The drawing itself runs in the text module (see stamp_drawing.h).
 #include "command.h"
 #include "photo_options.h"
+#include "picture_output.h"
 #include "stamp_drawing.h"
 #include "text_module_loader.h"
 
@@ -25,8 +26,8 @@ DrawStampFunction loadTextModule() {
 class StampCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content")->required();
-        app.add_option("OUT.bmp", output_, "BMP file to write")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png or .jpg (at the stored quality) by its extension; - for standard output (BMP)")->required();
         textOption_ =
             app.add_option("--text", text_,
                            "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")
@@ -39,17 +40,18 @@ public:
     }
 
     void run(FileArguments& files) override {
+        const OutputFormat format = outputFormatOf(output_);
         StampDrawing drawing;
         drawing.text =
             textOption_->count() > 0 ? textArgument(text_) : QString::fromUtf8(keys::kDefaultCopyrightText);
         drawing.position = positionOption_->count() == 0 ? kStampUpLeft : parseInt(position_, "position");
         drawing.autoColour = autoColour_;
 
-        Picture picture = loadInputPhoto(files.input(input_), QFile::decodeName(input_.c_str())).picture;
+        Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
         drawing.picture = &picture;
         if (!loadTextModule()(drawing))
             throw Error(drawing.error);
-        writeBmpFile(files.output(output_), picture);
+        writePicture(files, output_, format, picture);
     }
 
 private:

@@ -1,11 +1,13 @@
 #include "file_arguments.h"
 
 #include "core/error.h"
+#include "core/picture_file.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -76,20 +78,86 @@ int FileArguments::keep(int descriptor) {
     return descriptor;
 }
 
+void FileArguments::rememberInput(int descriptor, const std::string& name) {
+    struct stat st {};
+    const int done = descriptor >= 0 ? ::fstat(descriptor, &st) : ::stat(name.c_str(), &st);
+    if (done == 0)
+        inputs_.emplace_back(st.st_dev, st.st_ino);
+}
+
+void FileArguments::refuseInput(const std::string& name) const {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return;
+    for (const auto& identity : inputs_) {
+        if (identity.first == st.st_dev && identity.second == st.st_ino)
+            throw Error((QStringLiteral("Cannot write file \"") + shownName(name) +
+                         QStringLiteral("\". It is one of the input files; choose another output name."))
+                            .toStdString());
+    }
+}
+
+Bytes FileArguments::read(const std::string& name) {
+    if (name != "-")
+        return readFile(input(name));
+    rememberInput(STDIN_FILENO, name);
+    Bytes bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fileError("Cannot read file", QStringLiteral("-"), errno);
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + std::size_t(got) > std::size_t(kMaxFileSize))
+            throw Error("Cannot read file \"-\". The file is too large.");
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+}
+
+void FileArguments::writeOutput(const std::string& name, const FileContent& content) {
+    if (name != "-") {
+        writeFileAtomically(output(name), content);
+        return;
+    }
+    content([](ByteView bytes) {
+        const std::uint8_t* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw fileError("Cannot write file", QStringLiteral("-"), errno);
+            }
+            p += n;
+            left -= std::size_t(n);
+        }
+    });
+}
+
 QString FileArguments::input(const std::string& name) {
-    if (qtSpells(name))
+    if (qtSpells(name)) {
+        rememberInput(-1, name);
         return QFile::decodeName(QByteArray::fromStdString(name));
+    }
     // O_PATH opens neither for reading nor a FIFO's writer wait; Qt opens the file for reading
     // again through the descriptor's link.
     const int descriptor = ::open(name.c_str(), O_PATH | O_CLOEXEC);
     if (descriptor < 0)
         throw fileError("Cannot open file", shownName(name), errno);
+    rememberInput(descriptor, name);
     const QString path = descriptorPath(keep(descriptor));
     standIns_.emplace_back(path, shownName(name));
     return path;
 }
 
 QString FileArguments::output(const std::string& name) {
+    refuseInput(name);
     if (qtSpells(name))
         return QFile::decodeName(QByteArray::fromStdString(name));
     const auto [folderName, fileName] = splitFolder(name);

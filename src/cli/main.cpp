@@ -54,18 +54,19 @@ struct CommandEntry {
 
 // Every subcommand, in the order help lists them.
 constexpr CommandEntry kCommands[] = {
-    {"decode", "IN OUT.bmp",
-     "Load a picture as the editor does (kind by content) and write it as a 24-bit BMP.", &makeDecodeCommand},
+    {"decode", "IN OUT",
+     "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
+     &makeDecodeCommand},
     {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output JPEG and exports on request.",
      &makeProbeCommand},
-    {"effect", "NAME [AMOUNT] IN OUT.bmp",
-     "Apply one effect of the Effects menu and write the result as BMP.", &makeEffectCommand},
-    {"resize", "W H IN OUT.bmp", "The editor's resampling resize to W x H pixels, written as BMP.",
+    {"effect", "NAME [AMOUNT] IN OUT",
+     "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
+    {"resize", "W H IN OUT", "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
      &makeResizeCommand},
-    {"stamp", "IN OUT.bmp [--text T] [--position N] [--auto-colour]",
-     "The copyright stamp with the font record beside the program, written as BMP.", &makeStampCommand},
+    {"stamp", "IN OUT [--text T] [--position N] [--auto-colour]",
+     "The copyright stamp with the font record beside the program, written as OUT's extension says.", &makeStampCommand},
     {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
      &makeExifCommand},
     {"graph", "IN [--threads N]",
@@ -73,7 +74,7 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
-     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] PATH...",
+     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
@@ -99,7 +100,7 @@ std::string programUsage() {
 }
 
 // Help with our usage lines (CLI11 would list the subcommand's positionals in declaration
-// order, which reads wrong for "effect NAME [AMOUNT] IN OUT.bmp").
+// order, which reads wrong for "effect NAME [AMOUNT] IN OUT").
 class UsageFormatter : public CLI::Formatter {
 public:
     std::string make_usage(const CLI::App* app, std::string) const override {

@@ -31,8 +31,8 @@ MetaKeep PhotoOptions::keep() const {
     throw UsageError("unknown --keep-meta value \"" + keep_ + "\" (all, no-gps, profile, none)");
 }
 
-LoadedPhoto loadInputPhoto(const QString& path, const QString& shownName, const LoadOptions& options) {
-    LoadedPhoto loaded = loadPhoto(readFile(path), options);
+LoadedPhoto loadInputPhoto(ByteView bytes, const QString& shownName, const LoadOptions& options) {
+    LoadedPhoto loaded = loadPhoto(bytes, options);
     for (const QString& notice : loaded.notices)
         printError(QStringLiteral("warning: ") + shownName + QStringLiteral(": ") + notice);
     return loaded;

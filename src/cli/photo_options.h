@@ -24,8 +24,8 @@ private:
     bool srgb_ = false;
 };
 
-// Reads and loads the file (loadPhoto), printing each notice about it to stderr as
+// Loads the file's bytes (loadPhoto), printing each notice about it to stderr as
 // "warning: <shown name>: <notice>"; the notices do not change the exit status.
-LoadedPhoto loadInputPhoto(const QString& path, const QString& shownName, const LoadOptions& options = {});
+LoadedPhoto loadInputPhoto(ByteView bytes, const QString& shownName, const LoadOptions& options = {});
 
 } // namespace vistrel::cli

@@ -17,7 +17,7 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
     switch (loaded.kind) {
     case PictureKind::Jpeg: {
         JpegDamage damage;
-        loaded.picture = decodeJpeg(bytes, options.limits, &damage);
+        decodeJpeg(bytes, loaded.picture, options.cancel, options.limits, nullptr, &damage);
         loaded.damaged = damage.damaged;
         loaded.metadata = readJpegMetadata(bytes);
         break;

@@ -10,11 +10,14 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace vistrel {
 
 struct LoadOptions {
     DecodeLimits limits;
     bool toSrgb = false; // convert the pixels from the embedded profile to sRGB
+    const std::atomic<bool>* cancel = nullptr; // stops a JPEG decode between row batches
 };
 
 struct LoadedPhoto {

@@ -30,6 +30,7 @@ struct BoolKey {
 
 // Named defaults, used by the keys below and by code that needs the same value without a key.
 inline constexpr int kDefaultQuality = 74;      // the editor's JPEG quality
+inline constexpr int kDefaultMinSaving = 10;    // percent
 inline constexpr int kDefaultBatchQuality = 76; // the batch's JPEG quality
 inline constexpr char kDefaultCopyrightText[] = "By Ostrik";
 inline constexpr int kCopyrightUpLeft = 1;   // "cpos": stamp in the upper left corner
@@ -81,6 +82,10 @@ inline constexpr IntKey dx{"dx", kDefaultBatchWidth};
 inline constexpr IntKey dy{"dy", kDefaultBatchHeight};
 inline constexpr BoolKey cpr{"cpr", false};
 inline constexpr BoolKey openexport{"openexport", true};
+// A JPEG file whose batch output would not be at least "minsaving" percent smaller is copied
+// unchanged, when "minsavingon" is set.
+inline constexpr BoolKey minsavingon{"minsavingon", false};
+inline constexpr IntKey minsaving{"minsaving", kDefaultMinSaving};
 // The export folder's default depends on the platform (a folder in the user's home on Linux);
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
@@ -113,7 +118,8 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey),
-    entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),
+    entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
+    entry(minsaving),
 };
 
 } // namespace vistrel::keys

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -18,6 +21,10 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli_runner.h"
 
@@ -38,13 +45,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// The folder path under the export folder that mirroring gives for a source folder.
-QString mirrored(QString folder) {
-    while (folder.startsWith(u'/'))
-        folder.remove(0, 1);
-    return folder;
 }
 
 class BatchCliTest : public ::testing::Test {
@@ -90,24 +90,129 @@ TEST_F(BatchCliTest, FoldersAreSearchedMirroredAndConvertedByteForByte) {
     resizeTo(expected, 100, 75);
     applyBatchEffectEntry(expected, "Contrast|40");
     applyBatchEffectEntry(expected, "Rotate 90CCW");
-    const QString folder = out() + u'/' + mirrored(QFileInfo(in("a")).absoluteFilePath());
+    // Mirrored: the folders below the searched one.
+    const QString folder = out();
     EXPECT_EQ(readAll(folder + "/photo.jpg"), bytesOf(encodeJpeg(expected, {1, false})));
     EXPECT_TRUE(QFileInfo(folder + "/deeper/flat.jpg").isFile());
     EXPECT_FALSE(QFileInfo::exists(folder + "/.cache"));
 }
 
-TEST_F(BatchCliTest, MissingExportFolderFailsEveryFileAndIsNotCreated) {
+TEST_F(BatchCliTest, ExportFolderIsMadeOrRefusedBeforeAnyFileIsRead) {
     writeAll(in("one.png"), bytesOf(encodePng(test::makeGradientPicture(20, 20))));
-    writeAll(in("two.bmp"), bytesOf(encodeBmp(test::makeGradientPicture(20, 20))));
-    const QString missing = dir_.filePath("nowhere");
-    const QString log = dir_.filePath("my.log");
-    const test::CliOutcome outcome = runBatch({"--out", missing, "--log", log, in("one.png"), in("two.bmp")});
+    const QString made = dir_.filePath("new/deeper");
+    const test::CliOutcome outcome = runBatch({"--out", made, in("one.png")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(made + "/one.jpg").isFile());
+
+    // A folder that cannot be made (a file is in the way) or is far too long: usage error, and
+    // the FIFO among the inputs is never opened (a read would wait for ever).
+    writeAll(dir_.filePath("file"), "x");
+    const QString pipe = in("pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString tooLong = dir_.filePath(QString(300, u'x') + "/" + QString(300, u'y'));
+    for (const QString& folder : {dir_.filePath("file/sub"), tooLong}) {
+        const test::CliOutcome refused = runBatch({"--out", folder, pipe, in("one.png")});
+        EXPECT_EQ(refused.exitCode, 2) << refused.errors.toStdString();
+        EXPECT_TRUE(refused.errors.contains("export folder")) << refused.errors.toStdString();
+    }
+}
+
+TEST_F(BatchCliTest, BadEntriesEachGetOneLineAndTheRunGoesOn) {
+    writeAll(in("d/good.png"), bytesOf(encodePng(test::makeGradientPicture(20, 20))));
+    writeAll(in("d/gif.jpg"), QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(in("d/pipe.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(in("d/folder.jpg/inner")));
+    ASSERT_EQ(::symlink("loop.png", QFile::encodeName(in("d/loop.png")).constData()), 0);
+    // A name that is not valid UTF-8, made here.
+    const QByteArray raw = QFile::encodeName(in("d")) + "/caf\xe9.bmp";
+    {
+        const QByteArray bmp = bytesOf(encodeBmp(test::makeGradientPicture(10, 10)));
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bmp.constData(), std::size_t(bmp.size())), bmp.size());
+        ::close(fd);
+    }
+    const test::CliOutcome outcome = test::runCliBytes(
+        {"batch", "--json", "--dirs", "--out", QFile::encodeName(out()), QFile::encodeName(in("d"))},
+        {{QStringLiteral("VISTREL_PROGRAM_DIR"), programDir()}, {QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath("config")}});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
+    // One object per file and the closing one, whose counts add up to the list.
+    ASSERT_EQ(outcome.lines.size(), 6) << outcome.output.toStdString();
+    QMap<QString, QString> status;
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject object = QJsonDocument::fromJson(outcome.lines[i].toUtf8()).object();
+        status[QFileInfo(object["input"].toString()).fileName()] =
+            object["status"].toString() + ' ' + object["error"].toString();
+    }
+    EXPECT_EQ(status.value("good.png"), "converted ");
+    EXPECT_EQ(status.value("gif.jpg"), "failed UNSUPPORTED FILE TYPE!");
+    EXPECT_EQ(status.value("pipe.jpg"), "failed NOT A REGULAR FILE");
+    EXPECT_TRUE(status.value("loop.png").startsWith("failed UNABLE TO READ: ")) << status.value("loop.png").toStdString();
+    const QJsonObject closing = QJsonDocument::fromJson(outcome.lines[5].toUtf8()).object();
+    EXPECT_EQ(closing["files"].toInt(), 5);
+    EXPECT_EQ(closing["converted"].toInt(), 2);
+    EXPECT_EQ(closing["failed"].toInt(), 3);
+    EXPECT_TRUE(outcome.errors.contains("Done 5 pictures in ")) << outcome.errors.toStdString();
+    // The folder named like a picture is searched as a folder, not listed; the raw name is
+    // converted under its own bytes, and the log names the very files.
+    struct stat st {};
+    EXPECT_EQ(::stat((QFile::encodeName(out()) + "/caf\xe9.jpg").constData(), &st), 0);
+    const QByteArray log = readAll(programDir() + "/error.log");
+    EXPECT_TRUE(log.contains(("[ERROR][NOT A REGULAR FILE]" + in("d/pipe.jpg")).toUtf8())) << log.toStdString();
+    ::unlink((QFile::encodeName(out()) + "/caf\xe9.jpg").constData());
+    ::unlink(raw.constData());
+}
+
+TEST_F(BatchCliTest, OutputsNeverReplaceInputsEarlierOutputsOrOldFilesUnasked) {
+    const QByteArray first = bytesOf(encodePng(test::makeGradientPicture(30, 20)));
+    writeAll(in("x.png"), first);
+    writeAll(in("x.bmp"), bytesOf(encodeBmp(test::makeGradientPicture(10, 10))));
+    writeAll(in("x.jpg"), bytesOf(encodeJpeg(test::makePhotoLikePicture(40, 30, 3), {90, false})));
+    const QByteArray inputJpeg = readAll(in("x.jpg"));
+
+    // Two inputs that map to one output: the first keeps it, the second gets a line.
+    test::CliOutcome outcome = runBatch({"--out", out(), in("x.png"), in("x.bmp")});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_EQ(readAll(log), ("[ERROR][UNABLE TO SAVE]" + in("one.png") + "\r\n[ERROR][UNABLE TO SAVE]" + in("two.bmp") +
-                             "\r\n")
-                                .toUtf8());
-    EXPECT_FALSE(QFileInfo::exists(programDir() + "/error.log"));
+    EXPECT_TRUE(outcome.errors.contains("[ERROR][OUTPUT NAME USED BY AN EARLIER FILE]" + in("x.bmp")))
+        << outcome.errors.toStdString();
+    EXPECT_EQ(loadPicture(out() + "/x.jpg").width(), 30);
+
+    // An existing output is kept without --overwrite and replaced with it.
+    const QByteArray written = readAll(out() + "/x.jpg");
+    outcome = runBatch({"--out", out(), in("x.bmp")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errors.contains("[ERROR][OUTPUT EXISTS]" + in("x.bmp"))) << outcome.errors.toStdString();
+    EXPECT_EQ(readAll(out() + "/x.jpg"), written);
+    EXPECT_EQ(runBatch({"--overwrite", "--out", out(), in("x.bmp")}).exitCode, 0);
+    EXPECT_EQ(loadPicture(out() + "/x.jpg").width(), 10);
+
+    // The input's own folder, directly and through a link: the input is never replaced.
+    ASSERT_TRUE(QFile::link(QFileInfo(in("x.jpg")).path(), dir_.filePath("link")));
+    for (const QString& folder : {QFileInfo(in("x.jpg")).path(), dir_.filePath("link")}) {
+        outcome = runBatch({"--overwrite", "--out", folder, in("x.jpg")});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errors.contains("[ERROR][OUTPUT WOULD REPLACE AN INPUT]" + in("x.jpg")))
+            << outcome.errors.toStdString();
+        EXPECT_EQ(readAll(in("x.jpg")), inputJpeg);
+    }
+}
+
+TEST_F(BatchCliTest, MinSavingCopiesJpegInputsThatWouldNotShrinkEnough) {
+    // A quality 20 JPEG hardly shrinks at quality 76; a BMP is never copied.
+    writeAll(in("low.jpg"), bytesOf(encodeJpeg(test::makePhotoLikePicture(160, 120, 5), {20, false})));
+    writeAll(in("big.bmp"), bytesOf(encodeBmp(test::makePhotoLikePicture(160, 120, 5))));
+    const test::CliOutcome outcome =
+        runBatch({"--json", "--min-saving", "30", "-j", "1", "--out", out(), in("low.jpg"), in("big.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(readAll(out() + "/low.jpg"), readAll(in("low.jpg")));
+    EXPECT_TRUE(outcome.errors.contains(in("low.jpg") + ": copied unchanged")) << outcome.errors.toStdString();
+    ASSERT_EQ(outcome.lines.size(), 3);
+    QStringList statuses;
+    for (int i = 0; i < 2; ++i)
+        statuses << QJsonDocument::fromJson(outcome.lines[i].toUtf8()).object()["status"].toString();
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{"converted", "copied"}));
+    EXPECT_EQ(runBatch({"--min-saving", "100", "--out", out(), in("big.bmp")}).exitCode, 2);
 }
 
 TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
@@ -124,6 +229,9 @@ TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
         {"--out", out(), "--min-ssim", "2", in("one.png")},
         {"--out", out(), "--resize", "exact", "--x", "0", in("one.png")},
         {in("one.png")},
+        {"--out", out(), "-j", "0", in("one.png")},
+        {"--out", out(), "--jobs", "many", in("one.png")},
+        {"--out", out(), "--min-saving", "0", in("one.png")},
     };
     for (const QStringList& arguments : cases) {
         const test::CliOutcome outcome = runBatch(arguments);
@@ -141,7 +249,7 @@ TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettings) {
     writeSettings("cptext=WWWW\ncpos=2\n");
     ASSERT_EQ(runBatch({"--out", out(), in("g.bmp")}).exitCode, 0);
     const Picture plain = loadPicture(out() + "/g.jpg");
-    const test::CliOutcome outcome = runBatch({"--out", out(), "--copyright", in("g.bmp")});
+    const test::CliOutcome outcome = runBatch({"--overwrite", "--out", out(), "--copyright", in("g.bmp")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     const Picture stamped = loadPicture(out() + "/g.jpg");
 
@@ -199,7 +307,7 @@ TEST_F(BatchCliTest, GoalsAreMetByEveryFileAtTheEdgeOfTheGoal) {
     for (const auto& goal : goals) {
         SCOPED_TRACE(goal.goal.join(' ').toStdString());
         const test::CliOutcome outcome =
-            runBatch(QStringList{"--out", out()} + goal.goal + QStringList{in(names[0]), in(names[1]), in(names[2])});
+            runBatch(QStringList{"--overwrite", "--out", out()} + goal.goal + QStringList{in(names[0]), in(names[1]), in(names[2])});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.toStdString();
         for (int i = 0; i < 3; ++i) {

@@ -33,8 +33,9 @@ struct CliOutcome {
 using EnvironmentEntries = std::vector<std::pair<QString, QString>>;
 
 // Runs the given program (a copy of vistrel-cli elsewhere, for instance).
+// With stdinPath, standard input is read from that file.
 inline CliOutcome runProgram(QByteArray program, const std::vector<QByteArray>& arguments,
-                             const EnvironmentEntries& environmentEntries = {}) {
+                             const EnvironmentEntries& environmentEntries = {}, const QByteArray& stdinPath = {}) {
     CliOutcome outcome;
     QTemporaryDir streams;
     EXPECT_TRUE(streams.isValid());
@@ -67,6 +68,8 @@ inline CliOutcome runProgram(QByteArray program, const std::vector<QByteArray>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!stdinPath.isEmpty())
+        posix_spawn_file_actions_addopen(&actions, 0, stdinPath.constData(), O_RDONLY, 0);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

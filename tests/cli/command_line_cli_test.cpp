@@ -88,11 +88,11 @@ TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {
         QString mustShow;
     } cases[] = {
         {{"--help"}, "usage: vistrel-cli"},
-        {{"-h"}, "vistrel-cli stamp IN OUT.bmp"},
-        {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT.bmp"},
+        {{"-h"}, "vistrel-cli stamp IN OUT [--text T]"},
+        {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT\n"},
         {{"probe", "--help"}, "--export-png"},
-        {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT.bmp"},
-        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT.bmp"},
+        {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT\n"},
+        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT\n"},
         {{"stamp", "--help"}, "--auto-colour"},
         {{"stamp", path("in.bmp"), "--help"}, "usage: vistrel-cli stamp"},
     };
@@ -244,7 +244,7 @@ TEST_F(CliCommandLineTest, FileNamesThatAreNotUtf8PassThroughByteForByte) {
 TEST_F(CliCommandLineTest, FailuresWithNamesThatAreNotUtf8NameTheUsersFileAndLeaveNothing) {
     const std::string latin1Folder = raw("d\xe9j\xe0");
     ASSERT_EQ(::mkdir(latin1Folder.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir((latin1Folder + "/sub\xe9").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((latin1Folder + "/sub\xe9.bmp").c_str(), 0700), 0);
     writeRaw(latin1Folder + "/junk\xe9.bmp", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
     const QByteArray in = QFile::encodeName(path("in.bmp"));
     const struct {
@@ -254,7 +254,7 @@ TEST_F(CliCommandLineTest, FailuresWithNamesThatAreNotUtf8NameTheUsersFileAndLea
         {{"decode", (latin1Folder + "/missing\xe9.bmp").c_str(), "out.bmp"}, "missing\uFFFD.bmp"},
         {{"decode", (latin1Folder + "/junk\xe9.bmp").c_str(), "out.bmp"}, "File format is not supported."},
         {{"decode", in, (latin1Folder + "/no\xe9/out.bmp").c_str()}, "no\uFFFD/out.bmp"},
-        {{"decode", in, (latin1Folder + "/sub\xe9").c_str()}, "sub\uFFFD"}, // a folder is never replaced
+        {{"decode", in, (latin1Folder + "/sub\xe9.bmp").c_str()}, "sub\uFFFD.bmp"}, // a folder is never replaced
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -263,8 +263,8 @@ TEST_F(CliCommandLineTest, FailuresWithNamesThatAreNotUtf8NameTheUsersFileAndLea
         EXPECT_TRUE(outcome.errors.contains(c.message)) << outcome.errors.toStdString();
         EXPECT_FALSE(outcome.errors.contains("/proc/self/fd")) << outcome.errors.toStdString();
     }
-    EXPECT_EQ(rawEntries(latin1Folder), (std::vector<std::string>{"junk\xe9.bmp", "sub\xe9"}));
-    EXPECT_TRUE(rawEntries(latin1Folder + "/sub\xe9").empty());
+    EXPECT_EQ(rawEntries(latin1Folder), (std::vector<std::string>{"junk\xe9.bmp", "sub\xe9.bmp"}));
+    EXPECT_TRUE(rawEntries(latin1Folder + "/sub\xe9.bmp").empty());
 }
 
 } // namespace

@@ -308,6 +308,75 @@ private slots:
         QCOMPARE(prompts_->lastOpen->filter, text(batch_texts::kOpenFilter));
     }
 
+    void enterClicksNothingAndTheFieldsNeverStepBelowFive() {
+        TForm2& batch = create();
+        batch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&batch));
+        batch.appendFiles({QStringLiteral("/p/a.jpg")});
+        for (QPushButton* button : batch.findChildren<QPushButton*>())
+            QVERIFY2(!button->autoDefault() && !button->isDefault(), qPrintable(button->objectName()));
+        child<QScrollBar>(batch, "sScrollBar1")->setFocus();
+        QTest::keyClick(&batch, Qt::Key_Return);
+        QTest::keyClick(&batch, Qt::Key_Enter);
+        QVERIFY(!prompts_->lastOpen.has_value()); // "Open files" was not clicked
+        QCOMPARE(batch.fileList(), QStringList{"/p/a.jpg"});
+        QVERIFY(!batch.run().isActive());
+
+        child<QCheckBox>(batch, "sCheckBox1")->click(); // "Enable resize": X and Y enabled
+        auto* x = child<QSpinBox>(batch, "sSpinEdit1");
+        x->setValue(6);
+        x->setFocus();
+        QTest::keyClick(x, Qt::Key_Down);
+        QCOMPARE(x->value(), 5);
+        QTest::keyClick(x, Qt::Key_Down);
+        x->stepBy(-10);
+        QCOMPARE(x->value(), 5);
+        QCOMPARE(settings_->read(keys::dx), 5);
+        QTest::keyClick(x, Qt::Key_Up);
+        QCOMPARE(x->value(), 6);
+    }
+
+    void minSavingIsStoredAndReachesTheJob() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::minsaving, 25); });
+        batch.show();
+        auto* box = child<QCheckBox>(batch, "sCheckBox5");
+        auto* percent = child<QSpinBox>(batch, "sSpinEdit3");
+        QCOMPARE(percent->value(), 25);
+        QVERIFY(!percent->isEnabled());
+        QCOMPARE(batch.jobFromControls({}, 1, false).minSaving, 0);
+        box->click();
+        QVERIFY(percent->isEnabled());
+        percent->setValue(40);
+        QCOMPARE(settings_->read(keys::minsavingon), true);
+        QCOMPARE(settings_->read(keys::minsaving), 40);
+        QCOMPARE(batch.jobFromControls({}, 1, false).minSaving, 40);
+    }
+
+    void anExportFolderTooLongIsRefusedBeforeTheRun() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        writeFile(in + QStringLiteral("a.jpg"), encodeJpeg(test::makePhotoLikePicture(20, 20, 1), {90, false}));
+        batch.appendFiles({in + "a.jpg"});
+        QString folder = work_->path();
+        while (folder.size() < 4000)
+            folder += QStringLiteral("/") + QString(200, u'd');
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(folder);
+        QCOMPARE(child<QLineEdit>(batch, "sDirectoryEdit1")->text(), folder); // kept whole, not cut
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QVERIFY(!batch.run().isActive());
+        QCOMPARE(prompts_->count("error"), 1);
+        QVERIFY(prompts_->messages("error").first().startsWith(text(batch_texts::kExportFolderTooLong)));
+
+        // A long folder that the system allows (more than 255 characters) is used as it is.
+        folder = work_->path() + QStringLiteral("/") + QString(200, u'e') + QStringLiteral("/") + QString(200, u'f');
+        QVERIFY(QDir().mkpath(folder));
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(folder);
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        QVERIFY(QFileInfo(folder + QStringLiteral("/a.jpg")).isFile());
+    }
+
     void runShowsProgressAndTheClosingMessages() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();

@@ -10,6 +10,21 @@
 #include <exception>
 #include <optional>
 
+namespace {
+
+// The font record beside the program, read once for the whole process: a batch stamps every
+// picture with the same font, so the file is not read again for each of them.
+const vistrel::StampFont& recordedFont() {
+    static const vistrel::StampFont font = [] {
+        vistrel::StampFont read;
+        vistrel::readFontRecord(vistrel::paths::programFolder() + QLatin1String(vistrel::paths::kFontRecordFile), read);
+        return read;
+    }();
+    return font;
+}
+
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) bool
 vistrelCliDrawStamp(vistrel::cli::StampDrawing& drawing) {
     using namespace vistrel;
@@ -18,10 +33,8 @@ vistrelCliDrawStamp(vistrel::cli::StampDrawing& drawing) {
         std::optional<cli::OffscreenGui> gui; // only when no application was started for us
         if (!qGuiApp)
             gui.emplace("vistrel-cli");
-        const QString fontRecord = paths::programFolder() + QLatin1String(paths::kFontRecordFile);
-        StampFont font;
-        stampCopyright(*drawing.picture, drawing.text, drawing.position, drawing.autoColour, fontRecord,
-                       font);
+        StampFont font = recordedFont();
+        drawCopyright(*drawing.picture, drawing.text, drawing.position, drawing.autoColour, font);
         return true;
     } catch (const std::exception& e) {
         drawing.error = e.what();

@@ -31,8 +31,11 @@ inline constexpr char kExportDesignText[] = "C:\\VSTL export";
 inline constexpr char kBrowse[] = "...";
 inline constexpr char kOpenExportAfter[] = "Open export directory after done";
 inline constexpr char kOpenExportHint[] = "Open the export directory";
+inline constexpr char kMinSaving[] = "Copy JPEG files saving less than";
 inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
 inline constexpr char kPickExportFolder[] = "Export directory";
+inline constexpr char kExportFolderTooLong[] =
+    "The export directory's path is longer than the system allows for a file in it:\r\n";
 
 // Progress panel.
 inline constexpr char kStatusGroup[] = "Status:";

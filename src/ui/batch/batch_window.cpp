@@ -69,6 +69,12 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
 
     buildJobControls();
     buildProgressPanel();
+    // Enter never clicks a button of its own accord (it would replace the file list by
+    // "Open files"); a button acts when clicked or when it has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     connectControls();
     setFixedSize(kClientSize.expandedTo(sizeHint()));
     formCreate();
@@ -206,8 +212,7 @@ void TForm2::buildJobControls() {
     auto* exportLayout = tightColumn(sGroupBox5);
     auto* folderRow = new QHBoxLayout;
     sDirectoryEdit1 = build.make<QLineEdit>(sGroupBox5, "sDirectoryEdit1");
-    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only
-    sDirectoryEdit1->setMaxLength(255);
+    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only; any length the system allows
     sDirectoryEdit1->setText(text(kExportDesignText));
     sDirectoryEdit1Button = build.make<QToolButton>(sGroupBox5, "sDirectoryEdit1Button", text(kBrowse));
     folderRow->addWidget(sDirectoryEdit1, 1);
@@ -231,6 +236,16 @@ void TForm2::buildJobControls() {
     metadataRow->addWidget(MetaComboBox);
     metadataRow->addWidget(SrgbCheckBox, 1);
     exportLayout->addLayout(metadataRow);
+    auto* savingRow = new QHBoxLayout;
+    sCheckBox5 = build.make<QCheckBox>(sGroupBox5, "sCheckBox5", text(kMinSaving));
+    sSpinEdit3 = build.make<QSpinBox>(sGroupBox5, "sSpinEdit3");
+    sSpinEdit3->setRange(1, 99);
+    sSpinEdit3->setSuffix(QStringLiteral(" %"));
+    sSpinEdit3->setValue(keys::kDefaultMinSaving);
+    sSpinEdit3->setEnabled(false);
+    savingRow->addWidget(sCheckBox5, 1);
+    savingRow->addWidget(sSpinEdit3);
+    exportLayout->addLayout(savingRow);
     layout->addWidget(sGroupBox5);
 }
 
@@ -309,6 +324,8 @@ void TForm2::connectControls() {
     connect(MetaComboBox, &QComboBox::activated, this,
             [this] { settings_.write(keys::meta, metadataChoiceValue(MetaComboBox)); });
     connect(SrgbCheckBox, &QCheckBox::clicked, this, [this] { settings_.write(keys::srgb, SrgbCheckBox->isChecked()); });
+    connect(sCheckBox5, &QCheckBox::clicked, this, &TForm2::sCheckBox5Click);
+    connect(sSpinEdit3, &QSpinBox::valueChanged, this, &TForm2::sSpinEdit3Change);
     connect(sScrollBar1, &QScrollBar::valueChanged, this, &TForm2::sScrollBar1Change);
     connect(sBitBtn3, &QPushButton::clicked, this, &TForm2::sBitBtn3Click);
     connect(sBitBtn2, &QPushButton::clicked, this, &TForm2::sBitBtn2Click);
@@ -363,9 +380,12 @@ void TForm2::formShow() {
     sCheckBox4->setChecked(settings_.read(keys::openexport));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
+    sCheckBox5->setChecked(settings_.read(keys::minsavingon));
+    sSpinEdit3->setValue(std::clamp(settings_.read(keys::minsaving), 1, 99));
+    sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
     sDirectoryEdit1->setText(
-        settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)).left(255));
+        settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)));
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -394,8 +414,9 @@ void TForm2::appendFiles(const QStringList& paths) {
     GO_BUTTON->setEnabled(true);
 }
 
-void TForm2::takeSearchResult(const QStringList& files) {
+void TForm2::takeSearchResult(const QStringList& files, const QStringList& folders) {
     files_ = files;
+    searchRoots_ = folders;
     updateCount();
     enableGoWhenFiles();
     mirror_ = true;
@@ -477,6 +498,15 @@ void TForm2::sCheckBox4Click() {
     settings_.write(keys::openexport, sCheckBox4->isChecked());
 }
 
+void TForm2::sCheckBox5Click() {
+    settings_.write(keys::minsavingon, sCheckBox5->isChecked());
+    sSpinEdit3->setEnabled(sCheckBox5->isChecked());
+}
+
+void TForm2::sSpinEdit3Change(int percent) {
+    settings_.write(keys::minsaving, percent);
+}
+
 void TForm2::sScrollBar1Change(int position) {
     sPanel2->setText(QString::number(position) + u'%');
     settings_.write(keys::qM, position);
@@ -541,7 +571,7 @@ void TForm2::sDirectoryEdit1Browse() {
     const std::optional<QString> folder =
         prompts().pickFolder(this, text(batch_texts::kPickExportFolder), sDirectoryEdit1->text());
     if (folder && !folder->isEmpty())
-        sDirectoryEdit1->setText(QDir::toNativeSeparators(*folder).left(255));
+        sDirectoryEdit1->setText(QDir::toNativeSeparators(*folder));
 }
 
 void TForm2::sDirectoryEdit1Change(const QString& folder) {

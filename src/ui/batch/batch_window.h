@@ -53,8 +53,9 @@ public:
     // The hand-over from the main window: appends the paths in order, shows the new count and
     // enables "GO !" (showing the window is the caller's).
     void appendFiles(const QStringList& paths);
-    // The directory selection's result: replaces the list and turns folder mirroring on.
-    void takeSearchResult(const QStringList& files);
+    // The directory selection's result: replaces the list and turns folder mirroring on; the
+    // folders searched are the roots the mirrored folders are taken below.
+    void takeSearchResult(const QStringList& files, const QStringList& folders = {});
     // The job the controls describe now, with the stamp settings given.
     batch::Job jobFromControls(const QString& copyrightText, int copyrightPosition, bool autoColour) const;
 
@@ -70,6 +71,8 @@ public slots:
     void sCheckBox2Click(); // "Add copyright"
     void sSpeedButton1Click(); // "Setup"
     void sCheckBox4Click();
+    void sCheckBox5Click();        // copy JPEG files that would shrink too little
+    void sSpinEdit3Change(int percent);
     void sScrollBar1Change(int position);
     void sBitBtn3Click(); // "Add effect"
     void sBitBtn2Click(); // "Remove"
@@ -107,6 +110,7 @@ private:
     BatchCompanions companions_;
     QStringList files_;
     bool mirror_ = false;
+    QStringList searchRoots_;
     QStringList effects_;
     bool editMode_ = false;
     batch::BatchRun run_;
@@ -145,6 +149,8 @@ private:
     QComboBox* MetaComboBox = nullptr; // the "meta" setting
     QCheckBox* SrgbCheckBox = nullptr; // the "srgb" setting
     QToolButton* SpeedButton3 = nullptr;
+    QCheckBox* sCheckBox5 = nullptr;
+    QSpinBox* sSpinEdit3 = nullptr;
 
     // Progress panel.
     QFrame* ProgressPanel = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/batch/batch_window.h"
 
 #include "batch/batch_report.h"
+#include "batch/file_names.h"
 #include "core/error.h"
 #include "core/shell_services.h"
 #include "imaging/stamp.h"
@@ -29,15 +30,22 @@
 
 #include <exception>
 
+#include <climits>
+
 namespace vistrel {
 
 namespace {
 
-// The stamp as the editor draws it, with the font record beside the program read for every
-// picture (a record that cannot be read leaves the font's defaults).
-void stampWithFontRecord(Picture& picture, const QString& text, int position, bool autoColour) {
-    StampFont font;
-    stampCopyright(picture, text, position, autoColour, fontRecordPath(), font);
+// The stamp as the editor draws it, with the font record beside the program, read once for the
+// run (a record that cannot be read leaves the font's defaults). Each picture starts from the
+// record's font, as the drawing may change its colour.
+batch::StampFunction stampWithFontRecord() {
+    StampFont recorded;
+    readFontRecord(fontRecordPath(), recorded);
+    return [recorded](Picture& picture, const QString& text, int position, bool autoColour) {
+        StampFont font = recorded;
+        drawCopyright(picture, text, position, autoColour, font);
+    };
 }
 
 // The displays take whole kilobytes; beyond ten digits they show their overflow.
@@ -51,6 +59,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     batch::Job job;
     job.files = files_;
     job.mirrorFolders = mirror_;
+    job.searchRoots = searchRoots_;
     job.quality = sScrollBar1->value();
     if (!sCheckBox1->isChecked())
         job.resizeMode = batch::ResizeMode::None;
@@ -69,16 +78,25 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.copyrightText = copyrightText;
     job.copyrightPosition = copyrightPosition;
     job.autoColour = autoColour;
-    job.stamp = &stampWithFontRecord;
+    if (job.copyright)
+        job.stamp = stampWithFontRecord();
     job.exportFolder = sDirectoryEdit1->text();
     job.keep = metaKeepFromSetting(metadataChoiceValue(MetaComboBox));
     job.toSrgb = SrgbCheckBox->isChecked();
+    job.minSaving = sCheckBox5->isChecked() ? sSpinEdit3->value() : 0;
     return job;
 }
 
 void TForm2::GO_BUTTONClick() {
     if (run_.isActive())
         return;
+    // An export folder too long for any file name below it is refused before the run, rather
+    // than failing every file.
+    const QString exportFolder = sDirectoryEdit1->text();
+    if (batch::bytesOfName(exportFolder).size() + NAME_MAX + 1 >= PATH_MAX) {
+        prompts().error(this, QString::fromUtf8(batch_texts::kExportFolderTooLong) + exportFolder);
+        return;
+    }
     const StampSettings stamp = readStampSettings(settings_);
     batch::Job job = jobFromControls(stamp.text, stamp.position, stamp.autoColour);
 
@@ -147,20 +165,14 @@ void TForm2::runFinished() {
     if (sCheckBox4->isChecked())
         SpeedButton3Click();
 
-    const QString logPath = batch::defaultErrorLogPath();
+    const batch::RunReport report = batch::finishRunReport(errors, sPanel23->text(), sLabel1->text());
+    if (!report.logFailure.isEmpty())
+        prompts().error(this, report.logFailure);
     if (!errors.isEmpty()) {
-        try {
-            batch::writeErrorLog(logPath, errors);
-        } catch (const std::exception& e) {
-            prompts().error(this, QString::fromUtf8(e.what()));
-        }
-    }
-    const QString closing = batch::closingText(sPanel23->text(), sLabel1->text(), !errors.isEmpty());
-    if (!errors.isEmpty()) {
-        if (prompts().question(this, closing))
-            shell::openTarget(logPath);
+        if (prompts().question(this, report.closingAsking))
+            shell::openTarget(report.logPath);
     } else {
-        prompts().information(this, closing);
+        prompts().information(this, report.closingAsking);
     }
     hideProgressPanel();
 }

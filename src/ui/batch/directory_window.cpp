@@ -93,7 +93,7 @@ void TForm7::GO_BUTTONClick() {
 
     setWindowTitle(text(batch_texts::kDirectoryCaption));
     buttonBar_->setEnabled(true);
-    emit filesFound(found);
+    emit filesFound(found, folders);
     accept();
 }
 

@@ -26,7 +26,7 @@ public slots:
 
 signals:
     // The search result of "OK", sorted without regard to case and without duplicates.
-    void filesFound(const QStringList& files);
+    void filesFound(const QStringList& files, const QStringList& folders);
 
 private:
     QWidget* buttonBar_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <climits>
 
 namespace vistrel {
@@ -55,6 +56,23 @@ void SpinField::fixup(QString& input) const {
     const int value = input.toInt(&ok);
     if (!ok || value < kMinimum)
         input = QString::number(kMinimum);
+}
+
+void SpinField::stepBy(int steps) {
+    const qint64 stepped = qint64(typedValue()) + steps;
+    setValue(int(std::clamp<qint64>(stepped, kMinimum, maximum())));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
+    StepEnabled enabled = StepNone;
+    if (isReadOnly())
+        return enabled;
+    if (typedValue() > kMinimum)
+        enabled |= StepDownEnabled;
+    if (typedValue() < maximum())
+        enabled |= StepUpEnabled;
+    return enabled;
 }
 
 void SpinField::focusOutEvent(QFocusEvent* event) {

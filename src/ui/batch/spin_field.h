@@ -1,7 +1,8 @@
 #pragma once
 // The batch window's X and Y fields: digits only, no upper limit; while typing every value is
 // taken as it stands (an empty field counts as 0), and on leaving the field a value below the
-// minimum, or an empty field, becomes the minimum.
+// minimum, or an empty field, becomes the minimum. The arrows and keys never step below the
+// minimum.
 #include <QSpinBox>
 
 namespace vistrel {
@@ -22,6 +23,8 @@ signals:
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
     void fixup(QString& input) const override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include "batch/batch_run.h"
 #include "batch/batch_running.h"
 #include "batch_fixture.h"
+#include "core/picture_file.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -93,14 +94,19 @@ TEST_F(BatchRunTest, ConvertsATreeWithErrorLinesSortedAndMissingFilesReported) {
 
     EXPECT_EQ(finishedCount_, 1);
     EXPECT_FALSE(flagAtEnd_);
-    // x.jpg and x.png both become x.jpg; the file after the missing one is still converted.
+    // x.jpg and x.png both map to x.jpg: the first keeps it, the second is refused; the file
+    // after the missing one is still converted; gif.jpg, listed twice, fails once in the log.
     EXPECT_EQ(exported(), (QStringList{"x.jpg", "y.jpg", "z.jpg"}));
+    EXPECT_EQ(loadPicture(exportFolder_ + QStringLiteral("/x.jpg")).width(), 60); // from x.jpg, not x.png
     EXPECT_EQ(run.errorLines(),
               (QStringList{errorLine(QLatin1String(stages::kFileNotFound), path(QStringLiteral("in/gone.png"))),
+                           errorLine(QLatin1String(stages::kOutputTaken), path(QStringLiteral("in/x.png"))),
                            errorLine(QLatin1String(stages::kUnsupported), path(QStringLiteral("in/gif.jpg")))}));
     EXPECT_EQ(progress_.size(), 8);
     EXPECT_EQ(progress_.last(), QStringLiteral("Progress: 7/6"));
-    EXPECT_EQ(run.lastProgress().errors, 2);
+    EXPECT_EQ(run.lastProgress().errors, 3);
+    EXPECT_EQ(run.lastProgress().converted, 3);
+    EXPECT_EQ(run.lastProgress().failed, 4);
     EXPECT_GT(run.lastProgress().inputKb, -1);
 }
 
@@ -147,7 +153,8 @@ TEST_F(BatchRunTest, AbortDuringTheLoopStopsStartingAndDoesNotCarryOver) {
     EXPECT_TRUE(flagAtAbort_); // cleared right after the message
     EXPECT_EQ(progress_, (QStringList{"Progress: 0/5", "Progress: 1/5"}));
     drain(run);
-    EXPECT_EQ(exported(), (QStringList{"f0.jpg", "f1.jpg"})); // started workers write their files
+    // The cancel reaches the file that was running: only the one finished before is written.
+    EXPECT_EQ(exported(), (QStringList{"f0.jpg"}));
 
     // The next run converts everything.
     abortedCount_ = 1; // keep the handler above quiet
@@ -174,7 +181,12 @@ TEST_F(BatchRunTest, AbortDuringTheFinalWaitEndsItAndFinishesNormally) {
     EXPECT_EQ(abortedCount_, 0);
     EXPECT_EQ(finishedCount_, 1);
     EXPECT_EQ(progress_.last(), QStringLiteral("Progress: 2/1"));
-    drain(run);
+    // The running files were stopped and waited for: each is written or has its abort line.
+    EXPECT_EQ(run.runningWorkers(), 0);
+    EXPECT_EQ(run.lastProgress().converted + run.lastProgress().failed, 2);
+    for (const QString& line : run.errorLines())
+        EXPECT_TRUE(line.startsWith(errorLine(QLatin1String(stages::kCancelled), QString()))) << line.toStdString();
+    EXPECT_EQ(exported().size(), run.lastProgress().converted);
 }
 
 TEST_F(BatchRunTest, StartIsRefusedWhileARunIsActive) {

@@ -1,6 +1,8 @@
 // The per-file work of a batch: the new size by resize mode, the output name, the stages at
 // which bad files fail, and what reaches the disk.
 #include "batch/batch_worker.h"
+#include "batch/file_names.h"
+#include "batch/output_file.h"
 #include "batch_fixture.h"
 
 #include "core/jpeg_codec.h"
@@ -16,13 +18,38 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace vistrel::batch {
 namespace {
 
 using test::writeBytes;
+
+// The names in a folder as bytes (Qt's listing drops names it cannot spell).
+std::vector<QByteArray> rawNames(const QByteArray& folder) {
+    std::vector<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
 
 struct SizeCase {
     const char* name;
@@ -83,6 +110,29 @@ TEST(OutputPath, ReplacesTheExtensionAndMirrorsTheFolderWithoutItsRoot) {
               QStringLiteral("/export/a.jpg"));
 }
 
+TEST(OutputPath, MirrorsThePartBelowTheSearchedRootWhateverItHolds) {
+    struct RootCase {
+        const char* source;
+        const char* root;
+        const char* expected;
+    };
+    const RootCase cases[] = {
+        // Folders that differ only before a ':' stay apart.
+        {"/col/trip:2010/a.jpg", "/col", "/export/trip:2010/a.jpg"},
+        {"/col/other:2010/a.jpg", "/col", "/export/other:2010/a.jpg"},
+        {"/col/a.jpg", "/col/", "/export/a.jpg"},
+        {"/a.jpg", "/", "/export/a.jpg"},
+        {"/x/y/z/a.png", "/x/y", "/export/z/a.jpg"},
+        // Not below the root ("/colder" is not "/col"): the whole folder without its root.
+        {"/colder/a.jpg", "/col", "/export/colder/a.jpg"},
+        {"/d/e/a.jpg", "", "/export/d/e/a.jpg"},
+    };
+    for (const RootCase& c : cases)
+        EXPECT_EQ(outputPathFor(QString::fromUtf8(c.source), QStringLiteral("/export"), true, QString::fromUtf8(c.root)),
+                  QString::fromUtf8(c.expected))
+            << c.source << " below " << c.root;
+}
+
 class ConvertFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +174,108 @@ TEST_F(ConvertFileTest, BadFilesFailAtTheirStageAndWriteNothing) {
         EXPECT_TRUE(outcome.outputPath.isEmpty()) << c.name;
     }
     EXPECT_TRUE(QDir(exportFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// Entries that are not readable pictures: each ends with its own stage, promptly (a FIFO without
+// a writer is never waited on), and nothing is written.
+TEST_F(ConvertFileTest, EntriesThatAreNotReadableFilesFailWithTheirReason) {
+    ASSERT_TRUE(QDir().mkpath(input("folder.jpg")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(input("pipe.jpg")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("loop.jpg", QFile::encodeName(input("loop.jpg")).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.jpg", QFile::encodeName(input("dangling.jpg")).constData()), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(input("socket.png"));
+    ASSERT_LT(socketPath.size(), qsizetype(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+
+    const QString loopReason =
+        QLatin1String(stages::kUnableToRead) + QStringLiteral(": ") +
+        QString::fromStdString(std::error_code(ELOOP, std::generic_category()).message());
+    const std::pair<const char*, QString> cases[] = {
+        {"folder.jpg", QLatin1String(stages::kNotRegular)},
+        {"pipe.jpg", QLatin1String(stages::kNotRegular)},
+        {"socket.png", QLatin1String(stages::kNotRegular)},
+        {"loop.jpg", loopReason},
+        {"dangling.jpg", QLatin1String(stages::kFileNotFound)},
+        {"absent.jpg", QLatin1String(stages::kFileNotFound)},
+    };
+    for (const auto& [name, stage] : cases) {
+        const FileOutcome outcome = convertFile(input(name), job_);
+        EXPECT_EQ(outcome.failedStage, stage) << name;
+        EXPECT_FALSE(outcome.reason.isEmpty()) << name;
+    }
+    ::close(sock);
+    EXPECT_TRUE(QDir(exportFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A name that is not valid UTF-8 is read and its output written under the same bytes.
+TEST_F(ConvertFileTest, NamesThatAreNotUtf8KeepTheirBytes) {
+    const QByteArray folder = QFile::encodeName(dir_.filePath(QStringLiteral("in")));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray source = folder + "/caf\xe9 \xff.png";
+    const QByteArray png = test::toByteArray(encodePng(test::makeGradientPicture(12, 8)));
+    const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, png.constData(), std::size_t(png.size())), png.size());
+    ::close(fd);
+
+    const QString name = nameFromBytes(source);
+    EXPECT_TRUE(holdsRawBytes(name));
+    EXPECT_EQ(bytesOfName(name), source);
+    const FileOutcome outcome = convertFile(name, job_);
+    ASSERT_TRUE(outcome.failedStage.isEmpty()) << outcome.reason.toStdString();
+    EXPECT_EQ(bytesOfName(outcome.outputPath), QFile::encodeName(exportFolder_) + "/caf\xe9 \xff.jpg");
+    struct stat st {};
+    EXPECT_EQ(::stat(bytesOfName(outcome.outputPath).constData(), &st), 0);
+    EXPECT_EQ(std::int64_t(st.st_size), outcome.outputBytes);
+    // Only the output is there: the name used while writing is gone.
+    EXPECT_EQ(rawNames(QFile::encodeName(exportFolder_)), (std::vector<QByteArray>{"caf\xe9 \xff.jpg"}));
+    // Qt cannot remove what it cannot spell.
+    ::unlink(bytesOfName(outcome.outputPath).constData());
+    ::unlink(source.constData());
+}
+
+TEST_F(ConvertFileTest, OutputsThatMayNotBeReplacedAreRefusedAndKept) {
+    test::writeJpeg(input("a.jpg"), 40, 30);
+    test::writeJpeg(exportFolder_ + QStringLiteral("/a.jpg"), 8, 8);
+    const QByteArray before = test::readAll(exportFolder_ + QStringLiteral("/a.jpg"));
+
+    job_.replaceExisting = false;
+    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage, QLatin1String(stages::kOutputExists));
+    EXPECT_EQ(test::readAll(exportFolder_ + QStringLiteral("/a.jpg")), before);
+
+    // The export folder is the input's own folder: the output would be the input itself. Also
+    // through a link to it.
+    job_.replaceExisting = true;
+    const InputIdentities inputs({input("a.jpg")});
+    const QByteArray original = test::readAll(input("a.jpg"));
+    job_.exportFolder = QFileInfo(input("a.jpg")).path();
+    EXPECT_EQ(convertFile(input("a.jpg"), job_, {}, FileContext{{}, nullptr, &inputs}).failedStage,
+              QLatin1String(stages::kOutputIsInput));
+    const QString linkFolder = dir_.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(QFileInfo(input("a.jpg")).path(), linkFolder));
+    job_.exportFolder = linkFolder;
+    EXPECT_EQ(convertFile(input("a.jpg"), job_, {}, FileContext{{}, nullptr, &inputs}).failedStage,
+              QLatin1String(stages::kOutputIsInput));
+    EXPECT_EQ(test::readAll(input("a.jpg")), original);
+
+    // Without the inputs' list (nothing to protect) an existing output is replaced.
+    job_.exportFolder = exportFolder_;
+    const FileOutcome replaced = convertFile(input("a.jpg"), job_);
+    ASSERT_TRUE(replaced.failedStage.isEmpty());
+    EXPECT_NE(test::readAll(exportFolder_ + QStringLiteral("/a.jpg")), before);
+}
+
+TEST_F(ConvertFileTest, ACancelledFileFailsAsAbortedAndWritesNothing) {
+    test::writeJpeg(input("c.jpg"), 64, 64);
+    const std::atomic<bool> cancel{true};
+    const FileOutcome outcome = convertFile(input("c.jpg"), job_, {}, FileContext{{}, &cancel, nullptr});
+    EXPECT_EQ(outcome.failedStage, QLatin1String(stages::kCancelled));
+    EXPECT_FALSE(QFileInfo::exists(exportFolder_ + QStringLiteral("/c.jpg")));
 }
 
 TEST_F(ConvertFileTest, ZeroSideFailsAtResizing) {

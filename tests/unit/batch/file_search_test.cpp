@@ -1,6 +1,11 @@
 // The directory selection's search: masks, skipped dot folders, order and duplicates.
+#include "batch/file_names.h"
 #include "batch/file_search.h"
 #include "batch_fixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -56,6 +61,45 @@ TEST_F(FileSearchTest, LinksBackUpTheTreeAndMissingFoldersEndTheSearch) {
     touch(QStringLiteral("l/p.jpg"));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("l")), path(QStringLiteral("l/loop"))));
     EXPECT_EQ(searchFolders({path(QStringLiteral("l")), path(QStringLiteral("nothing"))}), paths({"l/p.jpg"}));
+}
+
+TEST_F(FileSearchTest, NamesThatAreNotUtf8AreFoundWithTheirBytes) {
+    const QByteArray folder = QFile::encodeName(path(QStringLiteral("raw")));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray sub = folder + "/d\xe9j\xe0";
+    ASSERT_EQ(::mkdir(sub.constData(), 0700), 0);
+    const QByteArray file = sub + "/\xff.JPG";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QStringList found = searchFolders({path(QStringLiteral("raw"))});
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(bytesOfName(found[0]), file);
+    EXPECT_EQ(searchRootOf(found[0], {path(QStringLiteral("elsewhere")), path(QStringLiteral("raw"))}),
+              path(QStringLiteral("raw")));
+    ::unlink(file.constData());
+    ::rmdir(sub.constData());
+}
+
+TEST(SearchRoot, IsTheFirstFolderThatHoldsTheFile) {
+    const QStringList folders = {"/a/b", "/a", "/"};
+    EXPECT_EQ(searchRootOf("/a/b/c/x.jpg", folders), "/a/b");
+    EXPECT_EQ(searchRootOf("/a/bc/x.jpg", folders), "/a");
+    EXPECT_EQ(searchRootOf("/z/x.jpg", folders), "/");
+    EXPECT_EQ(searchRootOf("/z/x.jpg", {"/a/"}), QString());
+}
+
+TEST(FileNames, BytesThatAreNotUtf8SurviveTheRoundTrip) {
+    const QByteArray cases[] = {
+        "plain.jpg", "caf\xc3\xa9.jpg", "caf\xe9.jpg", "\xff\xfe", "\xc0\xaf overlong", "\xed\xa0\x80 surrogate",
+        "\xf0\x9f\x98\x80 four bytes", "cut \xe2\x82", "\xf4\x90\x80\x80 beyond",
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString name = nameFromBytes(bytes);
+        EXPECT_EQ(bytesOfName(name), bytes) << bytes.toStdString();
+        EXPECT_EQ(holdsRawBytes(name), QString::fromUtf8(bytes).toUtf8() != bytes) << bytes.toStdString();
+    }
+    EXPECT_EQ(nameFromBytes("caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
 }
 
 TEST(SortedUniqueList, KeepsCaseInsensitiveOrderAndDropsEqualLines) {

@@ -1,0 +1,142 @@
+#include "batch/resume_manifest.h"
+
+#include "batch/file_names.h"
+#include "core/safe_file.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vistrel::batch {
+
+namespace {
+
+constexpr char kDefaultName[] = ".vistrel-manifest";
+constexpr auto kWriteInterval = std::chrono::milliseconds(200);
+
+std::int64_t modificationTime(const QString& source) {
+    struct stat st {};
+    if (::stat(bytesOfName(source).constData(), &st) != 0)
+        return -1;
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::int64_t sizeOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(bytesOfName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return std::int64_t(st.st_size);
+}
+
+std::pair<QString, QString> split(const QString& output) {
+    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+    return {output.left(slash), output.mid(slash + 1)};
+}
+
+} // namespace
+
+ResumeManifests::ResumeManifests(QString manifestName)
+    : manifestName_(manifestName.isEmpty() ? QString::fromLatin1(kDefaultName) : std::move(manifestName)) {}
+
+ResumeManifests::~ResumeManifests() {
+    flush();
+}
+
+QString ResumeManifests::manifestNameFor(int shardIndex, int shardCount) {
+    if (shardCount <= 1)
+        return QString::fromLatin1(kDefaultName);
+    return QString::fromLatin1(kDefaultName) + QStringLiteral("-%1-of-%2").arg(shardIndex).arg(shardCount);
+}
+
+ResumeManifests::Folder& ResumeManifests::folderOf(const QString& folder) {
+    Folder& state = folders_[folder];
+    if (state.loaded)
+        return state;
+    state.loaded = true;
+    // Our own manifest: read as bytes, every line that does not parse is ignored.
+    QFile file;
+    const int fd = ::open(bytesOfName(folder + QLatin1Char('/') + manifestName_).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return state;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return state;
+    }
+    const QByteArray text = file.readAll();
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype first = line.indexOf(' ');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+        if (second < 0)
+            continue;
+        bool sizeOk = false, timeOk = false;
+        const std::int64_t bytes = line.left(first).toLongLong(&sizeOk);
+        const std::int64_t time = line.mid(first + 1, second - first - 1).toLongLong(&timeOk);
+        const QByteArray name = line.mid(second + 1);
+        if (sizeOk && timeOk && !name.isEmpty())
+            state.entries.insert(nameFromBytes(name), Entry{bytes, time});
+    }
+    return state;
+}
+
+bool ResumeManifests::isDone(const QString& output, const QString& source, std::int64_t* bytes) {
+    const auto [folder, name] = split(output);
+    Entry entry;
+    {
+        std::lock_guard lock(mutex_);
+        const Folder& state = folderOf(folder);
+        const auto found = state.entries.constFind(name);
+        if (found == state.entries.constEnd())
+            return false;
+        entry = *found;
+    }
+    if (sizeOf(output) != entry.bytes || modificationTime(source) != entry.sourceTime)
+        return false;
+    if (bytes)
+        *bytes = entry.bytes;
+    return true;
+}
+
+void ResumeManifests::record(const QString& output, const QString& source, std::int64_t bytes) {
+    const auto [folder, name] = split(output);
+    const std::int64_t time = modificationTime(source);
+    std::lock_guard lock(mutex_);
+    Folder& state = folderOf(folder);
+    state.entries.insert(name, Entry{bytes, time});
+    state.dirty = true;
+    if (std::chrono::steady_clock::now() - state.written >= kWriteInterval)
+        write(folder, state);
+}
+
+void ResumeManifests::flush() {
+    std::lock_guard lock(mutex_);
+    for (auto it = folders_.begin(); it != folders_.end(); ++it)
+        if (it->dirty)
+            write(it.key(), *it);
+}
+
+void ResumeManifests::write(const QString& folder, Folder& state) {
+    QByteArray text;
+    for (auto it = state.entries.constBegin(); it != state.entries.constEnd(); ++it)
+        text += QByteArray::number(it->bytes) + ' ' + QByteArray::number(it->sourceTime) + ' ' + bytesOfName(it.key()) +
+                '\n';
+    const QString path = folder + QLatin1Char('/') + manifestName_;
+    try {
+        // writeFileAtomically cannot spell a folder that is not valid UTF-8; such folders go
+        // without a manifest, so their files are converted again on a resume.
+        if (!holdsRawBytes(path))
+            writeFileAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size())));
+        state.dirty = false;
+    } catch (const std::exception&) {
+        // A manifest that cannot be written only costs the resume its shortcut.
+    }
+    state.written = std::chrono::steady_clock::now();
+}
+
+} // namespace vistrel::batch

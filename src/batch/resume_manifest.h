@@ -1,0 +1,61 @@
+#pragma once
+// What a batch has finished, kept beside its outputs so that a run that was killed (a shard
+// stopped by its job engine, a machine that went down) can be started again and redo only the
+// rest. Each output folder holds a manifest per shard (".vistrel-manifest" or
+// ".vistrel-manifest-K-of-N"): one line per finished output, "<output bytes> <source modification
+// time in ns> <output name>", written whole as a new file renamed over the old one, so that it
+// always describes outputs that were complete (every output itself is renamed into place whole).
+// An output counts as done when its line is there, the output still has that size and its source
+// still has that modification time; anything else is converted again.
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+namespace vistrel::batch {
+
+class ResumeManifests {
+public:
+    // manifestName: the file name of the manifests ("" for the default).
+    explicit ResumeManifests(QString manifestName = {});
+    ~ResumeManifests(); // writes what is still pending
+
+    ResumeManifests(const ResumeManifests&) = delete;
+    ResumeManifests& operator=(const ResumeManifests&) = delete;
+
+    // Whether the output of the source was finished by an earlier run; its size when it was.
+    bool isDone(const QString& output, const QString& source, std::int64_t* bytes = nullptr);
+
+    // Records a finished output. The folder's manifest is rewritten at most every 200 ms (and at
+    // flush), so a long run does not spend its time on it: a kill loses at most the lines of that
+    // moment, whose outputs are then converted again.
+    void record(const QString& output, const QString& source, std::int64_t bytes);
+
+    // Writes every folder's pending lines now.
+    void flush();
+
+    static QString manifestNameFor(int shardIndex, int shardCount);
+
+private:
+    struct Entry {
+        std::int64_t bytes = 0;
+        std::int64_t sourceTime = 0;
+    };
+    struct Folder {
+        bool loaded = false;
+        bool dirty = false;
+        QHash<QString, Entry> entries; // by output name
+        std::chrono::steady_clock::time_point written{};
+    };
+
+    Folder& folderOf(const QString& folder);
+    void write(const QString& folder, Folder& state);
+
+    QString manifestName_;
+    std::mutex mutex_;
+    QHash<QString, Folder> folders_;
+};
+
+} // namespace vistrel::batch
