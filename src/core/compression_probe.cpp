@@ -2,6 +2,7 @@
 
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/processors.h"
 #include "core/ssim.h"
 
 #include <future>
@@ -39,18 +40,22 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     result.colour = sizeColour(inputKb, result.outputKb);
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
     // The SSIM is measured alongside the decode: it starts once the decoded picture has its
-    // size and follows the rows as they come, on the processors the decoder leaves idle.
+    // size and follows the rows as they come, on the processors the decoder leaves idle. With a
+    // single processor there is none: the measurement follows the decode on this thread, where
+    // a second thread would only take turns with the decoder and wake to poll for rows.
+    const int processors = usableProcessors();
     RowsReady rows;
     std::future<double> ssim;
-    rows.onAllocated = [&] {
-        try {
-            ssim = std::async(std::launch::async, [&] {
-                return structuralSimilarity(inputView, result.decoded, 0, cancel, &rows);
-            });
-        } catch (...) {
-            // No thread to be had: the SSIM readout is left out.
-        }
-    };
+    if (processors > 1)
+        rows.onAllocated = [&] {
+            try {
+                ssim = std::async(std::launch::async, [&] {
+                    return structuralSimilarity(inputView, result.decoded, processors - 1, cancel, &rows);
+                });
+            } catch (...) {
+                // No thread to be had: the SSIM readout is left out.
+            }
+        };
     // Stops a measurement still running and waits for it: before the decoded picture is
     // dropped or handed on, and whatever way this function is left.
     const auto stopSsim = [&] {
@@ -86,6 +91,8 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     try {
         if (ssim.valid())
             result.ssim = ssim.get();
+        else if (processors <= 1)
+            result.ssim = structuralSimilarity(inputView, result.decoded, 1, cancel);
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/processors.h"
 #include "core/ssim.h"
 
 #include "support/picture_makers.h"
@@ -10,26 +11,61 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sched.h>
+
 namespace vistrel {
 namespace {
 
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
 const QLocale kComma(QLocale::German, QLocale::Germany);
 
+// Keeps the calling thread on one processor while it lives, so that code asking how many
+// processors it may use sees one.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&saved_);
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+    cpu_set_t saved_;
+};
+
 TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     const Picture working = test::makePhotoLikePicture(320, 240);
-    const ProbeResult result = runCompressionProbe(working, working, 74, true, 500, kPoint);
-    ASSERT_GT(result.jpeg.size(), 1024u);
-    EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, true}));
-    EXPECT_EQ(result.outputKb, int(result.jpeg.size() / 1024));
-    EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
-    EXPECT_EQ(result.colour, sizeColour(500, result.outputKb));
-    EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
-    EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
-    EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
-    ASSERT_TRUE(result.ssim.has_value());
-    EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
-    EXPECT_LT(*result.ssim, 1.0);
+    // The SSIM runs beside the decode with processors to spare, after it on a single one.
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "one processor" : "every processor");
+        std::optional<OneProcessor> pinned;
+        if (single) {
+            pinned.emplace();
+            ASSERT_EQ(usableProcessors(), 1);
+        }
+        const ProbeResult result = runCompressionProbe(working, working, 74, true, 500, kPoint);
+        ASSERT_GT(result.jpeg.size(), 1024u);
+        EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, true}));
+        EXPECT_EQ(result.outputKb, int(result.jpeg.size() / 1024));
+        EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+        EXPECT_EQ(result.colour, sizeColour(500, result.outputKb));
+        EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
+        EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
+        EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
+        ASSERT_TRUE(result.ssim.has_value());
+        EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+        EXPECT_LT(*result.ssim, 1.0);
+    }
 }
 
 TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {
