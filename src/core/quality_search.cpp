@@ -3,6 +3,8 @@
 #include "core/jpeg_codec.h"
 #include "core/ssim.h"
 
+#include <algorithm>
+
 namespace vistrel {
 
 namespace {
@@ -63,18 +65,23 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
     // is kBelow).
     int fallsShort = kBelow, reaches = kAbove;
     Trial trials[kAbove + 1];
+    bool tried[kAbove + 1] = {};
     QualityChoice choice;
     Bytes jpeg;
     Picture decoded;
-    while (reaches - fallsShort > 1) {
+    const auto trial = [&](int quality) {
         checkCancel(cancel);
-        const int quality = (fallsShort + reaches) / 2;
         encodeJpeg(working, JpegEncodeSettings{quality, false}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
         const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
         ++choice.encodes;
         trials[quality] = {std::int64_t(jpeg.size()), ssim};
-        if (ssim >= minSsim)
+        tried[quality] = true;
+        return ssim >= minSsim;
+    };
+    while (reaches - fallsShort > 1) {
+        const int quality = (fallsShort + reaches) / 2;
+        if (trial(quality))
             reaches = quality;
         else
             fallsShort = quality;
@@ -82,6 +89,16 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
     // When no quality reaches the figure, quality 100 was encoded and fell short.
     choice.reached = reaches != kAbove;
     choice.quality = choice.reached ? reaches : 100;
+    if (choice.reached) {
+        // A peak below the answer, behind qualities that fall short, is found by trying each
+        // quality of the neighbourhood; the lowest that reaches the figure wins.
+        for (int quality = std::max(1, reaches - kSsimLocalScan); quality < reaches; ++quality) {
+            if (tried[quality] ? trials[quality].ssim >= minSsim : trial(quality)) {
+                choice.quality = quality;
+                break;
+            }
+        }
+    }
     choice.bytes = trials[choice.quality].bytes;
     choice.ssim = trials[choice.quality].ssim;
     return choice;
