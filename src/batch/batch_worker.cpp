@@ -156,8 +156,12 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
         // Batch files are baseline, so a size goal is searched on baseline sizes. The run keeps
         // one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
-        const QualityChoice choice = chooseQuality(picture, job.quality, false, nullptr, 1);
-        Bytes encoded = encodeJpeg(picture, JpegEncodeSettings{choice.quality, false});
+        // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
+        ChosenEncode kept;
+        const QualityChoice choice = chooseQuality(picture, job.quality, false, nullptr, 1, &kept);
+        Bytes encoded = kept.baseline.empty() ? encodeJpeg(picture, JpegEncodeSettings{choice.quality, false})
+                                              : std::move(kept.baseline);
+        kept = ChosenEncode();
         picture = Picture(); // the encoded file is all that is needed from here on
 
         stage = QString::fromLatin1(stages::kSave);

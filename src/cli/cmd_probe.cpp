@@ -54,12 +54,20 @@ public:
         // A goal is searched on the working picture with the probe's own encoder, so the probe
         // below writes exactly the size the search measured.
         const bool searched = rule.goal != batch::QualityRule::Goal::Fixed;
-        const QualityChoice choice =
-            searched ? chooseQuality(working, rule, progressive) : QualityChoice{rule.quality, true};
+        ChosenEncode kept;
+        const QualityChoice choice = searched ? chooseQuality(working, rule, progressive, nullptr, 0, &kept)
+                                              : QualityChoice{rule.quality, true};
 
-        // The left pane shows the working picture itself, so it is also the input view.
+        // The left pane shows the working picture itself, so it is also the input view. A search
+        // hands over the encode it settled on (and an SSIM search its decode and figure, measured
+        // against that same picture) instead of the probe making them again.
         const ProbeResult result =
-            runCompressionProbe(working, working, choice.quality, progressive, inputKb, QLocale::system());
+            searched ? runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
+                                           rule.goal == batch::QualityRule::Goal::MinSsim
+                                               ? std::optional<double>(choice.ssim)
+                                               : std::nullopt)
+                     : runCompressionProbe(working, working, choice.quality, progressive, inputKb,
+                                           QLocale::system());
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));

@@ -5,40 +5,39 @@
 #include "core/processors.h"
 #include "core/ssim.h"
 
-#include <future>
 #include "core/visual_difference.h"
+
+#include <future>
 
 namespace vistrel {
 
-ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
-                                bool progressive, int inputKb, const QLocale& locale,
-                                const std::atomic<bool>* cancel) {
+namespace {
+
+// The rest of a probe once its files are there: the readouts, the output decoded from the
+// baseline file (unless result.decoded already holds it), its difference and SSIM.
+void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inputView, int inputKb,
+                 const QLocale& locale, const std::atomic<bool>* cancel, std::optional<double> knownSsim) {
     const auto checkCancel = [cancel] {
         if (cancel && cancel->load(std::memory_order_relaxed))
             throw ProbeSuperseded();
     };
     checkCancel();
-    ProbeResult result;
-    // The view is decoded from a baseline file, which the library decodes row by row; a
-    // progressive file needs a buffer of every coefficient (as large as the picture) beside
-    // the decoded picture. The progressive output is the same baseline file rewritten without
-    // loss, byte for byte what a direct progressive encode writes.
-    // Kept between probes on this thread, so repeated probes write into pages already mapped.
-    thread_local Bytes baseline;
-    try {
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
-        checkCancel();
-        if (progressive)
-            transcodeToProgressive(baseline, result.jpeg, cancel);
-        else
-            result.jpeg = baseline;
-    } catch (const Cancelled&) {
-        throw ProbeSuperseded();
-    }
-    checkCancel();
     result.outputKb = int(result.jpeg.size() / 1024);
     result.colour = sizeColour(inputKb, result.outputKb);
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
+    if (!result.decoded.empty()) {
+        // Decoded already: only the figures against the input view remain.
+        try {
+            result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
+            result.ssim = knownSsim ? *knownSsim : structuralSimilarity(inputView, result.decoded, 0, cancel);
+        } catch (const Cancelled&) {
+            throw ProbeSuperseded();
+        } catch (...) {
+            if (result.differenceText.isEmpty())
+                result.differenceText = QLatin1String(probe_texts::kNotAvailable);
+        }
+        return;
+    }
     // The SSIM is measured alongside the decode: it starts once the decoded picture has its
     // size and follows the rows as they come, on the processors the decoder leaves idle. With a
     // single processor there is none: the measurement follows the decode on this thread, where
@@ -86,7 +85,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
         // Whatever goes wrong here (no memory, pictures of different sizes) costs only the
         // difference readout.
         result.differenceText = QLatin1String(probe_texts::kNotAvailable);
-        return result;
+        return;
     }
     try {
         if (ssim.valid())
@@ -97,6 +96,62 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
         throw ProbeSuperseded();
     } catch (...) {
         // Only the SSIM readout is lost.
+    }
+}
+
+} // namespace
+
+ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
+                                bool progressive, int inputKb, const QLocale& locale,
+                                const std::atomic<bool>* cancel) {
+    const auto checkCancel = [cancel] {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw ProbeSuperseded();
+    };
+    checkCancel();
+    ProbeResult result;
+    // The view is decoded from a baseline file, which the library decodes row by row; a
+    // progressive file needs a buffer of every coefficient (as large as the picture) beside
+    // the decoded picture. The progressive output is the same baseline file rewritten without
+    // loss, byte for byte what a direct progressive encode writes.
+    // Kept between probes on this thread, so repeated probes write into pages already mapped.
+    thread_local Bytes baseline;
+    try {
+        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        checkCancel();
+        if (progressive)
+            transcodeToProgressive(baseline, result.jpeg, cancel);
+        else
+            result.jpeg = baseline;
+    } catch (const Cancelled&) {
+        throw ProbeSuperseded();
+    }
+    finishProbe(result, baseline, inputView, inputKb, locale, cancel, std::nullopt);
+    return result;
+}
+
+ProbeResult runCompressionProbe(ChosenEncode encoded, bool progressive, const Picture& inputView, int inputKb,
+                                const QLocale& locale, const std::atomic<bool>* cancel,
+                                std::optional<double> knownSsim) {
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ProbeSuperseded();
+    ProbeResult result;
+    result.decoded = std::move(encoded.decoded);
+    if (!progressive) {
+        encoded.output.clear();
+    } else if (encoded.output.empty()) {
+        try {
+            transcodeToProgressive(encoded.baseline, encoded.output, cancel);
+        } catch (const Cancelled&) {
+            throw ProbeSuperseded();
+        }
+    }
+    if (encoded.output.empty()) {
+        result.jpeg = std::move(encoded.baseline);
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, knownSsim);
+    } else {
+        result.jpeg = std::move(encoded.output);
+        finishProbe(result, encoded.baseline, inputView, inputKb, locale, cancel, knownSsim);
     }
     return result;
 }

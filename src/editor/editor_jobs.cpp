@@ -40,13 +40,13 @@ SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& out
     }
 }
 
-// Probes `working` against `inputView` into the outcome: its figures, or the encoder's
-// message, or superseded when a newer request arrived meanwhile.
-void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
-               const CancelFlag& cancel) {
+// Runs `probe` against `inputView` into the outcome: its figures, or the encoder's message, or
+// superseded when a newer request arrived meanwhile.
+template <typename Probe>
+void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbeParams params, const CancelFlag& cancel,
+               Probe probe) {
     try {
-        ProbeResult result = runCompressionProbe(working, inputView, params.quality, params.progressive, inputKb,
-                                                 QLocale(), &cancel);
+        ProbeResult result = probe(inputView);
         ProbeOutcome probe;
         probe.jpeg = std::make_shared<const Bytes>(std::move(result.jpeg));
         if (!result.decoded.empty())
@@ -65,6 +65,14 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
         out.error = QString::fromUtf8(e.what());
     }
     trimMemory();
+}
+
+// Probes `working` at the quality of params.
+void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
+               const CancelFlag& cancel) {
+    probeInto(out, inputView, inputKb, params, cancel, [&](const Picture& view) {
+        return runCompressionProbe(working, view, params.quality, params.progressive, inputKb, QLocale(), &cancel);
+    });
 }
 
 // Shows `changed` as the new working picture and input view, then probes it.
@@ -226,8 +234,10 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     JobOutcome out;
     if (!snapshot.working)
         return out;
+    ChosenEncode kept;
     try {
-        const QualityChoice choice = largestQualityWithin(*snapshot.working, maxBytes, params.progressive, &cancel);
+        const QualityChoice choice =
+            largestQualityWithin(*snapshot.working, maxBytes, params.progressive, &cancel, &kept);
         params.quality = choice.quality;
         out.qualityChoice = choice;
     } catch (const Cancelled&) {
@@ -237,9 +247,13 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         out.error = messageOf(e);
         return out;
     }
+    // The probe takes over the search's encode at the chosen quality instead of making it again.
     static const Picture none;
-    probeInto(out, *snapshot.working, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params,
-              cancel);
+    probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, cancel,
+              [&](const Picture& inputView) {
+                  return runCompressionProbe(std::move(kept), params.progressive, inputView, snapshot.inputKb, QLocale(),
+                                             &cancel);
+              });
     return out;
 }
 

@@ -68,6 +68,42 @@ TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     }
 }
 
+// A probe of the encode a quality search kept gives what probing that quality gives.
+TEST(CompressionProbe, ProbeOfAChosenEncodeMatchesProbingItsQuality) {
+    const Picture working = test::makePhotoLikePicture(160, 120, 4);
+    struct Case {
+        const char* name;
+        bool progressive;
+        bool rewritten; // the search kept the progressive rewrite (a size search does)
+        bool decoded;   // the search kept the decoded picture (an SSIM search does)
+        bool knownSsim; // and told its SSIM
+    };
+    for (const Case& c : {Case{"baseline", false, false, false, false}, Case{"progressive", true, true, false, false},
+                          Case{"progressive from baseline", true, false, true, true},
+                          Case{"decoded", false, false, true, false},
+                          Case{"decoded, SSIM known", false, false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult direct = runCompressionProbe(working, working, 63, c.progressive, 40, kComma);
+        ChosenEncode encoded;
+        encoded.baseline = encodeJpeg(working, {63, false});
+        if (c.rewritten)
+            encoded.output = encodeJpeg(working, {63, true});
+        if (c.decoded)
+            encoded.decoded = decodeJpeg(encoded.baseline);
+        const std::optional<double> known =
+            c.knownSsim ? std::optional<double>(structuralSimilarity(working, decodeJpeg(encoded.baseline)))
+                        : std::nullopt;
+        const ProbeResult kept = runCompressionProbe(std::move(encoded), c.progressive, working, 40, kComma, nullptr, known);
+        EXPECT_EQ(kept.jpeg, direct.jpeg);
+        EXPECT_EQ(kept.decoded, direct.decoded);
+        EXPECT_EQ(kept.outputKb, direct.outputKb);
+        EXPECT_EQ(kept.colour, direct.colour);
+        EXPECT_EQ(kept.ratioText, direct.ratioText);
+        EXPECT_EQ(kept.differenceText, direct.differenceText);
+        EXPECT_EQ(kept.ssim, direct.ssim);
+    }
+}
+
 TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {
     const Picture grey = test::makeSolidPicture(64, 64, 128, 128, 128);
     EXPECT_EQ(runCompressionProbe(grey, grey, 100, false, 1, kComma).differenceText,

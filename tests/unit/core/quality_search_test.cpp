@@ -64,9 +64,14 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                                {size[q], size[q] - 1, std::floor((size[q] + size[q + 1]) / 2)});
             for (const double target : targets) {
                 SCOPED_TRACE("target " + std::to_string(std::int64_t(target)));
+                ChosenEncode kept;
                 const QualityChoice choice =
-                    largestQualityWithin(sample.picture, std::int64_t(target), progressive);
+                    largestQualityWithin(sample.picture, std::int64_t(target), progressive, nullptr, &kept);
                 const int best = expected(target);
+                // The files of the chosen quality come back, reached or not.
+                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, false}));
+                EXPECT_EQ(kept.output, progressive ? encodeJpeg(sample.picture, {choice.quality, true}) : Bytes());
+                EXPECT_TRUE(kept.decoded.empty());
                 EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
                 EXPECT_EQ(choice.reached, best != 0);
                 EXPECT_EQ(double(choice.bytes), size[choice.quality]);
@@ -110,8 +115,12 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         int exact = 0;
         for (const double target : targets) {
             SCOPED_TRACE("target " + std::to_string(target));
-            const QualityChoice choice = smallestQualityReaching(sample.picture, target);
+            ChosenEncode kept;
+            const QualityChoice choice = smallestQualityReaching(sample.picture, target, nullptr, 0, &kept);
             const int q = choice.quality;
+            EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {q, false}));
+            EXPECT_TRUE(kept.output.empty());
+            EXPECT_EQ(kept.decoded, decodeJpeg(kept.baseline));
             EXPECT_EQ(choice.ssim, ssim[q]);
             EXPECT_EQ(double(choice.bytes), size[q]);
             EXPECT_LE(choice.encodes, 7 + kSsimLocalScan - 1);
