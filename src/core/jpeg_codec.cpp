@@ -13,9 +13,11 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -387,6 +389,104 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     return true;
 }
 
+// The coefficient arrays of a rewrite, laid out in a CoefficientBuffer instead of memory the
+// library would get (and zero) afresh for every file. The library asks for them through its
+// memory manager's virtual-array calls, which both the reading and the writing side use; those
+// calls are replaced by the ones below for arrays of blocks, while the library's own handle
+// everything else. cinfo->client_data of both sides points at the one CoefficientArrays.
+struct CoefficientArray {
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION rows = 0;
+    std::size_t firstBlock = 0;       // in the buffer
+    std::vector<JBLOCKROW> rowStarts; // set once the arrays are laid out
+};
+
+struct CoefficientArrays {
+    CoefficientBuffer* buffer = nullptr;
+    // A deque keeps every array where it is as more are asked for: the library holds pointers.
+    std::deque<CoefficientArray> arrays;
+    bool laidOut = false;
+    // The library's own calls, of the reading side [1] and the writing side [0].
+    decltype(jpeg_memory_mgr::realize_virt_arrays) libraryRealize[2] = {};
+    decltype(jpeg_memory_mgr::access_virt_barray) libraryAccess[2] = {};
+
+    CoefficientArray* find(jvirt_barray_ptr handle) {
+        for (CoefficientArray& array : arrays)
+            if (reinterpret_cast<jvirt_barray_ptr>(&array) == handle)
+                return &array;
+        return nullptr;
+    }
+};
+
+jvirt_barray_ptr requestCoefficientArray(j_common_ptr cinfo, int pool, boolean, JDIMENSION blocksPerRow,
+                                         JDIMENSION rows, JDIMENSION) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    if (pool != JPOOL_IMAGE || arrays->laidOut)
+        ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+    CoefficientArray* array = nullptr;
+    try {
+        array = &arrays->arrays.emplace_back();
+    } catch (const std::bad_alloc&) {
+        array = nullptr; // leave the handler before jumping out of the library
+    }
+    if (!array)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
+    array->blocksPerRow = blocksPerRow;
+    array->rows = rows;
+    return reinterpret_cast<jvirt_barray_ptr>(array);
+}
+
+// Lays out every array asked for in the buffer and zeroes them all (a file's coefficients are
+// written sparsely: the ones not in it stay 0).
+void realizeCoefficientArrays(j_common_ptr cinfo) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    arrays->libraryRealize[cinfo->is_decompressor ? 1 : 0](cinfo);
+    if (arrays->laidOut || arrays->arrays.empty())
+        return;
+    std::size_t blocks = 0;
+    for (CoefficientArray& array : arrays->arrays) {
+        array.firstBlock = blocks;
+        blocks += std::size_t(array.blocksPerRow) * array.rows;
+    }
+    void* memory = nullptr;
+    try {
+        memory = arrays->buffer->reserve(blocks * sizeof(JBLOCK));
+        for (CoefficientArray& array : arrays->arrays)
+            array.rowStarts.resize(array.rows);
+    } catch (const std::bad_alloc&) {
+        memory = nullptr; // leave the handler before jumping out of the library
+    }
+    if (!memory)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 11);
+    std::memset(memory, 0, blocks * sizeof(JBLOCK));
+    auto* base = static_cast<JBLOCK*>(memory);
+    for (CoefficientArray& array : arrays->arrays)
+        for (JDIMENSION row = 0; row < array.rows; ++row)
+            array.rowStarts[row] = base + array.firstBlock + std::size_t(row) * array.blocksPerRow;
+    arrays->laidOut = true;
+}
+
+JBLOCKARRAY accessCoefficientArray(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION firstRow,
+                                   JDIMENSION rows, boolean writable) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    CoefficientArray* array = arrays->find(handle);
+    if (!array)
+        return arrays->libraryAccess[cinfo->is_decompressor ? 1 : 0](cinfo, handle, firstRow, rows, writable);
+    if (!arrays->laidOut || firstRow > array->rows || rows > array->rows - firstRow)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return array->rowStarts.data() + firstRow;
+}
+
+void useCoefficientArrays(j_common_ptr cinfo, CoefficientArrays& arrays) {
+    cinfo->client_data = &arrays;
+    const int side = cinfo->is_decompressor ? 1 : 0;
+    arrays.libraryRealize[side] = cinfo->mem->realize_virt_arrays;
+    arrays.libraryAccess[side] = cinfo->mem->access_virt_barray;
+    cinfo->mem->request_virt_barray = requestCoefficientArray;
+    cinfo->mem->realize_virt_arrays = realizeCoefficientArrays;
+    cinfo->mem->access_virt_barray = accessCoefficientArray;
+}
+
 // A lossless rewrite of a sequential file as a progressive one: the library reads the
 // quantized coefficients, keeps the critical parameters (size, sampling, quantization tables,
 // JFIF header) and writes the same coefficients with its standard progressive script.
@@ -396,10 +496,12 @@ struct TranscodeState {
     ErrorManager error;
     jpeg_progress_mgr progress;
     VectorDestination destination;
+    CoefficientArrays coefficients;
     bool sourceCreated = false;
     bool targetCreated = false;
 
-    TranscodeState(Bytes& out, const std::atomic<bool>* cancel) {
+    TranscodeState(Bytes& out, const std::atomic<bool>* cancel, CoefficientBuffer& buffer) {
+        coefficients.buffer = &buffer;
         std::memset(&source, 0, sizeof source);
         std::memset(&target, 0, sizeof target);
         std::memset(&progress, 0, sizeof progress);
@@ -428,12 +530,15 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
         return false;
     state.sourceCreated = true;
     jpeg_create_decompress(&state.source);
+    useCoefficientArrays(reinterpret_cast<j_common_ptr>(&state.source), state.coefficients);
     state.source.progress = &state.progress;
     jpeg_mem_src(&state.source, sequential.data(), static_cast<unsigned long>(sequential.size()));
     jpeg_read_header(&state.source, TRUE);
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&state.source);
     state.targetCreated = true;
     jpeg_create_compress(&state.target);
+    // The writing side reads the arrays the reading side filled, through the same calls.
+    useCoefficientArrays(reinterpret_cast<j_common_ptr>(&state.target), state.coefficients);
     state.target.dest = &state.destination.pub;
     state.target.progress = &state.progress;
     jpeg_copy_critical_parameters(&state.source, &state.target);
@@ -494,9 +599,29 @@ void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
     }
 }
 
-void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel) {
+CoefficientBuffer::~CoefficientBuffer() {
+    std::free(data_);
+}
+
+void* CoefficientBuffer::reserve(std::size_t bytes) {
+    if (bytes <= bytes_)
+        return data_;
+    constexpr std::size_t kAlign = 64;
+    const std::size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
+    void* grown = std::aligned_alloc(kAlign, rounded);
+    if (!grown)
+        throw std::bad_alloc();
+    std::free(data_);
+    data_ = grown;
+    bytes_ = rounded;
+    return data_;
+}
+
+void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel,
+                            CoefficientBuffer* coefficients) {
     out.resize(std::max(out.capacity(), std::max<std::size_t>(sequential.size(), std::size_t(1) << 16)));
-    TranscodeState state(out, cancel);
+    CoefficientBuffer ownBuffer;
+    TranscodeState state(out, cancel, coefficients ? *coefficients : ownBuffer);
     if (!runTranscode(state, sequential)) {
         if (state.error.cancelled)
             throw Cancelled();

@@ -45,13 +45,14 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     QualityChoice choice;
     // Reused by every encode of the search, so that later encodes write into memory already had.
     Bytes baseline, rewritten;
+    CoefficientBuffer coefficients;
     while (tooLarge - fits > 1) {
         checkCancel(cancel);
         const int quality = (fits + tooLarge) / 2;
         encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
         if (progressive) {
-            transcodeToProgressive(baseline, rewritten, cancel);
+            transcodeToProgressive(baseline, rewritten, cancel, &coefficients);
             size = std::int64_t(rewritten.size());
         }
         ++choice.encodes;
