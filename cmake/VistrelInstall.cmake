@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(VISTREL_APP_ID example.vistrel.Vistrel6)
 
 install(TARGETS vistrel vistrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS vistrel-cli-text LIBRARY DESTINATION lib/vistrel)
+install(TARGETS vistrel-cli-engine vistrel-cli-text LIBRARY DESTINATION lib/vistrel)
 if(EXISTS ${PROJECT_SOURCE_DIR}/data/Language)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Language DESTINATION ${CMAKE_INSTALL_DATADIR}/vistrel)
 endif()

@@ -272,9 +272,17 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         QualityRule rule = job.quality;
         if (extra > 0 && rule.goal == QualityRule::Goal::MaxBytes)
             rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
-        const QualityChoice choice = chooseQuality(picture, rule, false, cancel, 1);
+        // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
+        ChosenEncode kept;
+        const QualityChoice choice = chooseQuality(picture, rule, false, cancel, 1, &kept);
         Bytes encoded;
-        encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
+        if (kept.baseline.empty()) {
+            encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
+        } else {
+            encoded = std::move(kept.baseline);
+            insertJpegMetadata(encoded, written);
+        }
+        kept = ChosenEncode();
         picture = Picture(); // the encoded file is all that is needed from here on
         if (!original.empty() &&
             std::int64_t(encoded.size()) * 100 > std::int64_t(original.size()) * (100 - job.minSaving)) {

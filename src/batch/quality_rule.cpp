@@ -17,12 +17,12 @@ QualityRule QualityRule::smallestReaching(double minSsim) {
 }
 
 QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, bool progressive,
-                            const std::atomic<bool>* cancel, int ssimThreads) {
+                            const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
     switch (rule.goal) {
     case QualityRule::Goal::MaxBytes:
-        return largestQualityWithin(picture, rule.maxBytes, progressive, cancel);
+        return largestQualityWithin(picture, rule.maxBytes, progressive, cancel, kept);
     case QualityRule::Goal::MinSsim:
-        return smallestQualityReaching(picture, rule.minSsim, cancel, ssimThreads);
+        return smallestQualityReaching(picture, rule.minSsim, cancel, ssimThreads, kept);
     case QualityRule::Goal::Fixed:
         break;
     }

@@ -35,9 +35,11 @@ struct QualityRule {
 // baseline. A fixed rule needs no encode: {quality (0 raised to 1), reached}. A goal runs the
 // quality search; when no quality meets it the choice is the nearest end, not reached.
 // An SSIM goal measures on up to ssimThreads threads (0: one per processor). Throws what
-// the search throws (Error, Cancelled).
+// the search throws (Error, Cancelled). With `kept`, a search leaves the files of the chosen
+// quality there (see ChosenEncode); a fixed rule leaves it alone.
 QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, bool progressive,
-                            const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0);
+                            const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
+                            ChosenEncode* kept = nullptr);
 
 // The one-line notice for a goal the chosen quality did not meet: "quality 1 is still larger
 // than 200 KB", "quality 100 does not reach SSIM 0.9990". Sizes of whole kilobytes are given

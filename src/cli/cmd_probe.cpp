@@ -77,12 +77,21 @@ public:
         batch::QualityRule searchedRule = rule;
         if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
-        const QualityChoice choice =
-            searched ? chooseQuality(working, searchedRule, progressive) : QualityChoice{rule.quality, true};
+        ChosenEncode kept;
+        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, progressive, nullptr, 0, &kept)
+                                              : QualityChoice{rule.quality, true};
 
-        // The left pane shows the working picture itself, so it is also the input view.
-        const ProbeResult result = runCompressionProbe(working, working, choice.quality, progressive, inputKb,
-                                                       QLocale::system(), nullptr, &written);
+        // The left pane shows the working picture itself, so it is also the input view. A search
+        // hands over the encode it settled on (and an SSIM search its decode and figure, measured
+        // against that same picture) instead of the probe making them again.
+        const ProbeResult result =
+            searched ? runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
+                                           rule.goal == batch::QualityRule::Goal::MinSsim
+                                               ? std::optional<double>(choice.ssim)
+                                               : std::nullopt,
+                                           &written)
+                     : runCompressionProbe(working, working, choice.quality, progressive, inputKb,
+                                           QLocale::system(), nullptr, &written);
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));

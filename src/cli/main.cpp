@@ -1,8 +1,10 @@
-// vistrel-cli: the editor's picture engine for scripts. Exit 0 on success, 1 when a picture or
+// vistrel-cli's engine: the editor's picture engine for scripts, loaded by the program for
+// every command line but `--version` (engine_entry.h). Exit 0 on success, 1 when a picture or
 // file fails (the desktop program's message on stderr), 2 on a usage error. No Qt application
 // object is made here: the subcommands run on Qt Core's plain classes, and only the stamp's text
 // module (stamp_drawing.h) makes the QGuiApplication that drawing text needs.
 #include "command.h"
+#include "engine_entry.h"
 
 #include "core/program_texts.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vistrel::cli {
@@ -188,7 +191,8 @@ int run(int argc, char** argv) {
 
 } // namespace vistrel::cli
 
-int main(int argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) int vistrelCliEngineMain(int argc, char** argv) {
+    static_assert(std::is_same_v<decltype(&vistrelCliEngineMain), vistrel::cli::EngineMainFunction>);
     try {
         return vistrel::cli::run(argc, argv);
     } catch (const std::exception& e) {

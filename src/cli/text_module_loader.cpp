@@ -1,28 +1,19 @@
 #include "text_module_loader.h"
 
+#include "module_path.h"
 #include "stamp_drawing.h"
 
 #include "core/error.h"
 
-#include <climits>
-
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace vistrel::cli {
 
 void* textModuleSymbol(const char* symbol) {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        throw Error("Text drawing is not available: the program's folder is unknown");
-    std::string folder(self, std::size_t(length));
-    folder.erase(folder.rfind('/') + 1);
-    // Beside the program in a build; in an installation, in the program's private library
-    // folder (<prefix>/lib/vistrel beside <prefix>/bin).
-    std::string module = folder + kTextModuleFile;
-    if (::access(module.c_str(), R_OK) != 0)
-        module = folder + "../lib/vistrel/" + kTextModuleFile;
+    std::string error;
+    const std::string module = modulePath(kTextModuleFile, error);
+    if (module.empty())
+        throw Error("Text drawing is not available: " + error);
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw Error(std::string("Text drawing is not available: ") + ::dlerror());

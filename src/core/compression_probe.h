@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
+#include "core/quality_search.h"
 #include "core/readout_texts.h"
 
 #include <QLocale>
@@ -36,6 +37,18 @@ struct ProbeResult {
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 bool progressive, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr);
+
+// The same probe for the encode a quality search settled on (see ChosenEncode): nothing is
+// encoded again. A progressive output is encoded.output, or the lossless rewrite of
+// encoded.baseline when the search kept none (the SSIM search works on baseline files); a
+// baseline output is encoded.baseline. A decoded picture the search kept is used instead of
+// decoding once more. When the caller knows the SSIM of that picture against inputView (the
+// search measured it against the same picture), knownSsim saves measuring it again. The
+// search encodes without metadata; `metadata` is put into the files here (insertJpegMetadata).
+ProbeResult runCompressionProbe(ChosenEncode encoded, bool progressive, const Picture& inputView, int inputKb,
+                                const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
+                                std::optional<double> knownSsim = std::nullopt,
+                                const PhotoMetadata* metadata = nullptr);
 
 // Thrown by a probe whose cancel flag was set.
 class ProbeSuperseded : public std::exception {

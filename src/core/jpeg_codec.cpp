@@ -14,10 +14,12 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrel {
 
@@ -386,6 +388,104 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     return true;
 }
 
+// The coefficient arrays of a rewrite, laid out in a CoefficientBuffer instead of memory the
+// library would get (and zero) afresh for every file. The library asks for them through its
+// memory manager's virtual-array calls, which both the reading and the writing side use; those
+// calls are replaced by the ones below for arrays of blocks, while the library's own handle
+// everything else. cinfo->client_data of both sides points at the one CoefficientArrays.
+struct CoefficientArray {
+    JDIMENSION blocksPerRow = 0;
+    JDIMENSION rows = 0;
+    std::size_t firstBlock = 0;       // in the buffer
+    std::vector<JBLOCKROW> rowStarts; // set once the arrays are laid out
+};
+
+struct CoefficientArrays {
+    CoefficientBuffer* buffer = nullptr;
+    // A deque keeps every array where it is as more are asked for: the library holds pointers.
+    std::deque<CoefficientArray> arrays;
+    bool laidOut = false;
+    // The library's own calls, of the reading side [1] and the writing side [0].
+    decltype(jpeg_memory_mgr::realize_virt_arrays) libraryRealize[2] = {};
+    decltype(jpeg_memory_mgr::access_virt_barray) libraryAccess[2] = {};
+
+    CoefficientArray* find(jvirt_barray_ptr handle) {
+        for (CoefficientArray& array : arrays)
+            if (reinterpret_cast<jvirt_barray_ptr>(&array) == handle)
+                return &array;
+        return nullptr;
+    }
+};
+
+jvirt_barray_ptr requestCoefficientArray(j_common_ptr cinfo, int pool, boolean, JDIMENSION blocksPerRow,
+                                         JDIMENSION rows, JDIMENSION) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    if (pool != JPOOL_IMAGE || arrays->laidOut)
+        ERREXIT1(cinfo, JERR_BAD_POOL_ID, pool);
+    CoefficientArray* array = nullptr;
+    try {
+        array = &arrays->arrays.emplace_back();
+    } catch (const std::bad_alloc&) {
+        array = nullptr; // leave the handler before jumping out of the library
+    }
+    if (!array)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 12);
+    array->blocksPerRow = blocksPerRow;
+    array->rows = rows;
+    return reinterpret_cast<jvirt_barray_ptr>(array);
+}
+
+// Lays out every array asked for in the buffer and zeroes them all (a file's coefficients are
+// written sparsely: the ones not in it stay 0).
+void realizeCoefficientArrays(j_common_ptr cinfo) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    arrays->libraryRealize[cinfo->is_decompressor ? 1 : 0](cinfo);
+    if (arrays->laidOut || arrays->arrays.empty())
+        return;
+    std::size_t blocks = 0;
+    for (CoefficientArray& array : arrays->arrays) {
+        array.firstBlock = blocks;
+        blocks += std::size_t(array.blocksPerRow) * array.rows;
+    }
+    void* memory = nullptr;
+    try {
+        memory = arrays->buffer->reserve(blocks * sizeof(JBLOCK));
+        for (CoefficientArray& array : arrays->arrays)
+            array.rowStarts.resize(array.rows);
+    } catch (const std::bad_alloc&) {
+        memory = nullptr; // leave the handler before jumping out of the library
+    }
+    if (!memory)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 11);
+    std::memset(memory, 0, blocks * sizeof(JBLOCK));
+    auto* base = static_cast<JBLOCK*>(memory);
+    for (CoefficientArray& array : arrays->arrays)
+        for (JDIMENSION row = 0; row < array.rows; ++row)
+            array.rowStarts[row] = base + array.firstBlock + std::size_t(row) * array.blocksPerRow;
+    arrays->laidOut = true;
+}
+
+JBLOCKARRAY accessCoefficientArray(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION firstRow,
+                                   JDIMENSION rows, boolean writable) {
+    auto* arrays = static_cast<CoefficientArrays*>(cinfo->client_data);
+    CoefficientArray* array = arrays->find(handle);
+    if (!array)
+        return arrays->libraryAccess[cinfo->is_decompressor ? 1 : 0](cinfo, handle, firstRow, rows, writable);
+    if (!arrays->laidOut || firstRow > array->rows || rows > array->rows - firstRow)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return array->rowStarts.data() + firstRow;
+}
+
+void useCoefficientArrays(j_common_ptr cinfo, CoefficientArrays& arrays) {
+    cinfo->client_data = &arrays;
+    const int side = cinfo->is_decompressor ? 1 : 0;
+    arrays.libraryRealize[side] = cinfo->mem->realize_virt_arrays;
+    arrays.libraryAccess[side] = cinfo->mem->access_virt_barray;
+    cinfo->mem->request_virt_barray = requestCoefficientArray;
+    cinfo->mem->realize_virt_arrays = realizeCoefficientArrays;
+    cinfo->mem->access_virt_barray = accessCoefficientArray;
+}
+
 // A lossless rewrite of a sequential file as a progressive one: the library reads the
 // quantized coefficients, keeps the critical parameters (size, sampling, quantization tables,
 // JFIF header) and writes the same coefficients with its standard progressive script.
@@ -395,10 +495,12 @@ struct TranscodeState {
     ErrorManager error;
     jpeg_progress_mgr progress;
     VectorDestination destination;
+    CoefficientArrays coefficients;
     bool sourceCreated = false;
     bool targetCreated = false;
 
-    TranscodeState(Bytes& out, const std::atomic<bool>* cancel) {
+    TranscodeState(Bytes& out, const std::atomic<bool>* cancel, CoefficientBuffer& buffer) {
+        coefficients.buffer = &buffer;
         std::memset(&source, 0, sizeof source);
         std::memset(&target, 0, sizeof target);
         std::memset(&progress, 0, sizeof progress);
@@ -434,6 +536,7 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
         return false;
     state.sourceCreated = true;
     jpeg_create_decompress(&state.source);
+    useCoefficientArrays(reinterpret_cast<j_common_ptr>(&state.source), state.coefficients);
     state.source.progress = &state.progress;
     jpeg_mem_src(&state.source, sequential.data(), static_cast<unsigned long>(sequential.size()));
     saveMetadataMarkers(&state.source);
@@ -441,6 +544,8 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&state.source);
     state.targetCreated = true;
     jpeg_create_compress(&state.target);
+    // The writing side reads the arrays the reading side filled, through the same calls.
+    useCoefficientArrays(reinterpret_cast<j_common_ptr>(&state.target), state.coefficients);
     state.target.dest = &state.destination.pub;
     state.target.progress = &state.progress;
     jpeg_copy_critical_parameters(&state.source, &state.target);
@@ -506,9 +611,29 @@ void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
     }
 }
 
-void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel) {
+CoefficientBuffer::~CoefficientBuffer() {
+    std::free(data_);
+}
+
+void* CoefficientBuffer::reserve(std::size_t bytes) {
+    if (bytes <= bytes_)
+        return data_;
+    constexpr std::size_t kAlign = 64;
+    const std::size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
+    void* grown = std::aligned_alloc(kAlign, rounded);
+    if (!grown)
+        throw std::bad_alloc();
+    std::free(data_);
+    data_ = grown;
+    bytes_ = rounded;
+    return data_;
+}
+
+void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel,
+                            CoefficientBuffer* coefficients) {
     out.resize(std::max(out.capacity(), std::max<std::size_t>(sequential.size(), std::size_t(1) << 16)));
-    TranscodeState state(out, cancel);
+    CoefficientBuffer ownBuffer;
+    TranscodeState state(out, cancel, coefficients ? *coefficients : ownBuffer);
     if (!runTranscode(state, sequential)) {
         if (state.error.cancelled)
             throw Cancelled();
@@ -568,6 +693,55 @@ bool startsWith(const jpeg_marker_struct& m, std::string_view prefix) {
 }
 
 } // namespace
+
+void insertJpegMetadata(Bytes& jpeg, const PhotoMetadata& metadata) {
+    Bytes segments;
+    const auto segment = [&segments](std::uint8_t marker, std::size_t length) {
+        const std::size_t field = length + 2; // the length field counts itself
+        segments.insert(segments.end(), {0xFF, marker, std::uint8_t(field >> 8), std::uint8_t(field & 0xFF)});
+    };
+    const auto append = [&segments](const std::uint8_t* data, std::size_t size) {
+        segments.insert(segments.end(), data, data + size);
+    };
+    if (!metadata.exif.empty() && metadata.exif.size() + 6 <= kMaxMarkerPayload) {
+        segment(JPEG_APP0 + 1, metadata.exif.size() + 6);
+        append(reinterpret_cast<const std::uint8_t*>("Exif\0\0"), 6);
+        append(metadata.exif.data(), metadata.exif.size());
+    }
+    for (const Bytes& payload : metadata.app1)
+        if (payload.size() <= kMaxMarkerPayload) {
+            segment(JPEG_APP0 + 1, payload.size());
+            append(payload.data(), payload.size());
+        }
+    if (!metadata.icc.empty() && metadata.icc.size() <= kMaxIccBytes) {
+        // The library's own chunking: "ICC_PROFILE\0", sequence number from 1, chunk count.
+        constexpr std::size_t kChunk = 65519;
+        const std::size_t count = (metadata.icc.size() + kChunk - 1) / kChunk;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = i * kChunk;
+            const std::size_t size = std::min(kChunk, metadata.icc.size() - at);
+            segment(JPEG_APP0 + 2, size + 14);
+            append(reinterpret_cast<const std::uint8_t*>("ICC_PROFILE\0"), 12);
+            segments.push_back(std::uint8_t(i + 1));
+            segments.push_back(std::uint8_t(count));
+            append(metadata.icc.data() + at, size);
+        }
+    }
+    for (const Bytes& payload : metadata.comments)
+        if (payload.size() <= kMaxMarkerPayload) {
+            segment(JPEG_COM, payload.size());
+            append(payload.data(), payload.size());
+        }
+    if (segments.empty())
+        return;
+    // After the start-of-image marker and the JFIF header segment, when there is one.
+    std::size_t at = 2;
+    if (jpeg.size() >= at + 4 && jpeg[at] == 0xFF && jpeg[at + 1] == JPEG_APP0)
+        at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]);
+    if (jpeg.size() < 2 || at > jpeg.size())
+        throw Error("Not a JPEG file to put metadata into");
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), segments.begin(), segments.end());
+}
 
 PhotoMetadata readJpegMetadata(ByteView jpeg) {
     PhotoMetadata metadata;

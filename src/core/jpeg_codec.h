@@ -9,6 +9,7 @@
 #include "core/rows_ready.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace vistrel {
@@ -82,14 +83,43 @@ Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings);
 void encodeJpeg(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
                 const std::atomic<bool>* cancel = nullptr);
 
+// The memory that holds every coefficient of a file while transcodeToProgressive rewrites it
+// (about 3 bytes a pixel for 4:2:0 files). Kept by a caller that rewrites several files of one
+// size in a row (a quality search), so that later rewrites find it allocated and its pages
+// mapped instead of paying for fresh ones each time. Grows to the largest file rewritten;
+// released with the object.
+class CoefficientBuffer {
+public:
+    CoefficientBuffer() = default;
+    CoefficientBuffer(const CoefficientBuffer&) = delete;
+    CoefficientBuffer& operator=(const CoefficientBuffer&) = delete;
+    ~CoefficientBuffer();
+
+    // Room for at least `bytes`, 64-byte aligned; the old content is lost when it grows. Throws
+    // std::bad_alloc.
+    void* reserve(std::size_t bytes);
+
+private:
+    void* data_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 // Rewrites a sequential (baseline) JPEG file as a progressive one with the library's standard
 // progressive script, without loss: the same quantized coefficients, quantization tables and
 // JFIF header; the APP1, APP2 and COM segments are copied in their order. For a file written
 // by encodeJpeg with progressive false this gives exactly the bytes encodeJpeg writes with progressive true for the same picture and quality, and both
 // decode to the same pixels. `out` is overwritten and keeps its capacity; cancel as above.
 // The library holds every coefficient of the file while it works (about 3 bytes a pixel for
-// 4:2:0 files), but nothing of a decoded picture.
-void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel = nullptr);
+// 4:2:0 files), but nothing of a decoded picture: in `coefficients` when given, else in memory
+// of this call.
+void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<bool>* cancel = nullptr,
+                            CoefficientBuffer* coefficients = nullptr);
+
+// Puts the metadata's segments into a file this codec encoded without them, right after its
+// JFIF header, where the encoder writes them: the result is byte for byte the file an encode
+// with the metadata gives (baseline or progressive alike). Segments too long for a marker are
+// left out, as the encoder leaves them out.
+void insertJpegMetadata(Bytes& jpeg, const PhotoMetadata& metadata);
 
 // The metadata segments of a JPEG file (see PhotoMetadata), read by the library's marker reader
 // without decoding any picture data. Nothing when the library cannot read the file's header.

@@ -3,6 +3,8 @@
 #include "core/jpeg_codec.h"
 #include "core/ssim.h"
 
+#include <algorithm>
+
 namespace vistrel {
 
 namespace {
@@ -23,65 +25,112 @@ struct Trial {
     double ssim = 0;
 };
 
+// Moves the files of the latest encode into `kept`, leaving its old buffers for the next.
+void keep(ChosenEncode& kept, Bytes& baseline, Bytes& rewritten, bool progressive) {
+    std::swap(kept.baseline, baseline);
+    if (progressive)
+        std::swap(kept.output, rewritten);
+    else
+        kept.output.clear();
+    kept.decoded = Picture();
+}
+
 } // namespace
 
 QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
-                                   const std::atomic<bool>* cancel) {
+                                   const std::atomic<bool>* cancel, ChosenEncode* kept) {
     // Invariant: quality `fits` fits (or is kBelow), quality `tooLarge` does not (or is kAbove).
     int fits = kBelow, tooLarge = kAbove;
     Trial trials[kAbove + 1];
     QualityChoice choice;
     // Reused by every encode of the search, so that later encodes write into memory already had.
     Bytes baseline, rewritten;
+    CoefficientBuffer coefficients;
     while (tooLarge - fits > 1) {
         checkCancel(cancel);
         const int quality = (fits + tooLarge) / 2;
         encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
         if (progressive) {
-            transcodeToProgressive(baseline, rewritten, cancel);
+            transcodeToProgressive(baseline, rewritten, cancel, &coefficients);
             size = std::int64_t(rewritten.size());
         }
         ++choice.encodes;
         trials[quality].bytes = size;
-        if (size <= maxBytes)
+        if (size <= maxBytes) {
             fits = quality;
-        else
+            // The best so far is kept; the next encode writes into the buffers it leaves.
+            if (kept)
+                keep(*kept, baseline, rewritten, progressive);
+        } else {
             tooLarge = quality;
+        }
     }
     // Each end the search settles on was encoded, except the stand-ins; when nothing fits,
-    // quality 1 was encoded and found too large.
+    // quality 1 was encoded and found too large, by the last encode.
     choice.reached = fits != kBelow;
+    if (kept && !choice.reached)
+        keep(*kept, baseline, rewritten, progressive);
     choice.quality = choice.reached ? fits : 1;
     choice.bytes = trials[choice.quality].bytes;
     return choice;
 }
 
 QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
-                                      const std::atomic<bool>* cancel, int ssimThreads) {
+                                      const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
     // Invariant: quality `reaches` reaches the figure (or is kAbove), `fallsShort` does not (or
     // is kBelow).
     int fallsShort = kBelow, reaches = kAbove;
     Trial trials[kAbove + 1];
+    bool tried[kAbove + 1] = {};
     QualityChoice choice;
     Bytes jpeg;
     Picture decoded;
-    while (reaches - fallsShort > 1) {
+    const auto trial = [&](int quality) {
         checkCancel(cancel);
-        const int quality = (fallsShort + reaches) / 2;
         encodeJpeg(working, JpegEncodeSettings{quality, false}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
         const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
         ++choice.encodes;
         trials[quality] = {std::int64_t(jpeg.size()), ssim};
-        if (ssim >= minSsim)
+        tried[quality] = true;
+        return ssim >= minSsim;
+    };
+    // Every quality that reaches the figure becomes the answer (the bisection only goes lower,
+    // the scan below stops at the first), so it is kept as it is found.
+    const auto keepLast = [&] {
+        if (kept) {
+            std::swap(kept->baseline, jpeg);
+            std::swap(kept->decoded, decoded);
+            kept->output.clear();
+        }
+    };
+    while (reaches - fallsShort > 1) {
+        const int quality = (fallsShort + reaches) / 2;
+        if (trial(quality)) {
             reaches = quality;
-        else
+            keepLast();
+        } else {
             fallsShort = quality;
+        }
     }
-    // When no quality reaches the figure, quality 100 was encoded and fell short.
+    // When no quality reaches the figure, quality 100 was encoded and fell short, last.
     choice.reached = reaches != kAbove;
     choice.quality = choice.reached ? reaches : 100;
+    if (!choice.reached)
+        keepLast();
+    if (choice.reached) {
+        // A peak below the answer, behind qualities that fall short, is found by trying each
+        // quality of the neighbourhood; the lowest that reaches the figure wins.
+        for (int quality = std::max(1, reaches - kSsimLocalScan); quality < reaches; ++quality) {
+            // Every quality tried below the answer fell short, or it would be the answer.
+            if (!tried[quality] && trial(quality)) {
+                choice.quality = quality;
+                keepLast();
+                break;
+            }
+        }
+    }
     choice.bytes = trials[choice.quality].bytes;
     choice.ssim = trials[choice.quality].ssim;
     return choice;

@@ -3,13 +3,23 @@
 // fits a size, or the smallest whose SSIM against the input reaches a figure. Both are binary
 // searches over qualities 1..100 with the compression probe's own encoder (a baseline encode,
 // rewritten as progressive when the output is progressive), at most 7 encodes each, since
-// 2^7 >= 101 candidate answers (100 qualities and "none").
+// 2^7 >= 101 candidate answers (100 qualities and "none"). Sizes grow with the quality; SSIM
+// mostly does, but not always (re-encoding a JPEG near its own quality gives a peak there), so
+// the SSIM search also tries the qualities just below the one it found.
+#include "core/bytes.h"
 #include "core/picture.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace vistrel {
+
+// The encode a search settled on, kept so that the caller need not make it again.
+struct ChosenEncode {
+    Bytes baseline;  // the baseline file at the chosen quality
+    Bytes output;    // the progressive rewrite of it when the search was progressive; else empty
+    Picture decoded; // the baseline file decoded (by the SSIM search); empty otherwise
+};
 
 struct QualityChoice {
     int quality = 1;          // the quality chosen (1..100)
@@ -23,16 +33,24 @@ struct QualityChoice {
 
 // The largest quality whose output (progressive or baseline, as the probe writes it) is at
 // most maxBytes. When even quality 1 is larger: {1, reached = false, bytes of quality 1}.
-// Throws Cancelled when cancel becomes true, Error when the encoder fails.
+// Throws Cancelled when cancel becomes true, Error when the encoder fails. With `kept`, the
+// files at the chosen quality are moved there.
 QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
-                                   const std::atomic<bool>* cancel = nullptr);
+                                   const std::atomic<bool>* cancel = nullptr, ChosenEncode* kept = nullptr);
+
+// Qualities below the binary search's answer that the SSIM search tries as well.
+inline constexpr int kSsimLocalScan = 6;
 
 // The smallest quality whose decoded output has an SSIM against `working` of at least
-// minSsim. When even quality 100 falls short: {100, reached = false}. Progressive and
+// minSsim: the binary search's answer q, or the smallest quality of q - kSsimLocalScan .. q - 1
+// that reaches the figure too (at most kSsimLocalScan - 1 more encodes, since q - 1 was tried).
+// When even quality 100 falls short: {100, reached = false}. Progressive and
 // baseline decode to the same pixels, so only baseline files are encoded. The SSIM runs on
 // up to `ssimThreads` threads (0: one per processor; a caller that already keeps every
-// processor busy, like a batch worker, passes 1).
+// processor busy, like a batch worker, passes 1). With `kept`, the baseline file at the chosen
+// quality and its decoded picture are moved there.
 QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
-                                      const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0);
+                                      const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
+                                      ChosenEncode* kept = nullptr);
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/processors.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +39,16 @@ constexpr float kC2 = float((0.03 * 255) * (0.03 * 255));
 // precision in float. Variances and the covariance do not change; the means get it back.
 constexpr float kLumaOffset = 128.0f;
 
+// The per-row loops are built for AVX-512, AVX2 and the baseline instruction set, and the
+// loader picks the widest the processor runs: two to four times the lanes per instruction.
+// Both builds do the same operations in the same order on each lane (no fused multiply-add),
+// so the figure does not depend on the processor.
+#if defined(__x86_64__) && defined(__clang__) && __clang_major__ >= 14
+#define VISTREL_ROW_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define VISTREL_ROW_LOOP
+#endif
+
 // The taps along one side: the Gaussian's `size` taps nearest its centre, summing to 1. For an
 // even size the extra tap is taken before the centre.
 struct Taps {
@@ -63,7 +74,7 @@ Taps tapsFor(int side) {
 }
 
 // Luma less the offset of `count` pixels from `bgr`.
-void lumaRow(const std::uint8_t* __restrict bgr, int count, float* __restrict out) {
+VISTREL_ROW_LOOP void lumaRow(const std::uint8_t* __restrict bgr, int count, float* __restrict out) {
     for (int i = 0; i < count; ++i) {
         const float b = float(bgr[3 * i]);
         const float g = float(bgr[3 * i + 1]);
@@ -84,7 +95,7 @@ struct Sums {
 
 // The full window: its taps are symmetric, so the rows are added in pairs around the centre row
 // and each pair is weighted once.
-void verticalFull(const float* const* rowsX, const float* const* rowsY, const float* taps, int width,
+VISTREL_ROW_LOOP void verticalFull(const float* const* rowsX, const float* const* rowsY, const float* taps, int width,
                   float* __restrict mx, float* __restrict my, float* __restrict xx, float* __restrict yy,
                   float* __restrict xy) {
     constexpr int n = kSsimWindow, half = kSsimWindow / 2;
@@ -139,7 +150,7 @@ void verticalShort(const float* const* rowsX, const float* const* rowsY, const T
 }
 
 // out[i] = the window's weighted sum of in[i .. i + size - 1], for `count` positions.
-void horizontalFull(const float* __restrict in, const float* taps, int count, float* __restrict out) {
+VISTREL_ROW_LOOP void horizontalFull(const float* __restrict in, const float* taps, int count, float* __restrict out) {
     constexpr int n = kSsimWindow, half = kSsimWindow / 2;
     float g[n];
     for (int k = 0; k < n; ++k)
@@ -163,7 +174,7 @@ void horizontalShort(const float* __restrict in, const Taps& taps, int count, fl
 }
 
 // The SSIM of each window position of a row from its five window sums, into `out`.
-void ssimRow(const float* __restrict mx, const float* __restrict my, const float* __restrict xx,
+VISTREL_ROW_LOOP void ssimRow(const float* __restrict mx, const float* __restrict my, const float* __restrict xx,
              const float* __restrict yy, const float* __restrict xy, int count, float* __restrict out) {
     for (int i = 0; i < count; ++i) {
         // The means are of luma less the offset: their products give the (co)variances directly.
@@ -307,7 +318,7 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
     const int strips = (outHeight + kStripRows - 1) / kStripRows;
 
     if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        threads = usableProcessors();
     if (std::int64_t(outWidth) * outHeight < kSingleThreadPositions)
         threads = 1;
     threads = std::min(threads, strips);

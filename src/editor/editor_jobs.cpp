@@ -41,8 +41,6 @@ SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& out
     }
 }
 
-// Probes `working` against `inputView` into the outcome: its figures, or the encoder's
-// message, or superseded when a newer request arrived meanwhile.
 // The metadata an output of the working picture carries, as the "meta" setting chooses.
 SharedMetadata outputMetadataOf(const SharedMetadata& source, const Picture& working, MetaKeep keep) {
     if (!source || source->empty())
@@ -51,12 +49,14 @@ SharedMetadata outputMetadataOf(const SharedMetadata& source, const Picture& wor
         metadataForOutput(*source, keep, working.width(), working.height()));
 }
 
-void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
-               const SharedMetadata& metadata, const CancelFlag& cancel) {
+// Runs `probe` against `inputView` into the outcome: its figures, or the encoder's message, or
+// superseded when a newer request arrived meanwhile. `written` is the metadata the output
+// carries.
+template <typename Probe>
+void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbeParams params,
+               const SharedMetadata& written, const CancelFlag& cancel, Probe probe) {
     try {
-        const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
-        ProbeResult result = runCompressionProbe(working, inputView, params.quality, params.progressive, inputKb,
-                                                 QLocale(), &cancel, written.get());
+        ProbeResult result = probe(inputView);
         ProbeOutcome probe;
         probe.jpeg = std::make_shared<const Bytes>(std::move(result.jpeg));
         probe.metadata = written;
@@ -76,6 +76,16 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
         out.error = QString::fromUtf8(e.what());
     }
     trimMemory();
+}
+
+// Probes `working` at the quality of params.
+void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
+               const SharedMetadata& metadata, const CancelFlag& cancel) {
+    const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
+    probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
+        return runCompressionProbe(working, view, params.quality, params.progressive, inputKb, QLocale(), &cancel,
+                                   written.get());
+    });
 }
 
 // Shows `changed` as the new working picture and input view, then probes it.
@@ -245,13 +255,15 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     JobOutcome out;
     if (!snapshot.working)
         return out;
+    ChosenEncode kept;
+    SharedMetadata written;
     try {
         // The size counts the whole file Save writes: the metadata's segments come on top of
         // the encoded picture, the same at every quality.
-        const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+        written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
         const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
         QualityChoice choice = largestQualityWithin(*snapshot.working, std::max<std::int64_t>(maxBytes - extra, 0),
-                                                    params.progressive, &cancel);
+                                                    params.progressive, &cancel, &kept);
         if (choice.bytes > 0)
             choice.bytes += extra;
         params.quality = choice.quality;
@@ -263,9 +275,13 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         out.error = messageOf(e);
         return out;
     }
+    // The probe takes over the search's encode at the chosen quality instead of making it again.
     static const Picture none;
-    probeInto(out, *snapshot.working, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params,
-              snapshot.metadata, cancel);
+    probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
+              [&](const Picture& inputView) {
+                  return runCompressionProbe(std::move(kept), params.progressive, inputView, snapshot.inputKb, QLocale(),
+                                             &cancel, std::nullopt, written.get());
+              });
     return out;
 }
 

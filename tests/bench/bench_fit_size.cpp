@@ -2,9 +2,19 @@
 // libjpeg-turbo alone encoding it once at quality 74. The search makes at most 7 encodes, and
 // its budget is the time of 7 such library encodes: the counter "ratio_to_7_encodes" of
 // BM_FitSize reports it (it needs BM_LibjpegEncode run first, which registration order does).
+//
+// Fit to size as the editor runs it (progressive output): the search, then the probe of the
+// chosen quality for the output view and readouts. BM_LibjpegSearchLoop is the same work with
+// the library alone, the way a script would do it: a bisection of progressive encodes, then
+// one decode of the chosen file. BM_FitSizeAndProbe reports "ratio_to_library_loop" against
+// it; argument 1 probes the encode the search kept, 0 probes the chosen quality afresh (the
+// path before the search kept its encode).
+#include "core/compression_probe.h"
 #include "core/quality_search.h"
 #include "support/picture_makers.h"
 #include "support/reference_jpeg.h"
+
+#include <QLocale>
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +66,60 @@ void BM_FitSize(benchmark::State& state) {
     state.counters["jpeg_MB"] = double(choice.bytes) / (1024.0 * 1024.0);
 }
 
+constexpr std::int64_t kProgressiveTargetBytes = 1600 * 1000;
+double loopSeconds = 0; // per iteration, from BM_LibjpegSearchLoop
+
+void BM_LibjpegSearchLoop(benchmark::State& state) {
+    const Picture& p = photo();
+    double total = 0;
+    int chosen = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        int fits = 0, tooLarge = 101;
+        test::ReferenceJpeg best;
+        while (tooLarge - fits > 1) {
+            const int quality = (fits + tooLarge) / 2;
+            test::ReferenceJpeg jpeg = test::referenceEncode(p, quality, true);
+            if (std::int64_t(jpeg.size) <= kProgressiveTargetBytes) {
+                fits = quality;
+                best = std::move(jpeg);
+            } else {
+                tooLarge = quality;
+            }
+        }
+        const Picture view = test::referenceDecode(best.data.get(), best.size);
+        benchmark::DoNotOptimize(view.data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        chosen = fits;
+    }
+    loopSeconds = total / double(state.iterations());
+    state.counters["quality"] = chosen;
+}
+
+void BM_FitSizeAndProbe(benchmark::State& state) {
+    const Picture& p = photo();
+    const bool keep = state.range(0) != 0;
+    const QLocale locale = QLocale::c();
+    double total = 0;
+    int chosen = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ChosenEncode kept;
+        const QualityChoice choice = largestQualityWithin(p, kProgressiveTargetBytes, true, nullptr, keep ? &kept : nullptr);
+        const ProbeResult result = keep ? runCompressionProbe(std::move(kept), true, p, 70000, locale)
+                                        : runCompressionProbe(p, p, choice.quality, true, 70000, locale);
+        benchmark::DoNotOptimize(result.decoded.data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        chosen = choice.quality;
+    }
+    if (loopSeconds > 0)
+        state.counters["ratio_to_library_loop"] = total / double(state.iterations()) / loopSeconds;
+    state.counters["quality"] = chosen;
+}
+
 BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_FitSize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LibjpegSearchLoop)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FitSizeAndProbe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

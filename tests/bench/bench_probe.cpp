@@ -2,7 +2,8 @@
 // the same encode and decode. The probe's budget is 1.2 x the library's own time; the counter
 // "ratio_to_libjpeg" of BM_Probe reports it (it needs BM_LibjpegEncodeDecode run first, which
 // registration order does). "peak_extra_MB" is the peak resident memory during one run above
-// what was resident before it (the input picture is already resident).
+// what was resident before it (the input picture is already resident). Run it also on one and
+// two processors (taskset -c 0, taskset -c 0,1): the SSIM must not lengthen the probe there.
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/visual_difference.h"

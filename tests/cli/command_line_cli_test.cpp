@@ -7,7 +7,9 @@
 #include "imaging/effect_table.h"
 #include "support/picture_makers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -174,12 +176,15 @@ TEST_F(CliCommandLineTest, NoSubcommandNeedsADisplayOrPrintsQtNotices) {
     EXPECT_FALSE(loadPicture(path("stamped.bmp")) == picture_) << "the stamp drew nothing";
 }
 
-// The stamp's drawing is a module beside the program; a program copied without it still runs
-// every other subcommand and fails the stamp with a message.
+// The stamp's drawing is a module beside the program; a program copied with its engine module
+// but without the text module still runs every other subcommand and fails the stamp with a
+// message.
 TEST_F(CliCommandLineTest, StampWithoutTheTextModuleFailsWithAMessage) {
     const QString alone = path("vistrel-cli");
     ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_CLI), alone));
     ASSERT_TRUE(QFile::setPermissions(alone, QFile::ReadOwner | QFile::ExeOwner));
+    const QString engine = QFileInfo(QStringLiteral(VISTREL_CLI)).dir().filePath("vistrel-cli-engine.so");
+    ASSERT_TRUE(QFile::copy(engine, path("vistrel-cli-engine.so")));
     const QByteArray program = QFile::encodeName(alone);
     const CliOutcome decoded = test::runProgram(
         program, {"decode", QFile::encodeName(path("in.bmp")), QFile::encodeName(path("out.bmp"))});
@@ -189,6 +194,23 @@ TEST_F(CliCommandLineTest, StampWithoutTheTextModuleFailsWithAMessage) {
     EXPECT_EQ(stamped.exitCode, 1);
     EXPECT_TRUE(stamped.errors.contains("Text drawing is not available")) << stamped.errors.toStdString();
     EXPECT_FALSE(QFile::exists(path("stamped.bmp")));
+}
+
+// Without its engine module the program still tells its version, and fails every subcommand
+// with a message instead of crashing.
+TEST_F(CliCommandLineTest, ProgramWithoutItsEngineFailsWithAMessage) {
+    const QString alone = path("vistrel-cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_CLI), alone));
+    ASSERT_TRUE(QFile::setPermissions(alone, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray program = QFile::encodeName(alone);
+    const CliOutcome version = test::runProgram(program, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, QByteArray(texts::kVersion) + '\n');
+    const CliOutcome decoded = test::runProgram(
+        program, {"decode", QFile::encodeName(path("in.bmp")), QFile::encodeName(path("out.bmp"))});
+    EXPECT_EQ(decoded.exitCode, 1);
+    EXPECT_TRUE(decoded.errors.contains("the engine cannot be loaded")) << decoded.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.bmp")));
 }
 
 TEST_F(CliCommandLineTest, FileNamesThatAreNotUtf8PassThroughByteForByte) {

@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=example.vistrel.Vistrel6
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in bin/vistrel bin/vistrel-cli lib/vistrel/vistrel-cli-text.so share/applications/$id.desktop \
+for f in bin/vistrel bin/vistrel-cli lib/vistrel/vistrel-cli-engine.so lib/vistrel/vistrel-cli-text.so share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
          share/icons/hicolor/48x48/apps/$id.png share/man/man1/vistrel-cli.1; do
   [ -e "$prefix/$f" ] || fail "$f is not installed"

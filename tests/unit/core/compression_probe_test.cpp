@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/processors.h"
 #include "core/ssim.h"
 
 #include "support/picture_makers.h"
@@ -10,26 +11,97 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sched.h>
+
 namespace vistrel {
 namespace {
 
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
 const QLocale kComma(QLocale::German, QLocale::Germany);
 
+// Keeps the calling thread on one processor while it lives, so that code asking how many
+// processors it may use sees one.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&saved_);
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+    cpu_set_t saved_;
+};
+
 TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     const Picture working = test::makePhotoLikePicture(320, 240);
-    const ProbeResult result = runCompressionProbe(working, working, 74, true, 500, kPoint);
-    ASSERT_GT(result.jpeg.size(), 1024u);
-    EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, true}));
-    EXPECT_EQ(result.outputKb, int(result.jpeg.size() / 1024));
-    EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
-    EXPECT_EQ(result.colour, sizeColour(500, result.outputKb));
-    EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
-    EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
-    EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
-    ASSERT_TRUE(result.ssim.has_value());
-    EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
-    EXPECT_LT(*result.ssim, 1.0);
+    // The SSIM runs beside the decode with processors to spare, after it on a single one.
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "one processor" : "every processor");
+        std::optional<OneProcessor> pinned;
+        if (single) {
+            pinned.emplace();
+            ASSERT_EQ(usableProcessors(), 1);
+        }
+        const ProbeResult result = runCompressionProbe(working, working, 74, true, 500, kPoint);
+        ASSERT_GT(result.jpeg.size(), 1024u);
+        EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, true}));
+        EXPECT_EQ(result.outputKb, int(result.jpeg.size() / 1024));
+        EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+        EXPECT_EQ(result.colour, sizeColour(500, result.outputKb));
+        EXPECT_EQ(result.ratioText, ratioText(500, result.outputKb, kPoint));
+        EXPECT_TRUE(result.differenceText.startsWith(probe_texts::kDifferencePrefix));
+        EXPECT_NE(result.differenceText, "Input/Output visual diference: 0.00%") << "lossy output differs";
+        ASSERT_TRUE(result.ssim.has_value());
+        EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+        EXPECT_LT(*result.ssim, 1.0);
+    }
+}
+
+// A probe of the encode a quality search kept gives what probing that quality gives.
+TEST(CompressionProbe, ProbeOfAChosenEncodeMatchesProbingItsQuality) {
+    const Picture working = test::makePhotoLikePicture(160, 120, 4);
+    struct Case {
+        const char* name;
+        bool progressive;
+        bool rewritten; // the search kept the progressive rewrite (a size search does)
+        bool decoded;   // the search kept the decoded picture (an SSIM search does)
+        bool knownSsim; // and told its SSIM
+    };
+    for (const Case& c : {Case{"baseline", false, false, false, false}, Case{"progressive", true, true, false, false},
+                          Case{"progressive from baseline", true, false, true, true},
+                          Case{"decoded", false, false, true, false},
+                          Case{"decoded, SSIM known", false, false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        const ProbeResult direct = runCompressionProbe(working, working, 63, c.progressive, 40, kComma);
+        ChosenEncode encoded;
+        encoded.baseline = encodeJpeg(working, {63, false});
+        if (c.rewritten)
+            encoded.output = encodeJpeg(working, {63, true});
+        if (c.decoded)
+            encoded.decoded = decodeJpeg(encoded.baseline);
+        const std::optional<double> known =
+            c.knownSsim ? std::optional<double>(structuralSimilarity(working, decodeJpeg(encoded.baseline)))
+                        : std::nullopt;
+        const ProbeResult kept = runCompressionProbe(std::move(encoded), c.progressive, working, 40, kComma, nullptr, known);
+        EXPECT_EQ(kept.jpeg, direct.jpeg);
+        EXPECT_EQ(kept.decoded, direct.decoded);
+        EXPECT_EQ(kept.outputKb, direct.outputKb);
+        EXPECT_EQ(kept.colour, direct.colour);
+        EXPECT_EQ(kept.ratioText, direct.ratioText);
+        EXPECT_EQ(kept.differenceText, direct.differenceText);
+        EXPECT_EQ(kept.ssim, direct.ssim);
+    }
 }
 
 TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {

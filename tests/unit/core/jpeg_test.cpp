@@ -309,16 +309,26 @@ TEST(JpegTranscode, BaselineRewrittenAsProgressiveEqualsTheDirectEncodeAndDecode
         {makeGradientPicture(257, 31), 100},    // finest tables
         {makeSolidPicture(64, 64, 10, 200, 30), 50},
     };
-    for (const Case& c : cases) {
-        const Bytes baseline = encodeJpeg(c.picture, {c.quality, false});
-        Bytes rewritten;
-        transcodeToProgressive(baseline, rewritten);
-        EXPECT_EQ(rewritten, encodeJpeg(c.picture, {c.quality, true}))
-            << c.picture.width() << "x" << c.picture.height() << " q" << c.quality;
-        EXPECT_EQ(decodeJpeg(baseline), decodeJpeg(rewritten));
+    // A coefficient buffer kept between rewrites, from a large file to smaller ones and back, and
+    // after a failed rewrite: what an earlier file left in it must not show in a later one.
+    CoefficientBuffer kept;
+    const Bytes broken{0xFF, 0xD8, 0xFF, 0xE0, 0x00};
+    for (const bool reuse : {false, true}) {
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < std::size(cases); ++i) {
+                const Case& c = cases[round == 0 ? i : std::size(cases) - 1 - i];
+                SCOPED_TRACE(::testing::Message() << c.picture.width() << "x" << c.picture.height() << " q"
+                                                  << c.quality << (reuse ? ", buffer kept" : ""));
+                const Bytes baseline = encodeJpeg(c.picture, {c.quality, false});
+                Bytes rewritten;
+                transcodeToProgressive(baseline, rewritten, nullptr, reuse ? &kept : nullptr);
+                EXPECT_EQ(rewritten, encodeJpeg(c.picture, {c.quality, true}));
+                EXPECT_EQ(decodeJpeg(baseline), decodeJpeg(rewritten));
+            }
+            Bytes out;
+            EXPECT_THROW(transcodeToProgressive(broken, out, nullptr, reuse ? &kept : nullptr), Error);
+        }
     }
-    Bytes out;
-    EXPECT_THROW(transcodeToProgressive(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00}, out), Error);
 }
 
 } // namespace

@@ -194,6 +194,24 @@ TEST(PhotoMetadata, ProgressiveRewriteKeepsTheSegmentsByteForByte) {
     EXPECT_EQ(rewritten, encodeJpeg(picture, {70, true, &metadata}));
 }
 
+TEST(PhotoMetadata, InsertedSegmentsGiveTheBytesOfAnEncodeWithThem) {
+    // A quality search encodes without metadata and hands its file on; putting the segments in
+    // afterwards must give exactly what Save would have written.
+    const CameraFile camera = cameraFile(makeGradientPicture(32, 16));
+    const PhotoMetadata metadata = readJpegMetadata(camera.file);
+    const Picture picture = makeGradientPicture(24, 18);
+    for (bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive);
+        Bytes bare = encodeJpeg(picture, {65, progressive});
+        insertJpegMetadata(bare, metadata);
+        EXPECT_EQ(bare, encodeJpeg(picture, {65, progressive, &metadata}));
+    }
+    Bytes unchanged = encodeJpeg(picture, {65, false});
+    const Bytes before = unchanged;
+    insertJpegMetadata(unchanged, PhotoMetadata{});
+    EXPECT_EQ(unchanged, before);
+}
+
 TEST(PhotoMetadata, NoMetadataWritesTodaysBytes) {
     const Picture picture = makeGradientPicture(40, 30);
     const PhotoMetadata none;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -63,9 +64,14 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                                {size[q], size[q] - 1, std::floor((size[q] + size[q + 1]) / 2)});
             for (const double target : targets) {
                 SCOPED_TRACE("target " + std::to_string(std::int64_t(target)));
+                ChosenEncode kept;
                 const QualityChoice choice =
-                    largestQualityWithin(sample.picture, std::int64_t(target), progressive);
+                    largestQualityWithin(sample.picture, std::int64_t(target), progressive, nullptr, &kept);
                 const int best = expected(target);
+                // The files of the chosen quality come back, reached or not.
+                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, false}));
+                EXPECT_EQ(kept.output, progressive ? encodeJpeg(sample.picture, {choice.quality, true}) : Bytes());
+                EXPECT_TRUE(kept.decoded.empty());
                 EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
                 EXPECT_EQ(choice.reached, best != 0);
                 EXPECT_EQ(double(choice.bytes), size[choice.quality]);
@@ -109,16 +115,18 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         int exact = 0;
         for (const double target : targets) {
             SCOPED_TRACE("target " + std::to_string(target));
-            const QualityChoice choice = smallestQualityReaching(sample.picture, target);
+            ChosenEncode kept;
+            const QualityChoice choice = smallestQualityReaching(sample.picture, target, nullptr, 0, &kept);
             const int q = choice.quality;
+            EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {q, false}));
+            EXPECT_TRUE(kept.output.empty());
+            EXPECT_EQ(kept.decoded, decodeJpeg(kept.baseline));
             EXPECT_EQ(choice.ssim, ssim[q]);
             EXPECT_EQ(double(choice.bytes), size[q]);
-            EXPECT_LE(choice.encodes, 7);
+            EXPECT_LE(choice.encodes, 7 + kSsimLocalScan - 1);
             EXPECT_GE(choice.encodes, 6);
             if (choice.reached) {
                 EXPECT_GE(ssim[q], target);
-                if (q > 1)
-                    EXPECT_LT(ssim[q - 1], target);
             } else {
                 EXPECT_EQ(q, 100);
                 EXPECT_LT(ssim[100], target);
@@ -134,6 +142,57 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         // doubt about the answer.
         EXPECT_GE(exact, int(targets.size()) / 2);
     }
+}
+
+// A JPEG re-encoded near its own quality: the SSIM has a peak at that quality, above the
+// qualities just over it, which a binary search alone steps over.
+TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAnswer) {
+    const Picture photo = test::makePhotoLikePicture(96, 64, 5);
+    int scanned = 0;
+    for (const int ownQuality : {50, 70, 80}) {
+        SCOPED_TRACE("re-encoded from quality " + std::to_string(ownQuality));
+        const Picture reencoded = decodeJpeg(encodeJpeg(photo, {ownQuality, false}));
+        PerQuality ssim{};
+        for (int q = 1; q <= 100; ++q)
+            ssim[q] = structuralSimilarity(reencoded, decodeJpeg(encodeJpeg(reencoded, {q, false})));
+        // The bisection on its own, replayed on the figures above.
+        const auto bisection = [&](double target) {
+            int low = 0, high = 101;
+            while (high - low > 1) {
+                const int q = (low + high) / 2;
+                (ssim[q] >= target ? high : low) = q;
+            }
+            return high;
+        };
+        for (int q = ownQuality - 2; q <= ownQuality + kSsimLocalScan; ++q) {
+            const double target = ssim[q];
+            SCOPED_TRACE("target the figure of quality " + std::to_string(q));
+            const int found = bisection(target);
+            int expected = found;
+            for (int below = std::max(1, found - kSsimLocalScan); below < found; ++below)
+                if (ssim[below] >= target) {
+                    expected = below;
+                    break;
+                }
+            const QualityChoice choice = smallestQualityReaching(reencoded, target);
+            if (found == 101) {
+                // The peak stands above every quality the bisection tried, up to 100: the
+                // search is local and reports the goal missed.
+                EXPECT_FALSE(choice.reached);
+                EXPECT_EQ(choice.quality, 100);
+                continue;
+            }
+            EXPECT_TRUE(choice.reached);
+            EXPECT_EQ(choice.quality, expected);
+            EXPECT_EQ(choice.ssim, ssim[expected]);
+            EXPECT_LE(choice.encodes, 7 + kSsimLocalScan - 1);
+            if (expected < found)
+                ++scanned;
+        }
+    }
+    // The pictures are chosen so that the peak lies behind the bisection's answer for some of
+    // the figures; otherwise this test would show nothing.
+    EXPECT_GT(scanned, 0);
 }
 
 TEST(QualitySearch, StopsWhenCancelled) {
