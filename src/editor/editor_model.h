@@ -78,8 +78,12 @@ public:
     // The picture shown in the input pane becomes the working picture (no pixel work).
     void keepShownPicture(Done done = {});
 
-    // Runs the event loop until no request runs or waits (tests, shutdown).
+    // Runs the event loop until no request runs or waits (tests).
     void waitUntilIdle();
+    // Ends all work for good: the running job is told to stop and waited for, waiting requests
+    // are dropped, and later requests are ignored. After it returns nothing touches the working
+    // copy any more, so the owner may delete it.
+    void stop();
 
 signals:
     void busyChanged(bool busy);

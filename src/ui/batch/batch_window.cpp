@@ -10,6 +10,7 @@
 #include "ui/batch/effect_window.h"
 #include "ui/batch/spin_field.h"
 #include "ui/common/control_registry.h"
+#include "ui/common/modal_dialog.h"
 #include "ui/common/prompts.h"
 
 #include <QBoxLayout>
@@ -403,7 +404,7 @@ void TForm2::sBitBtn1Click() {
     if (!companions_.directories)
         return;
     companions_.directories->clearFolders();
-    companions_.directories->exec();
+    showModalOver(*companions_.directories, this);
 }
 
 void TForm2::sCheckBox1Click() {
@@ -453,7 +454,7 @@ void TForm2::sCheckBox2Click() {
 
 void TForm2::sSpeedButton1Click() {
     if (companions_.copyright)
-        companions_.copyright->exec();
+        showModalOver(*companions_.copyright, this);
 }
 
 void TForm2::sCheckBox4Click() {
@@ -480,7 +481,7 @@ void TForm2::sBitBtn3Click() {
         return;
     chooser->prepare(0, 0);
     editMode_ = false;
-    if (chooser->exec() == QDialog::Accepted) {
+    if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_ << chooser->entry();
         refreshEffectList();
     }
@@ -513,7 +514,7 @@ void TForm2::ListBox1DblClick() {
         return;
     chooser->prepare(entry->item, entry->amount);
     editMode_ = true;
-    if (chooser->exec() == QDialog::Accepted) {
+    if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_[row] = chooser->entry();
         refreshEffectList();
     }

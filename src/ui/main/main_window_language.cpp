@@ -10,6 +10,7 @@
 #include "core/settings_store.h"
 #include "i18n/language_file.h"
 #include "ui/common/language_texts.h"
+#include "ui/common/modal_dialog.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/options/options_window.h"
 
@@ -114,7 +115,10 @@ void TForm1::connectOptions() {
     companions_.options->setActions({
         [this] { Button2Click(); },
         [this] { applyStoredSettings(); },
-        [this] { Setup1Click(); },
+        [this] {
+            if (companions_.copyright)
+                showModalOver(*companions_.copyright, companions_.options);
+        },
         [this] { close(); },
     });
 }
