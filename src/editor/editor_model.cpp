@@ -14,6 +14,7 @@ void EditorModel::stop() {
     if (runningCancel_)
         runningCancel_->store(true);
     queue_.clear();
+    idleTasks_.clear();
     // Joins the worker: a running job ends (its probe stops early), its outcome is dropped.
     worker_.reset();
     running_ = false;
@@ -139,6 +140,22 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     delivering_ = false;
     startNext();
     emit delivered();
+    runIdleTasks();
+}
+
+void EditorModel::whenIdle(std::function<void()> then) {
+    if (!worker_)
+        return;
+    idleTasks_.push_back(std::move(then));
+    runIdleTasks();
+}
+
+void EditorModel::runIdleTasks() {
+    while (!idleTasks_.empty() && !busy() && !delivering_ && worker_) {
+        std::function<void()> task = std::move(idleTasks_.front());
+        idleTasks_.pop_front();
+        task();
+    }
 }
 
 void EditorModel::setBusy() {

@@ -166,6 +166,8 @@ private:
 
     // Save and the exports: the shared save dialog, then the write on the worker.
     void saveOutput(const char* filter, const char* suffix, OutputFormat format);
+    void saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format);
+    void copyFinishedOutput();
 
     // Panes
     void syncScroll(QScrollArea* from, Qt::Orientation orientation);
@@ -181,6 +183,8 @@ private:
     void setUpLanguage();
     void buildLanguageMenu();
     void connectOptions();
+    // Moves the working copy into `folder` (the new temp directory).
+    void moveWorkingCopy(const QString& folder);
 
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
