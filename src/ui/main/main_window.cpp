@@ -206,7 +206,7 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
 }
 
 void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
-    auto* panes = new QWidget(parent);
+    auto* panes = panes_ = new QWidget(parent);
     panes->setObjectName(QStringLiteral("panes"));
     auto* row = new QHBoxLayout(panes);
     row->setContentsMargins(0, 0, 0, 0);

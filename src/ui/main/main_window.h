@@ -217,6 +217,7 @@ private:
     QToolButton* sSpeedButton14 = nullptr;
     QProgressBar* sGauge1 = nullptr;
     // Panes
+    QWidget* panes_ = nullptr; // holds the two panes side by side
     QWidget* LeftIMGPanel = nullptr;
     QWidget* RightIMGPanel = nullptr;
     QTabWidget* sPageControl1 = nullptr;
