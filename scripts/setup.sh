@@ -27,4 +27,4 @@ fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${VISTREL_JOBS:-$(nproc)}"

@@ -1,20 +1,11 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
+#include "app/program_windows.h"
 #include "core/program_texts.h"
-#include "core/settings_keys.h"
-#include "core/settings_store.h"
-#include "ui/about/about_box.h"
-#include "ui/batch/batch_window.h"
-#include "ui/batch/directory_window.h"
-#include "ui/batch/effect_window.h"
 #include "ui/common/command_line_paths.h"
 #include "ui/common/dark_style.h"
 #include "ui/common/program_icon.h"
 #include "ui/common/single_instance.h"
-#include "ui/copyright/copyright_window.h"
-#include "ui/main/input_info_window.h"
 #include "ui/main/main_window.h"
-#include "ui/options/options_window.h"
-#include "update/update_addresses.h"
 
 #include <QApplication>
 
@@ -35,18 +26,9 @@ int main(int argc, char** argv) {
 
     applyDarkStyle(application);
     applyProgramIcon(application);
-    TForm1 editor;
-    TForm2 batch(editor.settings(), &editor);
-    TForm3 options(editor.settings(), &editor);
-    TAboutBox about(
-        editor.version(), [&editor] { return update::installerAddress(editor.settings().read(keys::updateurl)); },
-        &editor);
-    TForm5 copyright(editor.settings(), &editor);
-    TForm6 inputInfo(&editor);
-    TForm7 directories(&editor);
-    TForm8 effectChooser(&editor);
-    editor.setCompanions({&batch, &options, &about, &copyright});
-    batch.setCompanions({&directories, &effectChooser, &copyright});
+    // The windows, created in their fixed order and wired to one another (program_windows.h).
+    ProgramWindows windows;
+    TForm1& editor = windows.editor();
     // argv as QApplication left it (its own options taken out); names that are not UTF-8 keep
     // their exact bytes.
     editor.setCommandLine(commandLinePaths(argc, argv));

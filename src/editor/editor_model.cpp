@@ -8,12 +8,18 @@ namespace vistrel {
 
 EditorModel::EditorModel(QObject* parent) : QObject(parent), worker_(std::make_unique<SerialWorker>()) {}
 
-EditorModel::~EditorModel() {
+EditorModel::~EditorModel() { stop(); }
+
+void EditorModel::stop() {
     if (runningCancel_)
         runningCancel_->store(true);
     queue_.clear();
+    idleTasks_.clear();
     // Joins the worker: a running job ends (its probe stops early), its outcome is dropped.
     worker_.reset();
+    running_ = false;
+    runningCancel_.reset();
+    owedProbe_.reset();
 }
 
 EditorSnapshot EditorModel::snapshot() const {
@@ -52,6 +58,8 @@ void EditorModel::queueOwedProbe() {
 }
 
 void EditorModel::startNext() {
+    if (!worker_)
+        queue_.clear(); // stopped: nothing runs any more
     if (queue_.empty()) {
         setBusy();
         return;
@@ -89,6 +97,8 @@ void EditorModel::startNext() {
 }
 
 void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome outcome) {
+    if (!worker_)
+        return; // stopped: an outcome still on its way is dropped
     running_ = false;
     runningCancel_.reset();
     if (outcome.source)
@@ -133,6 +143,22 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     delivering_ = false;
     startNext();
     emit delivered();
+    runIdleTasks();
+}
+
+void EditorModel::whenIdle(std::function<void()> then) {
+    if (!worker_)
+        return;
+    idleTasks_.push_back(std::move(then));
+    runIdleTasks();
+}
+
+void EditorModel::runIdleTasks() {
+    while (!idleTasks_.empty() && !busy() && !delivering_ && worker_) {
+        std::function<void()> task = std::move(idleTasks_.front());
+        idleTasks_.pop_front();
+        task();
+    }
 }
 
 void EditorModel::setBusy() {

@@ -80,8 +80,19 @@ public:
     // The picture shown in the input pane becomes the working picture (no pixel work).
     void keepShownPicture(Done done = {});
 
-    // Runs the event loop until no request runs or waits (tests, shutdown).
+    // Runs `then` on the main thread as soon as no request runs or waits: at once when the
+    // model is idle, otherwise after the last outcome was delivered. Commands that act on the
+    // result of all earlier requests (save, copy) wait this way, without a nested event loop.
+    // Tasks run in the order given; one that makes a new request leaves the rest waiting for
+    // that request too. Dropped by stop().
+    void whenIdle(std::function<void()> then);
+
+    // Runs the event loop until no request runs or waits (tests only).
     void waitUntilIdle();
+    // Ends all work for good: the running job is told to stop and waited for, waiting requests
+    // are dropped, and later requests are ignored. After it returns nothing touches the working
+    // copy any more, so the owner may delete it.
+    void stop();
 
 signals:
     void busyChanged(bool busy);
@@ -109,6 +120,7 @@ private:
     void queueOwedProbe();
     void finish(const std::shared_ptr<Request>& request, JobOutcome outcome);
     void setBusy();
+    void runIdleTasks();
     EditorSnapshot snapshot() const;
 
     QString workingCopyPath_;
@@ -124,6 +136,7 @@ private:
     SharedMetadata outputMetadata_;
 
     std::deque<std::shared_ptr<Request>> queue_;
+    std::deque<std::function<void()>> idleTasks_;
     bool running_ = false;
     std::shared_ptr<CancelFlag> runningCancel_;
     Kind runningKind_ = Kind::NoProbe;

@@ -1,7 +1,6 @@
 #pragma once
 // A fresh editor for UI tests: its own settings location and program folder, scripted
 // prompts, and the batch window as companion.
-#include "ui/batch/batch_window.h"
 #include "core/app_paths.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -49,7 +48,7 @@ struct EditorHarness {
     QTemporaryDir program;
     ScriptedPrompts prompts;
     std::unique_ptr<TForm1> editor;
-    std::unique_ptr<TForm2> batch;
+    TForm2* batch = nullptr; // the editor's child, as in the program
 
     // Prepares the folders; call create() afterwards (tests may first write settings).
     EditorHarness() {
@@ -57,15 +56,14 @@ struct EditorHarness {
         paths::setProgramFolder(program.path());
     }
     ~EditorHarness() {
-        batch.reset();
         editor.reset();
         paths::setProgramFolder(QString());
     }
 
     TForm1& create(bool answerSendToQuestion = false) {
         editor = std::make_unique<TForm1>();
-        batch = std::make_unique<TForm2>(editor->settings(), editor.get());
-        editor->setCompanions({batch.get(), nullptr, nullptr, nullptr});
+        batch = new TForm2(editor->settings(), editor.get());
+        editor->setCompanions({batch, nullptr, nullptr, nullptr});
         // The start-up question is answered once so later tests see no stray question.
         editor->settings().write(keys::sendto, !answerSendToQuestion);
         return *editor;

@@ -10,6 +10,7 @@
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -45,6 +46,7 @@ private slots:
     void aFailedWriteReportsAndKeepsTheOldFile();
     void copyThenPasteMakesTheOutputTheNewWorkingPicture();
     void pasteWithoutAPictureDoesNothing();
+    void saveAndCopyDuringWorkActOnItsResultWithoutWaitingInTheHandler();
 };
 
 void EditorIoTest::saveWritesTheOutputJpegUnderTheProposedName() {
@@ -170,6 +172,36 @@ void EditorIoTest::pasteWithoutAPictureDoesNothing() {
     QVERIFY(h.find<QWidget>("sPanel1")->isEnabled());
     QVERIFY(!test::output(editor).empty());
     QCOMPARE(h.prompts.count("error"), 0);
+}
+
+// Save and Copy pressed while an effect runs return at once (no event loop of their own runs
+// inside the handler); the dialog and the copy come once the effect's probe has arrived, and
+// they take that probe's output.
+void EditorIoTest::saveAndCopyDuringWorkActOnItsResultWithoutWaitingInTheHandler() {
+    EditorHarness h;
+    loadPhoto(h, 60);
+    TForm1& editor = *h.editor;
+    const Bytes before = test::output(editor);
+    QApplication::clipboard()->setText(QStringLiteral("not yet"));
+
+    h.find<QAction>("Invert1")->trigger();
+    const QString target = h.folder() + "during.jpg";
+    h.prompts.saveAnswers.push_back(target);
+    editor.sSpeedButton3Click();
+    editor.Copy1Click();
+    QVERIFY(editor.model().busy());
+    QCOMPARE(h.prompts.count("save"), 0);
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasImage());
+
+    test::settle();
+    QTRY_VERIFY(QFile::exists(target));
+    QCOMPARE(h.prompts.count("save"), 1);
+    QVERIFY(test::output(editor) != before);
+    QCOMPARE(fileBytes(target), test::output(editor));
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+    const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB888),
+             editor.model().output()->asQImage().convertToFormat(QImage::Format_RGB888));
 }
 
 QTEST_MAIN(EditorIoTest)

@@ -296,7 +296,6 @@ void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {
     again.create();
     again.editor->settings().write(keys::aspectt, false);
     again.editor->settings().write(keys::aspect, true);
-    again.batch.reset();
     again.editor.reset();
     TForm1& restarted = again.create();
     Q_UNUSED(restarted);

@@ -181,9 +181,21 @@ void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
     QCOMPARE(gps.longitude, QStringLiteral("151+12+30"));
     auto* view = h.find<GpsView>("sGroupBox1");
     QVERIFY(view->isHidden());
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
     action(h, "GPSinfo1")->trigger();
     QVERIFY(!view->isHidden());
-    QCOMPARE(view->geometry(), view->parentWidget()->rect());
+    // The view lies over the two picture panes only, not over the toolbar, the quality bar or
+    // the status bar, and keeps doing so when the window changes size.
+    const auto onWindow = [&h](const QWidget* widget) {
+        return QRect(widget->mapTo(h.editor.get(), QPoint()), widget->size());
+    };
+    const auto panes = [&] { return onWindow(h.find<QWidget>("LeftIMGPanel")).united(onWindow(h.find<QWidget>("RightIMGPanel"))); };
+    QCOMPARE(onWindow(view), panes());
+    for (const char* name : {"sPanel6", "sPanel1", "statusBar"})
+        QVERIFY2(!onWindow(view).intersects(onWindow(h.find<QWidget>(name))), name);
+    h.editor->resize(h.editor->width() + 200, h.editor->height() + 120);
+    QTRY_COMPARE(onWindow(view), panes());
     QCOMPARE(h.find<QLineEdit>("sEdit1")->text(), QStringLiteral("http://127.0.0.1:9/maps?q=-33+51+54+-151+12+30"));
     h.find<QLineEdit>("sEdit1")->setText(QStringLiteral("typed"));
     h.find<QToolButton>("GEObutton")->click();

@@ -43,9 +43,10 @@ QString u(const char* utf8) {
 struct Windows {
     test::EditorHarness harness;
     TForm1* editor = nullptr;
-    std::unique_ptr<TForm3> options;
-    std::unique_ptr<TForm5> copyright;
-    std::unique_ptr<TAboutBox> about;
+    // The editor's children, as in the program.
+    TForm3* options = nullptr;
+    TForm5* copyright = nullptr;
+    TAboutBox* about = nullptr;
 
     // Files written into the program folder's "Language" before the windows are made.
     explicit Windows(const std::map<QString, QByteArray>& languageFiles = {}, const QString& lang = {}) {
@@ -57,16 +58,11 @@ struct Windows {
         if (!lang.isEmpty())
             SettingsStore().write(keys::lang, lang);
         editor = &harness.create();
-        options = std::make_unique<TForm3>(editor->settings(), editor);
-        copyright = std::make_unique<TForm5>(editor->settings(), editor);
-        about = std::make_unique<TAboutBox>(
+        options = new TForm3(editor->settings(), editor);
+        copyright = new TForm5(editor->settings(), editor);
+        about = new TAboutBox(
             editor->version(), [] { return QString(); }, editor);
-        editor->setCompanions({harness.batch.get(), options.get(), about.get(), copyright.get()});
-    }
-    ~Windows() {
-        about.reset();
-        options.reset();
-        copyright.reset();
+        editor->setCompanions({harness.batch, options, about, copyright});
     }
 
     QString languagePath(const QString& name) const { return harness.folder() + "Language/" + name; }
@@ -427,10 +423,6 @@ private slots:
             QCOMPARE(w.option<QWidget>("sDirectoryEdit2")->property("text").toString(),
                      QDir::homePath() + "/Picture export");
             // The ordinary shutdown writes nothing: the next start sees every default.
-            w.about.reset();
-            w.options.reset();
-            w.copyright.reset();
-            w.harness.batch.reset();
             w.harness.editor.reset();
             QVERIFY(!QFile::exists(store));
             QVERIFY(!QFile::exists(font));

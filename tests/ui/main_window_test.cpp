@@ -68,6 +68,7 @@ private slots:
     void droppedFilesOpenOrGoToTheBatchWindow();
     void floatingPanelsMoveByDraggingTheirBackground();
     void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
+    void closingDuringAnEffectLeavesNoWorkingCopy();
 };
 
 void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
@@ -457,10 +458,27 @@ void MainWindowTest::shutdownDeletesTheWorkingCopyButKeepsTheFolder() {
     test::settle();
     const QString copy = editor.model().workingCopyPath();
     QVERIFY(QFile::exists(copy));
-    h.batch.reset();
     h.editor.reset();
     QVERIFY(!QFile::exists(copy));
     QVERIFY(QFileInfo(h.folder() + "temp").isDir());
+}
+
+// The effect's job writes the undo point while the window closes: the job ends before the
+// working copy is deleted, so no copy is written after the delete.
+void MainWindowTest::closingDuringAnEffectLeavesNoWorkingCopy() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EditorHarness h;
+        TForm1& editor = h.create();
+        const QString path = writeFixture(h.folder(), "p.bmp", encodeBmp(gradient(2400, 1600)));
+        h.prompts.openAnswers.push_back({path});
+        editor.sSpeedButton1Click();
+        test::settle();
+        const QString copy = editor.model().workingCopyPath();
+        QVERIFY(QFile::exists(copy));
+        h.find<QAction>("Blur1")->trigger();
+        h.editor.reset();
+        QVERIFY2(!QFile::exists(copy), qPrintable(QStringLiteral("attempt %1").arg(attempt)));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -19,7 +19,7 @@ void ProgramIconTest::everyWindowCarriesTheIcon() {
     QCOMPARE(QGuiApplication::desktopFileName(), QString::fromLatin1(kDesktopId));
     test::EditorHarness h;
     h.create();
-    for (QWidget* window : {static_cast<QWidget*>(h.editor.get()), static_cast<QWidget*>(h.batch.get())})
+    for (QWidget* window : {static_cast<QWidget*>(h.editor.get()), static_cast<QWidget*>(h.batch)})
         QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
 }
 

@@ -11,6 +11,7 @@
 #include "ui/batch/spin_field.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/metadata_choice.h"
+#include "ui/common/modal_dialog.h"
 #include "ui/common/prompts.h"
 
 #include <QBoxLayout>
@@ -441,7 +442,7 @@ void TForm2::sBitBtn1Click() {
     if (!companions_.directories)
         return;
     companions_.directories->clearFolders();
-    companions_.directories->exec();
+    showModalOver(*companions_.directories, this);
 }
 
 void TForm2::sCheckBox1Click() {
@@ -491,7 +492,7 @@ void TForm2::sCheckBox2Click() {
 
 void TForm2::sSpeedButton1Click() {
     if (companions_.copyright)
-        companions_.copyright->exec();
+        showModalOver(*companions_.copyright, this);
 }
 
 void TForm2::sCheckBox4Click() {
@@ -527,7 +528,7 @@ void TForm2::sBitBtn3Click() {
         return;
     chooser->prepare(0, 0);
     editMode_ = false;
-    if (chooser->exec() == QDialog::Accepted) {
+    if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_ << chooser->entry();
         refreshEffectList();
     }
@@ -560,7 +561,7 @@ void TForm2::ListBox1DblClick() {
         return;
     chooser->prepare(entry->item, entry->amount);
     editMode_ = true;
-    if (chooser->exec() == QDialog::Accepted) {
+    if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_[row] = chooser->entry();
         refreshEffectList();
     }

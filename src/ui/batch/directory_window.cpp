@@ -9,6 +9,7 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QListWidget>
+#include <QPointer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -80,21 +81,65 @@ void TForm7::SpeedButton2Click() {
 }
 
 void TForm7::GO_BUTTONClick() {
-    if (!buttonBar_->isEnabled())
+    if (!buttonBar_->isEnabled() || searching())
         return; // a search is already running
     setWindowTitle(text(batch_texts::kDirectoryLoading));
     buttonBar_->setEnabled(false);
-    QApplication::processEvents();
 
     QStringList folders;
     for (const QString& folder : this->folders())
         folders << QDir::fromNativeSeparators(folder);
-    const QStringList found = batch::searchFolders(folders, [] { QApplication::processEvents(); });
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    QPointer<TForm7> self(this);
+    search_ = std::thread([self, folders, stop = stop_] {
+        // The search looks at the flag after every folder entry; a stop ends it there.
+        struct Stopped {};
+        QStringList found;
+        try {
+            found = batch::searchFolders(folders, [&stop] {
+                if (stop->load())
+                    throw Stopped{};
+            });
+        } catch (const Stopped&) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, stop, found] {
+                if (self && !stop->load())
+                    self->searchDone(found);
+            },
+            Qt::QueuedConnection);
+    });
+}
 
+void TForm7::searchDone(const QStringList& found) {
+    search_.join();
     setWindowTitle(text(batch_texts::kDirectoryCaption));
     buttonBar_->setEnabled(true);
     emit filesFound(found, folders);
     accept();
+}
+
+void TForm7::stopSearch() {
+    if (!searching())
+        return;
+    stop_->store(true);
+    search_.join();
+    setWindowTitle(text(batch_texts::kDirectoryCaption));
+    buttonBar_->setEnabled(true);
+}
+
+void TForm7::reject() {
+    stopSearch();
+    QDialog::reject();
+}
+
+TForm7::~TForm7() {
+    if (searching()) {
+        stop_->store(true);
+        search_.join();
+    }
 }
 
 } // namespace vistrel

@@ -4,6 +4,10 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 class QListWidget;
 class QToolButton;
 class QWidget;
@@ -14,21 +18,35 @@ class TForm7 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm7(QWidget* parent = nullptr);
+    // A search still running is stopped and waited for; its result is dropped.
+    ~TForm7() override;
 
     // Empties the folder list (before every showing).
     void clearFolders();
     QStringList folders() const;
 
+    // True while the search of "OK" runs.
+    bool searching() const { return search_.joinable(); }
+
 public slots:
     void SpeedButton1Click(); // add a folder
     void SpeedButton2Click(); // remove the selected folder
-    void GO_BUTTONClick();    // "OK": search, hand the result over, close
+    // "OK": starts the search off the interface thread; its result is handed over and the
+    // window closes when it arrives. The button bar is disabled meanwhile.
+    void GO_BUTTONClick();
+    // Closing the window during a search stops it: nothing is handed over.
+    void reject() override;
 
 signals:
     // The search result of "OK", sorted without regard to case and without duplicates.
     void filesFound(const QStringList& files, const QStringList& folders);
 
 private:
+    void searchDone(const QStringList& found);
+    void stopSearch();
+
+    std::thread search_;
+    std::shared_ptr<std::atomic<bool>> stop_;
     QWidget* buttonBar_ = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;

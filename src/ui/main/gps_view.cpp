@@ -3,6 +3,7 @@
 #include "ui/common/control_registry.h"
 #include "ui/main/main_window_texts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -50,6 +51,9 @@ GpsView::GpsView(QWidget* parent, ControlBuilder& controls) : QGroupBox(parent) 
     column_->addWidget(sPanel10);
     column_->addStretch(1);
     hide();
+    // The view covers its parent, also after the parent changes size.
+    if (parent)
+        parent->installEventFilter(this);
 
     connect(sSpeedButtonF6, &QToolButton::clicked, this, &GpsView::sSpeedButtonF6Click);
     connect(sEdit1, &QLineEdit::returnPressed, sSpeedButtonF6, &QToolButton::click);
@@ -74,12 +78,18 @@ void GpsView::navigate(const QString& address) {
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         WebBrowser1 = new QWebEngineView(this);
         WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-        column_->removeItem(column_->itemAt(column_->count() - 1)); // the stretch before it
+        delete column_->takeAt(column_->count() - 1); // the stretch before it
         column_->addWidget(WebBrowser1, 1);
         connect(WebBrowser1, &QWebEngineView::loadProgress, this,
                 [this](int percent) { WebBrowser1ProgressChange(percent, 100); });
     }
     WebBrowser1->load(QUrl::fromUserInput(address));
+}
+
+bool GpsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void GpsView::sSpeedButtonF6Click() { navigate(sEdit1->text()); }

@@ -18,7 +18,8 @@ class ControlBuilder;
 class GpsView : public QGroupBox {
     Q_OBJECT
 public:
-    // A hidden view named "sGroupBox1" over parent.
+    // A hidden view named "sGroupBox1" over parent (the editor's picture panes), following its
+    // size.
     GpsView(QWidget* parent, ControlBuilder& controls);
 
     // The GPS toggle: fill the parent, navigate to the address, put it into the address box,
@@ -33,6 +34,9 @@ public slots:
     void closebuttonClick();
     // The page's loading progress: the gauge takes the maximum and the position.
     void WebBrowser1ProgressChange(int progress, int maximum);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* sPanel10 = nullptr;

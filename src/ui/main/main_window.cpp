@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,11 @@ TForm1::~TForm1() { shutdown(); }
 void TForm1::shutdown() {
     if (!settings_)
         return;
+    // The companion windows are this window's children and use its settings store: they end
+    // before it.
+    qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
+    // A running job may still write the working copy: it ends before the copy is deleted.
+    model_.stop();
     const QString workingCopy = model_.workingCopyPath();
     settings_.reset();
     QFile::remove(workingCopy);
@@ -200,7 +206,7 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
 }
 
 void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
-    auto* panes = new QWidget(parent);
+    auto* panes = panes_ = new QWidget(parent);
     panes->setObjectName(QStringLiteral("panes"));
     auto* row = new QHBoxLayout(panes);
     row->setContentsMargins(0, 0, 0, 0);

@@ -166,6 +166,8 @@ private:
 
     // Save and the exports: the shared save dialog, then the write on the worker.
     void saveOutput(const char* filter, const char* suffix, OutputFormat format);
+    void saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format);
+    void copyFinishedOutput();
 
     // Panes
     void syncScroll(QScrollArea* from, Qt::Orientation orientation);
@@ -181,6 +183,8 @@ private:
     void setUpLanguage();
     void buildLanguageMenu();
     void connectOptions();
+    // Moves the working copy into `folder` (the new temp directory).
+    void moveWorkingCopy(const QString& folder);
 
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
@@ -213,6 +217,7 @@ private:
     QToolButton* sSpeedButton14 = nullptr;
     QProgressBar* sGauge1 = nullptr;
     // Panes
+    QWidget* panes_ = nullptr; // holds the two panes side by side
     QWidget* LeftIMGPanel = nullptr;
     QWidget* RightIMGPanel = nullptr;
     QTabWidget* sPageControl1 = nullptr;

@@ -21,7 +21,8 @@ using namespace main_texts;
 
 void TForm1::buildGraphAndGps(QWidget* central) {
     Graf = new GraphPanel(central, this, controls_, *this);
-    sGroupBox1 = new GpsView(central, controls_);
+    // The GPS view lies over the two picture panes, never over the bars around them.
+    sGroupBox1 = new GpsView(panes_, controls_);
 
     connect(sSpeedButton7, &QToolButton::clicked, this, &TForm1::sSpeedButton7Click);
     connect(Compressiongraph1, &QAction::triggered, this, &TForm1::Compressiongraph1Click);

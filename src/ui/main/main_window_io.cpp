@@ -16,8 +16,12 @@ namespace vistrel {
 using namespace main_texts;
 
 void TForm1::saveOutput(const char* filter, const char* suffix, OutputFormat format) {
-    // What is written is the output of the last request: wait for work still running.
-    model_.waitUntilIdle();
+    // What is written is the output of the last request: the dialog comes once work still
+    // running has ended.
+    model_.whenIdle([this, filter, suffix, format] { saveFinishedOutput(filter, suffix, format); });
+}
+
+void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format) {
     // Without an output (no picture yet, or its probe failed) there is nothing to write.
     if (!model_.hasPicture() || model_.outputJpeg().empty())
         return;
@@ -43,7 +47,11 @@ void TForm1::BMP1Click() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp)
 void TForm1::PNG1Click() { saveOutput(kPngFilter, kPngSuffix, OutputFormat::Png); }
 
 void TForm1::Copy1Click() {
-    model_.waitUntilIdle();
+    // What is copied is the output of the last request.
+    model_.whenIdle([this] { copyFinishedOutput(); });
+}
+
+void TForm1::copyFinishedOutput() {
     // Before any output there is nothing to copy: the clipboard is left alone.
     const SharedPicture output = model_.output();
     if (model_.outputJpeg().empty() || !output || output->empty())

@@ -10,6 +10,7 @@
 #include "core/settings_store.h"
 #include "i18n/language_file.h"
 #include "ui/common/language_texts.h"
+#include "ui/common/modal_dialog.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/options/options_window.h"
 
@@ -83,29 +84,36 @@ void TForm1::Button3Click() {
 void TForm1::applyStoredSettings() {
     const QString folder = paths::tempDirectory(settings_->read(keys::tempdir, QString()));
     if (folder != tempDirectory_) {
-        // The working copy follows the temp directory, so that Undo finds it there. The folder
-        // is not created here; when it is missing the next write of the working copy says so.
-        model_.waitUntilIdle();
-        const QString oldCopy = model_.workingCopyPath();
-        const QString newCopy = folder + QLatin1String(paths::kWorkingCopy);
-        QFile old(oldCopy);
-        if (QFileInfo(oldCopy).isFile() && QFileInfo(folder).isDir() && old.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = old.readAll();
-            old.close();
-            try {
-                writePrivateFile(newCopy, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                                   std::size_t(bytes.size())));
-                QFile::remove(oldCopy);
-            } catch (const Error&) {
-                // Left to the next write of the working copy.
-            }
-        }
         tempDirectory_ = folder;
-        model_.setWorkingCopyPath(newCopy);
+        // The working copy follows the temp directory, so that Undo finds it there, once no job
+        // uses the old one any more.
+        model_.whenIdle([this, folder] { moveWorkingCopy(folder); });
     }
     const bool clasic = settings_->read(keys::clasic, false);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
+}
+
+void TForm1::moveWorkingCopy(const QString& folder) {
+    // The folder is not created here; when it is missing the next write of the working copy
+    // says so.
+    const QString oldCopy = model_.workingCopyPath();
+    const QString newCopy = folder + QLatin1String(paths::kWorkingCopy);
+    if (newCopy == oldCopy)
+        return;
+    QFile old(oldCopy);
+    if (QFileInfo(oldCopy).isFile() && QFileInfo(folder).isDir() && old.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = old.readAll();
+        old.close();
+        try {
+            writePrivateFile(newCopy, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                               std::size_t(bytes.size())));
+            QFile::remove(oldCopy);
+        } catch (const Error&) {
+            // Left to the next write of the working copy.
+        }
+    }
+    model_.setWorkingCopyPath(newCopy);
 }
 
 void TForm1::connectOptions() {
@@ -114,7 +122,10 @@ void TForm1::connectOptions() {
     companions_.options->setActions({
         [this] { Button2Click(); },
         [this] { applyStoredSettings(); },
-        [this] { Setup1Click(); },
+        [this] {
+            if (companions_.copyright)
+                showModalOver(*companions_.copyright, companions_.options);
+        },
         [this] { close(); },
     });
 }

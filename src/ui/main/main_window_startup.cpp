@@ -8,6 +8,7 @@
 #include "core/shell_services.h"
 #include "ui/about/about_box.h"
 #include "ui/batch/batch_window.h"
+#include "ui/common/modal_dialog.h"
 #include "ui/common/prompts.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/main/main_window_texts.h"
@@ -51,17 +52,17 @@ void TForm1::sSpeedButton14Click() {
 
 void TForm1::Setup1Click() {
     if (companions_.copyright)
-        companions_.copyright->exec();
+        showModalOver(*companions_.copyright, this);
 }
 
 void TForm1::About2Click() {
     if (companions_.about)
-        companions_.about->exec();
+        showModalOver(*companions_.about, this);
 }
 
 void TForm1::Options1Click() {
     if (companions_.options)
-        companions_.options->exec();
+        showModalOver(*companions_.options, this);
 }
 
 } // namespace vistrel

@@ -33,9 +33,18 @@ QSize pictureSize(const PictureView* view) {
 
 PaneZoom::PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rightBox, PictureView* rightView,
                    QObject* parent)
-    : QObject(parent), leftBox_(leftBox), leftView_(leftView), rightBox_(rightBox), rightView_(rightView) {
-    for (QScrollArea* box : {leftBox_, rightBox_})
-        box->viewport()->installEventFilter(this);
+    : QObject(parent), leftBox_(leftBox), leftViewport_(leftBox->viewport()), rightViewport_(rightBox->viewport()),
+      leftView_(leftView), rightBox_(rightBox), rightView_(rightView) {
+    for (QObject* viewport : {leftViewport_, rightViewport_}) {
+        viewport->installEventFilter(this);
+        // A viewport that ends (with its box) is no longer watched.
+        connect(viewport, &QObject::destroyed, this, [this](QObject* gone) {
+            if (gone == leftViewport_)
+                leftViewport_ = nullptr;
+            if (gone == rightViewport_)
+                rightViewport_ = nullptr;
+        });
+    }
     for (PictureView* view : {leftView_, rightView_}) {
         view->setZoom(factor_);
         connect(view, &PictureView::pictureChanged, this, &PaneZoom::refit);
@@ -143,9 +152,12 @@ void PaneZoom::showFactor() {
 }
 
 bool PaneZoom::eventFilter(QObject* watched, QEvent* event) {
-    QScrollArea* box = watched == leftBox_->viewport() ? leftBox_ : watched == rightBox_->viewport() ? rightBox_ : nullptr;
-    if (!box)
+    if (!watched || (watched != leftViewport_ && watched != rightViewport_))
         return QObject::eventFilter(watched, event);
+    // Both boxes take part in every zoom: once either has begun to end, nothing is done.
+    if (!leftViewport_ || !rightViewport_ || event->type() == QEvent::Destroy)
+        return false;
+    QScrollArea* box = watched == leftViewport_ ? leftBox_ : rightBox_;
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier))

@@ -61,6 +61,11 @@ private:
     void showFactor();
 
     QScrollArea* leftBox_;
+    // The boxes' viewports, which the event filter watches. Events are matched against these
+    // pointers alone: a viewport still sends events while its box is being destroyed, and the
+    // box must not be called then.
+    QObject* leftViewport_;
+    QObject* rightViewport_;
     PictureView* leftView_;
     QScrollArea* rightBox_;
     PictureView* rightView_;
