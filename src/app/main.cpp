@@ -1,4 +1,5 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
+#include "core/desktop_options.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -20,6 +21,9 @@
 
 int main(int argc, char** argv) {
     using namespace vistrel;
+    // --help and --version answer on stdout before any window or display is touched.
+    if (const std::optional<int> answered = answerInformationOption(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     // The application title. No display name: Qt would append it to every window title, and
     // each window's title is exactly its own caption.

@@ -19,10 +19,10 @@ void* textModuleSymbol(const char* symbol) {
     std::string folder(self, std::size_t(length));
     folder.erase(folder.rfind('/') + 1);
     // Beside the program in a build; in an installation, in the program's private library
-    // folder (<prefix>/lib/vistrel beside <prefix>/bin).
+    // folder (VISTREL_TEXT_MODULE_FOLDER, relative to <prefix>/bin).
     std::string module = folder + kTextModuleFile;
     if (::access(module.c_str(), R_OK) != 0)
-        module = folder + "../lib/vistrel/" + kTextModuleFile;
+        module = folder + VISTREL_TEXT_MODULE_FOLDER + kTextModuleFile;
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         throw Error(std::string("Text drawing is not available: ") + ::dlerror());

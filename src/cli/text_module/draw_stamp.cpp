@@ -18,7 +18,7 @@ vistrelCliDrawStamp(vistrel::cli::StampDrawing& drawing) {
         std::optional<cli::OffscreenGui> gui; // only when no application was started for us
         if (!qGuiApp)
             gui.emplace("vistrel-cli");
-        const QString fontRecord = paths::programFolder() + QLatin1String(paths::kFontRecordFile);
+        const QString fontRecord = paths::fontRecordPath();
         StampFont font;
         stampCopyright(*drawing.picture, drawing.text, drawing.position, drawing.autoColour, fontRecord,
                        font);
