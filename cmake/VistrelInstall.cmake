@@ -1,6 +1,8 @@
-# Installation and the two Debian packages:
-# - vistrel-cli (component "cli"): the command line, its text module in lib/<arch>/vistrel, its man
-#   page; Qt Core, the codecs, and Qt Gui for the stamp's text module only;
+# Installation and the Debian packages:
+# - vistrel-cli (component "cli"): the command line and its man page, on Qt Core and the codecs;
+# - vistrel-cli-text (component "text"): the stamp's text module in lib/<arch>/vistrel, the one
+#   part of the command line on Qt Gui, which brings the whole graphics stack (Mesa, LLVM: about
+#   200 MiB on a minimal system), so vistrel-cli only recommends it;
 # - vistrel (component "desktop"): the desktop program, its language files in share/vistrel,
 #   the desktop entry, icons, AppStream data and man page; depends on vistrel-cli.
 # Each package carries its copyright file and compressed changelog; man pages are compressed.
@@ -36,7 +38,7 @@ add_custom_target(vistrel_compressed_docs ALL DEPENDS ${compressed_docs})
 install(TARGETS vistrel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 # The text module in a private folder of the multiarch library folder, which the loader knows
 # (and which needs no ldconfig run).
-install(TARGETS vistrel-cli-text LIBRARY DESTINATION ${VISTREL_TEXT_MODULE_DIR} COMPONENT cli)
+install(TARGETS vistrel-cli-text LIBRARY DESTINATION ${VISTREL_TEXT_MODULE_DIR} COMPONENT text)
 install(FILES ${generated_docs}/vistrel-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
 
 # The desktop program.
@@ -58,7 +60,7 @@ endforeach()
 install(FILES ${generated_docs}/vistrel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT desktop)
 
 # Each package's own documentation folder.
-foreach(pair "cli;vistrel-cli" "desktop;vistrel")
+foreach(pair "cli;vistrel-cli" "text;vistrel-cli-text" "desktop;vistrel")
   list(GET pair 0 component)
   list(GET pair 1 package)
   install(FILES ${PROJECT_SOURCE_DIR}/data/debian/copyright ${generated_docs}/changelog.Debian.gz
@@ -78,7 +80,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Stripping comes with the debug symbol packages below.
 
-set(CPACK_COMPONENTS_ALL cli desktop)
+set(CPACK_COMPONENTS_ALL cli text desktop)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENT_DESKTOP_DEPENDS cli)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -96,13 +98,22 @@ set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME vistrel-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION graphics)
-# Fonts for the copyright stamp.
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "vistrel-cli-text (= ${VISTREL_DEB_VERSION})")
 set(CPACK_DEBIAN_CLI_DESCRIPTION "JPEG compressor and picture converter for scripts
 vistrel-cli is the picture engine of the Vistrel 6 editor on the command line:
 it loads JPEG, PNG and BMP files, compresses them to JPEG at a quality, a size
 limit or an SSIM goal, applies effects, resizing and a copyright stamp, shows
 EXIF data and converts whole folder trees in parallel. It needs no display.")
+
+set(CPACK_DEBIAN_TEXT_PACKAGE_NAME vistrel-cli-text)
+set(CPACK_DEBIAN_TEXT_PACKAGE_SECTION graphics)
+# Fonts for the copyright stamp.
+set(CPACK_DEBIAN_TEXT_PACKAGE_DEPENDS "vistrel-cli (= ${VISTREL_DEB_VERSION}), fonts-dejavu-core")
+set(CPACK_DEBIAN_TEXT_DESCRIPTION "text drawing for the copyright stamp of vistrel-cli
+This module draws the copyright text of \"vistrel-cli stamp\" and of
+\"vistrel-cli batch --copyright\". It is kept apart from vistrel-cli because
+it needs Qt Gui and with it the graphics libraries; vistrel-cli runs every
+other command without it.")
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME vistrel)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION graphics)
