@@ -9,6 +9,11 @@
 
 #include <sys/stat.h>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace vistrel::paths {
 
 namespace {
@@ -27,16 +32,26 @@ void appendOnce(QStringList& list, const QString& entry) {
         list << clean;
 }
 
+// The user's home: HOME when it is an absolute path, otherwise the account's home folder
+// (a service started without HOME must not end up writing below "/").
+QString homeFolder(const EnvironmentLookup& environment) {
+    const QString home = environment("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return home;
+#ifdef Q_OS_UNIX
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && account->pw_dir[0] == '/')
+        return QFile::decodeName(account->pw_dir);
+#endif
+    return QDir::homePath();
+}
+
 // A per-user base folder: the variable when it holds an absolute path, otherwise `fallback`
-// below HOME. Relative values are ignored, as the XDG rules ask.
+// below the home. Relative values are ignored, as the XDG rules ask.
 QString userBase(const EnvironmentLookup& environment, const char* variable, const char* fallback) {
     const QString value = environment(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return withSeparator(value);
-    QString home = environment("HOME");
-    if (home.isEmpty() || !QDir::isAbsolutePath(home))
-        home = QDir::homePath();
-    return withSeparator(home) + QLatin1String(fallback) + u'/';
+    return withSeparator(homeFolder(environment)) + QLatin1String(fallback) + u'/';
 }
 
 Folders portableFolders(const QString& program) {

@@ -33,7 +33,8 @@ using EnvironmentLookup = std::function<QString(const char* name)>;
 // Decides the layout and its folders for an executable in `executableFolder`. The portable
 // layout needs the marker file there, or VISTREL_PROGRAM_DIR naming the program folder. The
 // installed layout follows XDG_CACHE_HOME, XDG_STATE_HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and
-// XDG_DATA_DIRS, each falling back to its default under HOME when unset, empty or relative.
+// XDG_DATA_DIRS, each falling back to its default under HOME when unset, empty or relative
+// (and HOME, when it is unset or relative, to the account's home folder).
 // Creates nothing.
 Folders decideFolders(const QString& executableFolder, const EnvironmentLookup& environment);
 

@@ -8,7 +8,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace vistrel::paths {
 namespace {
@@ -72,6 +73,18 @@ TEST_F(DecideFolders, InstalledProgramUsesTheXdgFolders) {
             EXPECT_FALSE(folder.startsWith(bin())) << folder.toStdString();
         for (auto it = c.set.begin(); it != c.set.end(); ++it)
             variables.remove(it.key());
+    }
+}
+
+TEST_F(DecideFolders, WithoutHomeTheAccountsHomeFolder) {
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const QString home = QFile::decodeName(account->pw_dir);
+    for (const char* value : {"", "relative/home"}) {
+        variables[QStringLiteral("HOME")] = QString::fromLatin1(value);
+        const Folders f = decide();
+        EXPECT_EQ(f.work, home + "/.cache/vistrel/") << value;
+        EXPECT_EQ(f.config, home + "/.config/vistrel/") << value;
     }
 }
 
