@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libjpeg-turbo-progs
   libcurl4-openssl-dev libssl-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian
   fonts-dejavu-core xvfb xauth libglib2.0-bin
 )
 missing=()

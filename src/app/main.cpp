@@ -1,5 +1,6 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
 #include "app/program_windows.h"
+#include "core/desktop_options.h"
 #include "core/program_texts.h"
 #include "ui/common/command_line_paths.h"
 #include "ui/common/dark_style.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv) {
     using namespace vistrel;
+    // --help and --version answer on stdout before any window or display is touched.
+    if (const std::optional<int> answered = answerInformationOption(argc, argv))
+        return *answered;
     QApplication application(argc, argv);
     // The application title. No display name: Qt would append it to every window title, and
     // each window's title is exactly its own caption.

@@ -62,7 +62,7 @@ QByteArray errorLogBytes(const QStringList& lines) {
 }
 
 QString defaultErrorLogPath() {
-    return paths::programFolder() + QLatin1String(paths::kErrorLogFile);
+    return paths::errorLogPath();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the modules of vistrel-cli lie: beside the program in a build tree, in the program's
-// private library folder (<prefix>/lib/vistrel beside <prefix>/bin) in an installation. Plain C
+// private library folder in an installation (VISTREL_MODULE_FOLDER, relative to <prefix>/bin:
+// lib/<multiarch>/vistrel). Plain C
 // and C++ only, so that the program can use it before any library is loaded.
 #include <string>
 
@@ -22,7 +23,7 @@ inline std::string modulePath(const char* file, std::string& error) {
     folder.erase(folder.rfind('/') + 1);
     std::string module = folder + file;
     if (::access(module.c_str(), R_OK) != 0)
-        module = folder + "../lib/vistrel/" + file;
+        module = folder + VISTREL_MODULE_FOLDER + file;
     return module;
 }
 

@@ -16,9 +16,11 @@ inline constexpr char kApplicationTitle[] = "VSTL6";
 // check.
 inline constexpr char kVersion[] = "v6.993";
 
-// The desktop entry's id, the same for the installed entry and the one the options window
-// writes, so a file manager offers the program once; also the icon's name in the icon theme.
+// The installed desktop entry's id; also the icon's name in the icon theme.
 inline constexpr char kDesktopId[] = "example.vistrel.Vistrel6";
+// The id of the per-user "send to" entry. It differs from the installed entry's, so the user's
+// entry (which names one program file) never hides the installed one.
+inline constexpr char kSendToDesktopId[] = "example.vistrel.Vistrel6.SendTo";
 
 // The maker: the about box's two links and the donation page under the web address.
 inline constexpr char kMakerEmail[] = "vistrel@vistrel.example";

@@ -120,7 +120,16 @@ QString sendToFolder() {
     return folder.isEmpty() ? folder : QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
-QString sendToFileName() { return QLatin1String(texts::kDesktopId) + QStringLiteral(".desktop"); }
+QString sendToFileName() { return QLatin1String(texts::kSendToDesktopId) + QStringLiteral(".desktop"); }
+
+bool packagedEntryInstalled() {
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QString name = QLatin1String(texts::kDesktopId) + QStringLiteral(".desktop");
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+        if (QDir::cleanPath(folder) != QDir::cleanPath(user) && QFileInfo(QDir(folder).filePath(name)).isFile())
+            return true;
+    return false;
+}
 
 QString sendToEntryPath(const QString& folder, const QString&) { return folder + u'/' + sendToFileName(); }
 

@@ -34,10 +34,14 @@ void setOpenHandlerForTests(OpenHandler handler);
 // ~/.local/share/applications), without a trailing separator.
 QString sendToFolder();
 
-// The file name of the entry: the program's desktop id plus ".desktop", the same as the
-// installed entry's, so that the user's entry takes the installed one's place and the file
-// manager offers the program once. The name shown comes from the entry's Name key.
+// The file name of the entry: its own desktop id plus ".desktop", never the installed entry's,
+// which it would hide. The name shown comes from the entry's Name key.
 QString sendToFileName();
+
+// Whether the installed desktop entry is in one of the system's applications folders
+// (XDG_DATA_DIRS); the file manager then offers the program already, and the start-up
+// question about a "send to" entry is not asked.
+bool packagedEntryInstalled();
 // folder + '/' + sendToFileName(); the name does not change the file.
 QString sendToEntryPath(const QString& folder, const QString& name);
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -116,33 +117,53 @@ bool isPlainFileName(const QString& name) {
            name != QLatin1String("..");
 }
 
-// Every entry of the folder, sorted by name.
-QStringList entriesOf(const QString& folder, QDir::Filters filters) {
-    if (folder.isEmpty())
-        return {};
-    return QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden,
-                                  QDir::Name | QDir::IgnoreCase);
+// Every entry of the language folders merged by name (letter case ignored; the first folder
+// holding a name gives it), sorted by name regardless of letter case.
+QStringList entriesOf(const QStringList& candidates, QDir::Filters filters) {
+    QStringList names;
+    QStringList seen;
+    for (const QString& folder : languageFolders(candidates))
+        for (const QString& name : QDir(folder).entryList(filters | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString key = name.toCaseFolded();
+            if (seen.contains(key))
+                continue;
+            seen << key;
+            names << name;
+        }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
 }
 
 } // namespace
 
-QString languageFolder(const QStringList& candidates) {
+QStringList languageFolders(const QStringList& candidates) {
+    QStringList folders;
     for (const QString& candidate : candidates) {
         const QFileInfo info(candidate);
         const QString found = entryIgnoringCase(info.dir(), info.fileName(), QDir::Dirs);
-        if (!found.isEmpty())
-            return found;
+        if (!found.isEmpty() && !folders.contains(found))
+            folders << found;
     }
-    return {};
+    return folders;
+}
+
+QString languageFolder(const QStringList& candidates) {
+    const QStringList folders = languageFolders(candidates);
+    return folders.isEmpty() ? QString() : folders.first();
 }
 
 QString findLanguageFile(const QStringList& candidates, const QString& language) {
     if (!isPlainFileName(language))
         return {};
-    const QString folder = languageFolder(candidates);
-    if (folder.isEmpty())
-        return {};
-    return entryIgnoringCase(QDir(folder), language + QLatin1String(kExtension), QDir::Files | QDir::System);
+    for (const QString& folder : languageFolders(candidates)) {
+        const QString found =
+            entryIgnoringCase(QDir(folder), language + QLatin1String(kExtension), QDir::Files | QDir::System);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
 }
 
 LanguageText readLanguageFile(const QString& path) {
@@ -189,7 +210,7 @@ LanguageText readLanguageFile(const QString& path) {
 
 QStringList menuLanguages(const QStringList& candidates) {
     QStringList names;
-    for (QString name : entriesOf(languageFolder(candidates), QDir::AllEntries | QDir::System)) {
+    for (QString name : entriesOf(candidates, QDir::AllEntries | QDir::System)) {
         name.remove(QLatin1String(kExtension), Qt::CaseInsensitive);
         names << name;
     }
@@ -198,7 +219,7 @@ QStringList menuLanguages(const QStringList& candidates) {
 
 QStringList listedLanguages(const QStringList& candidates) {
     QStringList names;
-    for (QString name : entriesOf(languageFolder(candidates), QDir::Files)) {
+    for (QString name : entriesOf(candidates, QDir::Files)) {
         if (!name.endsWith(QLatin1String(kExtension), Qt::CaseInsensitive))
             continue;
         name.remove(QLatin1String(kExtension), Qt::CaseSensitive);

@@ -76,14 +76,17 @@ QByteArray encodeLines(const QStringList& lines);
 // without following a symlink there; throws Error on failure.
 void writeTemplate(const QString& path, const std::vector<TemplateEntry>& entries);
 
-// The language folder: the first candidate that exists, each candidate being a path whose
-// last part (the folder's name, "Language") is matched without regard to letter case
-// ("language" will do). Candidates go from the most specific (beside the program) to the
-// installed data folders. Empty when none exists.
+// The language folders: every candidate that exists, in order, each candidate being a path
+// whose last part (the folder's name, "Language") is matched without regard to letter case
+// ("language" will do). Candidates go from the most specific (the user's own folder or the
+// program folder) to the installed data folders; their files are merged by name, the first
+// folder holding a name giving its file.
+QStringList languageFolders(const QStringList& candidates);
+// The first of languageFolders(); empty when none exists.
 QString languageFolder(const QStringList& candidates);
-// The path of the language's file: "<language>.ini" in the language folder, the name matched
-// without regard to letter case (an exact match preferred). Empty when no regular file of
-// that name exists or the name is no plain file name.
+// The path of the language's file: "<language>.ini" in the first language folder holding it,
+// the name matched without regard to letter case (an exact match preferred). Empty when no
+// regular file of that name exists or the name is no plain file name.
 QString findLanguageFile(const QStringList& candidates, const QString& language);
 
 enum class ReadStatus { Missing, Unreadable, Read };
@@ -97,7 +100,7 @@ struct LanguageText {
 // than kMaxFileSize is Unreadable.
 LanguageText readLanguageFile(const QString& path);
 
-// The Language menu's entries: every entry of the language folder (files and folders alike),
+// The Language menu's entries: every entry of the language folders (files and folders alike),
 // sorted by name regardless of letter case, each with every ".ini" removed regardless of
 // letter case.
 QStringList menuLanguages(const QStringList& candidates);

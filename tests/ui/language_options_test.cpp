@@ -385,7 +385,7 @@ private slots:
             QCOMPARE(w.harness.prompts.messages("information"), QStringList{u(options_texts::kDone)});
         }
         qputenv("XDG_DATA_HOME", oldData);
-        QVERIFY(QFile::exists(data.path() + "/applications/example.vistrel.Vistrel6.desktop"));
+        QVERIFY(QFile::exists(data.path() + "/applications/example.vistrel.Vistrel6.SendTo.desktop"));
     }
 
     void resetOnlyOnYesAndEndsWithAFirstStart() {

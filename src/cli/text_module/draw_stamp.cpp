@@ -12,12 +12,12 @@
 
 namespace {
 
-// The font record beside the program, read once for the whole process: a batch stamps every
+// The font record (beside the program in a portable copy, in the user's folder once installed), read once for the whole process: a batch stamps every
 // picture with the same font, so the file is not read again for each of them.
 const vistrel::StampFont& recordedFont() {
     static const vistrel::StampFont font = [] {
         vistrel::StampFont read;
-        vistrel::readFontRecord(vistrel::paths::programFolder() + QLatin1String(vistrel::paths::kFontRecordFile), read);
+        vistrel::readFontRecord(vistrel::paths::fontRecordPath(), read);
         return read;
     }();
     return font;

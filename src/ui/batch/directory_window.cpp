@@ -105,15 +105,15 @@ void TForm7::GO_BUTTONClick() {
         }
         QMetaObject::invokeMethod(
             qApp,
-            [self, stop, found] {
+            [self, stop, found, folders] {
                 if (self && !stop->load())
-                    self->searchDone(found);
+                    self->searchDone(found, folders);
             },
             Qt::QueuedConnection);
     });
 }
 
-void TForm7::searchDone(const QStringList& found) {
+void TForm7::searchDone(const QStringList& found, const QStringList& folders) {
     search_.join();
     setWindowTitle(text(batch_texts::kDirectoryCaption));
     buttonBar_->setEnabled(true);

@@ -42,7 +42,7 @@ signals:
     void filesFound(const QStringList& files, const QStringList& folders);
 
 private:
-    void searchDone(const QStringList& found);
+    void searchDone(const QStringList& found, const QStringList& folders);
     void stopSearch();
 
     std::thread search_;

@@ -7,7 +7,7 @@
 namespace vistrel {
 
 QString fontRecordPath() {
-    return paths::programFolder() + QLatin1String(paths::kFontRecordFile);
+    return paths::fontRecordPath();
 }
 
 StampSettings readStampSettings(const SettingsStore& settings) {

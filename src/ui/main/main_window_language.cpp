@@ -54,7 +54,7 @@ void TForm1::buildLanguageMenu() {
 
 void TForm1::Button1Click() {
     try {
-        i18n::writeTemplate(QDir::current().filePath(QString::fromLatin1(i18n::kTemplateFile)),
+        i18n::writeTemplate(QDir(paths::templateFolder()).filePath(QString::fromLatin1(i18n::kTemplateFile)),
                             textTemplate());
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));

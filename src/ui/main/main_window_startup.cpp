@@ -24,7 +24,7 @@ void TForm1::Timer1Timer() {
     Timer1->stop();
     try {
         Button2Click();
-        if (!settings_->read(keys::sendto)) {
+        if (!settings_->read(keys::sendto) && !shell::packagedEntryInstalled()) {
             if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
                 shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
                                         QCoreApplication::applicationFilePath(), paths::programFolder());

@@ -122,7 +122,7 @@ TEST_F(SendToEntryTest, FolderIsTheUsersApplicationsFolderWithoutTrailingSeparat
 TEST_F(SendToEntryTest, EntryStartsTheProgramWithThePictureFiles) {
     const QString folder = dir_.path() + "/applications";
     writeSendToEntry(folder, texts::kProgramName, "/opt/My $Pictures/vistrel", "/opt/My $Pictures/");
-    EXPECT_EQ(sendToEntryPath(folder, texts::kProgramName), folder + "/example.vistrel.Vistrel6.desktop");
+    EXPECT_EQ(sendToEntryPath(folder, texts::kProgramName), folder + "/example.vistrel.Vistrel6.SendTo.desktop");
     EXPECT_EQ(readEntry(folder), "[Desktop Entry]\n"
                                  "Type=Application\n"
                                  "Version=1.0\n"
@@ -164,7 +164,7 @@ TEST_F(SendToEntryTest, ExistingEntryIsReplacedWholeAndMissingFolderIsMade) {
                      "/first/");
     writeSendToEntry(folder, texts::kProgramName, "/b/vistrel", "/b/");
     EXPECT_EQ(readEntry(folder), sendToEntryText(texts::kProgramName, "/b/vistrel", "/b/"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"example.vistrel.Vistrel6.desktop"});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"example.vistrel.Vistrel6.SendTo.desktop"});
 }
 
 TEST_F(SendToEntryTest, FailureToWriteIsSilent) {
@@ -210,8 +210,8 @@ TEST_F(SendToEntryTest, DesktopLauncherStartsTheProgramWithTheFiles) {
               QStringList{programFolder} + files);
 }
 
-// The entry the options window writes and the installed one must name, show and offer the
-// program alike, or a file manager lists two "Vistrel 6".
+// The entry the options window writes and the installed one name, show and offer the program
+// alike, under different ids so that neither hides the other.
 TEST(SendToEntry, AgreesWithTheInstalledEntry) {
     QFile installed(QStringLiteral(VISTREL_SOURCE_DIR "/data/%1.desktop").arg(QLatin1String(texts::kDesktopId)));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
@@ -227,7 +227,33 @@ TEST(SendToEntry, AgreesWithTheInstalledEntry) {
         EXPECT_FALSE(line(installedLines).isEmpty()) << key;
         EXPECT_EQ(line(installedLines), line(writtenLines)) << key;
     }
-    EXPECT_EQ(sendToFileName(), QFileInfo(installed.fileName()).fileName());
+    EXPECT_NE(sendToFileName(), QFileInfo(installed.fileName()).fileName());
+}
+
+// Only an entry in a system applications folder counts as installed; the user's own folder,
+// even holding a file of that name, does not.
+TEST(SendToEntry, PackagedEntryIsLookedForInTheSystemFolders) {
+    QTemporaryDir root;
+    const QString system = root.filePath("system"), user = root.filePath("user");
+    const QString entry = QLatin1String(texts::kDesktopId) + QStringLiteral(".desktop");
+    ASSERT_TRUE(QDir().mkpath(system + "/applications") && QDir().mkpath(user + "/applications"));
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS"), dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_DIRS", (root.filePath("absent") + ":" + system).toUtf8());
+    qputenv("XDG_DATA_HOME", user.toUtf8());
+    const auto touch = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    EXPECT_FALSE(packagedEntryInstalled());
+    ASSERT_TRUE(touch(user + "/applications/" + entry));
+    EXPECT_FALSE(packagedEntryInstalled());
+    ASSERT_TRUE(QDir().mkpath(system + "/applications/" + entry)); // a folder is no entry
+    EXPECT_FALSE(packagedEntryInstalled());
+    ASSERT_TRUE(QDir().rmdir(system + "/applications/" + entry));
+    ASSERT_TRUE(touch(system + "/applications/" + entry));
+    EXPECT_TRUE(packagedEntryInstalled());
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("XDG_DATA_HOME", dataHome);
 }
 
 } // namespace

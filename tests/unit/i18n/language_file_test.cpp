@@ -240,5 +240,27 @@ TEST_F(LanguageFolder, MenuAndListNames) {
     EXPECT_TRUE(listedLanguages({none.filePath("Language")}).isEmpty());
 }
 
+// The user's folder first, then the installed one: files are merged by name, letter case
+// ignored, and the user's copy of a name wins.
+TEST(LanguageFolders, MergedByNameUserFirst) {
+    QTemporaryDir user, installed, missing;
+    ASSERT_TRUE(QDir(user.path()).mkdir("Language"));
+    ASSERT_TRUE(QDir(installed.path()).mkdir("language"));
+    writeBytes(user.filePath("Language/english.ini"), "mine\r\n");
+    writeBytes(user.filePath("Language/Klingon.ini"), "mine\r\n");
+    writeBytes(installed.filePath("language/English.ini"), "shipped\r\n");
+    writeBytes(installed.filePath("language/Cestina.ini"), "shipped\r\n");
+    const QStringList candidates{missing.filePath("Language"), user.filePath("Language"),
+                                 installed.filePath("Language")};
+
+    EXPECT_EQ(languageFolders(candidates),
+              QStringList({user.filePath("Language"), installed.filePath("language")}));
+    EXPECT_EQ(findLanguageFile(candidates, "English"), user.filePath("Language/english.ini"));
+    EXPECT_EQ(findLanguageFile(candidates, "cestina"), installed.filePath("language/Cestina.ini"));
+    EXPECT_EQ(findLanguageFile(candidates, "German"), QString());
+    EXPECT_EQ(menuLanguages(candidates), QStringList({"Cestina", "english", "Klingon"}));
+    EXPECT_EQ(listedLanguages(candidates), QStringList({"Cestina", "english", "Klingon"}));
+}
+
 } // namespace
 } // namespace vistrel::i18n

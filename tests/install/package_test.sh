@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from the build tree and checks them: vistrel-cli holds the command
+# line on Qt Core and the codecs alone (nothing it loads, directly or not, is Qt Gui, Widgets,
+# the web engine, Charts or QML) and runs from its own files; vistrel-cli-text holds the
+# stamp's text module (Qt Gui, no widgets); vistrel holds the desktop program, depends on the
+# same version of vistrel-cli and recommends qt6-wayland. The programs are stripped, with their
+# debug symbols in the -dbgsym packages; each package has its copyright file and compressed
+# changelog, and the programs' packages their compressed man pages. lintian, when installed,
+# must report no error on any package.
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; }
+cli="$(ls "$work"/vistrel-cli_*.deb)"
+text="$(ls "$work"/vistrel-cli-text_*.deb)"
+desktop="$(ls "$work"/vistrel_*.deb)"
+version="$(dpkg-deb -f "$cli" Version)"
+for package in vistrel-cli vistrel-cli-text vistrel; do
+  [ -f "$(ls "$work/$package-dbgsym_"*.ddeb)" ] || fail "no debug symbols package for $package"
+done
+
+field() { dpkg-deb -f "$1" "$2"; }
+desktop_libraries='libqt6widgets|libqt6webengine|libqt6charts|libqt6qml|libqt6quick|libqt6network'
+if field "$cli" Depends | tr ',' '\n' | grep -E "$desktop_libraries|libqt6gui"; then
+  fail "vistrel-cli depends on Qt Gui or desktop libraries"
+fi
+if field "$text" Depends | tr ',' '\n' | grep -E "$desktop_libraries"; then
+  fail "vistrel-cli-text depends on desktop libraries"
+fi
+field "$cli" Recommends | grep -qF "vistrel-cli-text (= $version)" || fail "vistrel-cli does not recommend its text module"
+field "$desktop" Depends | tr ',' '\n' | grep -qx " *vistrel-cli (= $version)" ||
+  fail "vistrel does not depend on vistrel-cli (= $version): $(field "$desktop" Depends)"
+field "$desktop" Recommends | grep -qw qt6-wayland || fail "vistrel does not recommend qt6-wayland"
+
+for deb in "$cli" "$text" "$desktop"; do
+  package="$(field "$deb" Package)"
+  root="$work/root-$package"
+  dpkg-deb -x "$deb" "$root"
+  for f in copyright changelog.Debian.gz; do
+    [ -f "$root/usr/share/doc/$package/$f" ] || fail "$package has no $f"
+  done
+  zcat "$root/usr/share/doc/$package/changelog.Debian.gz" | head -n1 | grep -q "^vistrel ($version)" ||
+    fail "$package: the changelog does not start with version $version"
+  if [ "$package" != vistrel-cli-text ]; then
+    [ -f "$root/usr/share/man/man1/$package.1.gz" ] || fail "$package has no compressed man page"
+    [ -z "$(find "$root/usr/share/man" -type f ! -name '*.gz')" ] || fail "$package has an uncompressed man page"
+  fi
+  # Every ELF file is stripped of its symbol table and debug sections.
+  while IFS= read -r -d '' elf; do
+    if readelf -S "$elf" | grep -qE '\.(symtab|debug_info)'; then
+      fail "$package: $elf is not stripped"
+    fi
+  done < <(find "$root" -type f -perm -u+r -exec sh -c 'head -c4 "$1" | grep -q ELF' _ {} \; -print0)
+done
+
+# What the command line loads, transitively, installed alone: no Qt Gui, no desktop library.
+cli_root="$work/root-vistrel-cli"
+if ldd "$cli_root/usr/bin/vistrel-cli" | grep -E 'libQt6(Gui|Widgets|WebEngine|Charts|Qml|Quick|Network)|libGLX|libEGL|libOpenGL'; then
+  fail "vistrel-cli loads Qt Gui or a desktop library"
+fi
+text_module="$(find "$work/root-vistrel-cli-text/usr/lib" -name vistrel-cli-text.so)"
+[ -n "$text_module" ] || fail "vistrel-cli-text holds no text module"
+if ldd "$text_module" | grep -E 'libQt6(Widgets|WebEngine|Charts|Qml|Quick|Network)'; then
+  fail "the text module loads a desktop library"
+fi
+# Run from the unpacked files: without the text module, everything but the stamp works and
+# the stamp says which package it needs; with it, the stamp works too.
+printf 'BM\x46\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x02\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x10\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\xff\xff\x00\xff\x00\x00' > "$work/in.bmp"
+cli_run=(env -i PATH=/usr/bin:/bin HOME="$work/home" LC_ALL=C.UTF-8 "$cli_root/usr/bin/vistrel-cli")
+"${cli_run[@]}" --version | grep -qx "v${version%-*}" || fail "the packaged vistrel-cli does not run"
+"${cli_run[@]}" probe "$work/in.bmp" | grep -q '^bytes: ' || fail "the packaged vistrel-cli cannot probe"
+status=0
+"${cli_run[@]}" stamp "$work/in.bmp" "$work/stamped.bmp" 2>"$work/stamp.err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'vistrel-cli-text' "$work/stamp.err" ||
+  fail "the stamp without its module ended with $status: $(cat "$work/stamp.err")"
+dpkg-deb -x "$text" "$cli_root"
+"${cli_run[@]}" stamp "$work/in.bmp" "$work/stamped.bmp" || fail "the stamp with its module"
+
+if command -v lintian >/dev/null; then
+  # Root is what the test machine runs as; lintian only warns about it.
+  lintian --tag-display-limit 0 "$cli" "$text" "$desktop" >"$work/lintian.log" 2>&1 || true
+  cat "$work/lintian.log"
+  if grep -E '^E: ' "$work/lintian.log"; then
+    fail "lintian reports errors"
+  fi
+  grep -qE '^(E|W): ' "$work/lintian.log" || echo "lintian: no errors or warnings"
+else
+  echo "lintian not present: skipped"
+fi
+echo "packages $version checked"
