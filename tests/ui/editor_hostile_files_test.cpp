@@ -48,10 +48,11 @@ void EditorHostileFilesTest::everyCraftedFileOpensWithinFiveSecondsAndSixHundred
     add("PNG with a thousand compressed texts", "texts.png",
         test::makePngWithCompressedText(1000, std::size_t(8) << 20), true);
     add("progressive JPEG behind comments", "padded.jpg",
-        test::withJpegPadding(test::makeJpegBomb(16384, 16384, 1, 1), 130000), false);
+        test::withJpegPadding(test::makeJpegBomb(16384, 16384, 1, 1), 140000), false);
     add("progressive CMYK JPEG behind comments", "cmyk.jpg",
-        test::withJpegPadding(test::makeJpegBomb(16384, 16384, 4, 40), 130000), false);
-    add("arithmetic-coded JPEG", "arithmetic.jpg", test::makeJpegBomb(16384, 16384, 3, 10, true, true), false);
+        test::withJpegPadding(test::makeJpegBomb(16384, 16384, 4, 40), 140000), false);
+    add("arithmetic-coded JPEG of 2.6 KB", "arithmetic.jpg", test::makeJpegBomb(16384, 16384, 1, 1, false, true, 2600),
+        false);
     // Not a picture the editor shows, but its EXIF block is read before that is known.
     add("TIFF with 4096 entries over 4 MB", "region.tif",
         test::makeTiffNamingOneRegion(4096, std::uint32_t(4) << 20), false);
