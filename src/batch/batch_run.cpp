@@ -3,6 +3,7 @@
 #include "batch/batch_running.h"
 #include "batch/batch_worker.h"
 #include "batch/file_names.h"
+#include "batch/file_search.h"
 #include "core/decode_limit.h"
 #include "core/memory_trim.h"
 #include "core/safe_file.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRunnable>
+#include <QSet>
 
 #include <algorithm>
 #include <thread>
@@ -18,6 +20,22 @@
 #include <sys/stat.h>
 
 namespace vistrel::batch {
+
+namespace {
+
+// A run killed mid-write leaves hidden temporaries in the folders it wrote to; a new run
+// removes those of the folders it will write to, each folder once, before it writes anything.
+void removeEarlierTemporaries(const Job& job) {
+    const QDateTime runStart = QDateTime::currentDateTime();
+    QSet<QString> folders{job.exportFolder};
+    if (job.mirrorFolders)
+        for (const QString& file : job.files)
+            folders.insert(QFileInfo(outputPathFor(file, job.exportFolder, true, searchRootOf(file, job.searchRoots))).path());
+    for (const QString& folder : folders)
+        removeLeftTemporaries(folder, runStart);
+}
+
+} // namespace
 
 int processorCount() {
     const unsigned count = std::thread::hardware_concurrency();
@@ -57,8 +75,7 @@ bool BatchRun::start(Job job) {
     started_ = 0;
     progress_ = Progress{0, int(job_->files.size()), 0, 0, 0};
     errors_.clear();
-    // A run killed mid-write leaves hidden temporaries in its output folder; they go now.
-    removeLeftTemporaries(job_->exportFolder, QDateTime::currentDateTime());
+    removeEarlierTemporaries(*job_);
     warnings_ = 0;
     clock_.start();
     state_ = State::Looping;

@@ -36,8 +36,8 @@ constexpr std::int64_t kHuffmanPixelsPerByte = 2048;
 // Arithmetic-coded files of one colour reach 134000 pixels a byte (grey, sequential), so a file
 // of a few kilobytes could claim the largest picture and cost a minute. Almost no camera or
 // program writes arithmetic coding, and a photograph takes a few pixels a byte, far below the
-// limit, which bounds a file of a few kilobytes to tens of megapixels. Files
-// up to kPixelsAlwaysPlausible pixels load whatever their data.
+// limit, which bounds a file of a few kilobytes to tens of megapixels. Files up to
+// kPixelsAlwaysPlausible pixels load whatever their data.
 constexpr std::int64_t kArithmeticPixelsPerByte = 16384;
 
 // Rows handed to the library per call; the cancel flag is read between these batches.

@@ -36,10 +36,16 @@ void checkPngChunkLengths(ByteView bytes) {
         return;
     const std::size_t size = bytes.size();
     std::size_t at = 8;
+    bool inPixelData = false;
     // A chunk is its length, its type, its data and a checksum: 12 bytes besides the data.
     while (size - at >= 12) {
         const std::uint32_t length = big32(bytes.data() + at);
         const std::uint8_t* type = bytes.data() + at + 4;
+        const bool pixelData = std::memcmp(type, "IDAT", 4) == 0;
+        // The decoder stops once the pixel data is read: what follows it is never looked at.
+        if (inPixelData && !pixelData)
+            return;
+        inPixelData = pixelData;
         const std::size_t rest = size - at - 12;
         if (length > rest)
             throw Error("PNG error: chunk " + chunkName(type) + " at offset " + std::to_string(at) + " claims " +

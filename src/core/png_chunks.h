@@ -7,8 +7,9 @@
 
 namespace vistrel {
 
-// Throws Error("PNG error: ...") when a chunk before the end chunk claims more bytes than the
-// file holds after its header, so that libpng never sizes a buffer by such a claim. Files that
+// Throws Error("PNG error: ...") when a chunk up to the end of the pixel data claims more bytes
+// than the file holds after its header, so that libpng never sizes a buffer by such a claim.
+// Chunks after the pixel data are never read, so they are not looked at either. Files that
 // do not start with the PNG signature are left to libpng, which names what is wrong with them.
 void checkPngChunkLengths(ByteView bytes);
 

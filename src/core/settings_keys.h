@@ -95,6 +95,8 @@ inline constexpr TextKey outputdir{"outputdir", ""};
 // defaults are fixed when the program is built.
 inline constexpr TextKey updateurl{"updateurl", VISTREL_UPDATE_URL};
 inline constexpr TextKey updatekey{"updatekey", VISTREL_UPDATE_KEY};
+// The largest installer the update check downloads, in MiB; a larger one is a failed download.
+inline constexpr IntKey updatemaxmb{"updatemaxmb", 512};
 
 // Every key of the store, for code that walks all of them.
 struct Key {
@@ -117,7 +119,7 @@ inline constexpr Key kAll[] = {
     entry(sendto),    entry(prompt),     entry(cptext), entry(fname),       entry(fsize),
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
-    entry(outputdir), entry(updateurl), entry(updatekey),
+    entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving),
 };

@@ -16,6 +16,7 @@ struct HttpGet::Transfer {
     QString url;
     QString path;             // empty: into memory
     qint64 maxTextBytes = 0;
+    qint64 maxFileBytes = 0;
     QPointer<HttpGet> owner;  // events go here (queued)
     std::shared_ptr<std::atomic<bool>> abort;
 
@@ -49,6 +50,10 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     if (t.abort->load())
         return 0;
     if (t.file) {
+        if (t.received + qint64(bytes) > t.maxFileBytes) {
+            t.tooLarge = true;
+            return 0;
+        }
         if (t.file->write(data, qint64(bytes)) != qint64(bytes)) {
             t.writeFailed = true;
             return 0;
@@ -109,6 +114,9 @@ QString download(HttpGet::Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    // A file whose announced length is too large fails before its first byte.
+    if (t.file)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.maxFileBytes));
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -119,8 +127,8 @@ QString download(HttpGet::Transfer& t) {
     curl_easy_cleanup(curl);
     t.curl = nullptr;
 
-    if (t.tooLarge)
-        return QStringLiteral("the answer is too long");
+    if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        return t.file ? QStringLiteral("the file is too large") : QStringLiteral("the answer is too long");
     if (t.writeFailed)
         return QStringLiteral("the file cannot be written: ") + t.file->errorString();
     if (result != CURLE_OK)
@@ -175,12 +183,13 @@ void HttpGet::getText(const QString& url, qint64 maxTextBytes) {
     start(std::move(transfer));
 }
 
-void HttpGet::getFile(const QString& url, const QString& path) {
+void HttpGet::getFile(const QString& url, const QString& path, qint64 maxFileBytes) {
     if (busy_)
         return;
     auto transfer = std::make_shared<Transfer>();
     transfer->url = url;
     transfer->path = path;
+    transfer->maxFileBytes = maxFileBytes;
     start(std::move(transfer));
 }
 

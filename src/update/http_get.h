@@ -31,9 +31,10 @@ public:
     // (exclusive create, mode 0600), which replaces path only when the status is 2xx and the
     // bytes received equal the announced Content-Length; then doneFile. Anything else
     // (no Content-Length, a cut connection, an error status, path not a regular file) is an
-    // error, and path keeps what it held. progress follows every block received. Does nothing
-    // while a download runs.
-    void getFile(const QString& url, const QString& path);
+    // error, and path keeps what it held. A file larger than maxFileBytes (announced or
+    // received) fails as soon as that is known. progress follows every block received. Does
+    // nothing while a download runs.
+    void getFile(const QString& url, const QString& path, qint64 maxFileBytes);
 
 signals:
     void doneText(const QByteArray& body);

@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
+class QIODevice;
+
 namespace vistrel::update {
 
 // True only when the signature is the key's valid signature of the file's bytes. On false,
@@ -12,5 +16,10 @@ namespace vistrel::update {
 // that does not match.
 bool verifyFileSignature(const QString& path, const QByteArray& signature, const QByteArray& publicKeyPem,
                          QString* why = nullptr);
+
+// The same for a file already open for reading, read from its current position to its end; the
+// cancel flag (when given) is read between blocks and makes the check fail.
+bool verifySignature(QIODevice& file, const QByteArray& signature, const QByteArray& publicKeyPem,
+                     QString* why = nullptr, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vistrel::update

@@ -9,7 +9,10 @@
 #include "update/http_get.h"
 #include "update/update_addresses.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -75,7 +78,8 @@ struct UpdateFixture {
     UpdateFlow& flow() { return h.editor->updateFlow(); }
     // Waits until none of the flow's downloads runs any more.
     void settle() {
-        QTRY_VERIFY_WITH_TIMEOUT(!flow().HTTPGet1->busy() && !flow().HTTPGet2->busy() && !flow().HTTPGet3->busy(),
+        QTRY_VERIFY_WITH_TIMEOUT(!flow().HTTPGet1->busy() && !flow().HTTPGet2->busy() && !flow().HTTPGet3->busy() &&
+                                     !flow().verifying(),
                                  10000);
         QTest::qWait(20);
     }
@@ -83,6 +87,16 @@ struct UpdateFixture {
 };
 
 QString msg(const char* text) { return QString::fromUtf8(text); }
+
+// The private folders the update check stages installers in.
+QStringList stagingFolders() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("vistrel-update-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+// Everything the download left in the program folder.
+QStringList installerLeftovers(const QString& installer) {
+    return QDir(QFileInfo(installer).absolutePath()).entryList({"*install*"}, QDir::AllEntries | QDir::Hidden);
+}
 
 } // namespace
 
@@ -97,6 +111,10 @@ private slots:
     void downloadShowsProgressAndFailuresLeaveNoInstaller();
     void onlyAGoodSignatureStartsTheInstaller_data();
     void onlyAGoodSignatureStartsTheInstaller();
+    void installerLargerThanTheSettingIsAFailedDownload_data();
+    void installerLargerThanTheSettingIsAFailedDownload();
+    void signatureIsCheckedOffTheWindowsThread();
+    void installerSwappedBeforeTheCheckIsNotStarted();
 };
 
 void UpdateCheckTest::versionAnswers_data() {
@@ -109,6 +127,12 @@ void UpdateCheckTest::versionAnswers_data() {
     QTest::newRow("empty body") << 200 << QByteArray() << "error";
     QTest::newRow("error page") << 404 << QByteArray("<html>Not found</html>") << "error";
     QTest::newRow("server error") << 500 << QByteArray("v7.000") << "error";
+    // Only one short line is a version; the question never shows anything else.
+    QTest::newRow("1 MiB answer") << 200 << QByteArray(1 << 20, 'v') << "error";
+    QTest::newRow("65 bytes") << 200 << QByteArray(65, 'v') << "error";
+    QTest::newRow("64 bytes") << 200 << QByteArray(64, 'v') << "question";
+    QTest::newRow("two lines") << 200 << QByteArray("v7.000\nand more") << "error";
+    QTest::newRow("control character") << 200 << QByteArray("v7.\x1b[2J000") << "error";
 }
 
 void UpdateCheckTest::versionAnswers() {
@@ -244,14 +268,117 @@ void UpdateCheckTest::onlyAGoodSignatureStartsTheInstaller() {
     f.flow().start();
     f.settle();
     if (signatureCase == "good") {
-        QCOMPARE(f.started, QStringList{f.installer()});
+        // The file checked is the file started: moved out of the program folder into a folder
+        // only we may change, and started from there.
+        QCOMPARE(f.started.size(), 1);
+        const QFileInfo started(f.started.first());
+        QCOMPARE(started.fileName(), QStringLiteral("install.exe"));
+        QCOMPARE(started.absolutePath(), QDir(QDir::tempPath()).filePath(stagingFolders().value(0)));
+        QCOMPARE(QFileInfo(started.absolutePath()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(started.isExecutable());
+        QFile file(started.absoluteFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), installer);
         QCOMPARE(f.ended, 1);
-        QVERIFY(QFileInfo(f.installer()).isExecutable());
         QCOMPARE(f.h.prompts.count("error"), 0);
+        QCOMPARE(installerLeftovers(f.installer()), QStringList());
+        QDir(started.absolutePath()).removeRecursively();
     } else {
         QVERIFY(f.started.isEmpty());
         QCOMPARE(f.ended, 0);
         QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kSignatureFailed)});
+        // A refused installer is not kept anywhere.
+        QCOMPARE(installerLeftovers(f.installer()), QStringList());
+    }
+    QCOMPARE(stagingFolders(), QStringList());
+}
+
+void UpdateCheckTest::installerLargerThanTheSettingIsAFailedDownload_data() {
+    QTest::addColumn<bool>("withLength");
+    QTest::newRow("announced") << true;
+    QTest::newRow("not announced") << false;
+}
+
+void UpdateCheckTest::installerLargerThanTheSettingIsAFailedDownload() {
+    QFETCH(bool, withLength);
+    UpdateFixture f;
+    QCOMPARE(f.h.editor->settings().read(keys::updatemaxmb), 512);
+    f.h.editor->settings().write(keys::updatemaxmb, 1);
+    f.server.route(update::kVersionPath, {200, "v7.000"});
+    f.server.route(update::kInstallerPath, {200, QByteArray((1 << 20) + 1, 'x'), withLength});
+    f.h.prompts.questionAnswers = {true, true};
+    f.flow().start();
+    f.settle();
+    QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kDownloadFailed)});
+    QCOMPARE(installerLeftovers(f.installer()), QStringList());
+    QVERIFY(f.started.isEmpty());
+    // Exactly the limit still downloads.
+    UpdateFixture g;
+    g.h.editor->settings().write(keys::updatemaxmb, 1);
+    g.server.route(update::kVersionPath, {200, "v7.000"});
+    g.server.route(update::kInstallerPath, {200, QByteArray(1 << 20, 'x')});
+    g.h.prompts.questionAnswers = {true, false};
+    g.flow().start();
+    g.settle();
+    QCOMPARE(g.h.prompts.count("error"), 0);
+    QCOMPARE(QFileInfo(g.installer()).size(), qint64(1) << 20);
+    QFile::remove(g.installer());
+}
+
+void UpdateCheckTest::signatureIsCheckedOffTheWindowsThread() {
+    TestKey maker;
+    UpdateFixture f(maker.publicPem());
+    const QByteArray installer(4 << 20, 'i');
+    f.server.route(update::kVersionPath, {200, "v7.000"});
+    f.server.route(update::kInstallerPath, {200, installer});
+    f.server.route(QByteArray(update::kInstallerPath) + update::kSignatureSuffix, {200, maker.sign(installer)});
+    f.h.prompts.questionAnswers = {true, true};
+    // Right after the signature arrives the check is under way and nothing has started: the
+    // outcome only comes back through the event loop.
+    bool checkedInline = true;
+    QObject::connect(f.flow().HTTPGet3, &update::HttpGet::doneText, &f.flow(),
+                     [&] { checkedInline = !f.flow().verifying() || !f.started.isEmpty(); });
+    f.flow().start();
+    f.settle();
+    QVERIFY(!checkedInline);
+    QCOMPARE(f.started.size(), 1);
+    QDir(QFileInfo(f.started.first()).absolutePath()).removeRecursively();
+}
+
+void UpdateCheckTest::installerSwappedBeforeTheCheckIsNotStarted() {
+    // Someone who may write the program folder puts another file (or a link to one) in place
+    // of the download before its signature arrives: that file is neither started nor kept, and
+    // a link's target is left alone.
+    TestKey maker;
+    const QByteArray installer = "#!/bin/sh\nexit 0\n";
+    for (const bool link : {false, true}) {
+        UpdateFixture f(maker.publicPem());
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath("victim");
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\necho unsigned\n");
+        }
+        f.server.route(update::kVersionPath, {200, "v7.000"});
+        f.server.route(update::kInstallerPath, {200, installer});
+        f.server.route(QByteArray(update::kInstallerPath) + update::kSignatureSuffix, {200, maker.sign(installer)});
+        f.h.prompts.questionAnswers = {true, true};
+        QObject::connect(f.flow().HTTPGet2, &update::HttpGet::doneFile, &f.flow(), [&] {
+            QFile::remove(f.installer());
+            if (link)
+                QVERIFY(QFile::link(victim, f.installer()));
+            else
+                QVERIFY(QFile::copy(victim, f.installer()));
+        });
+        f.flow().start();
+        f.settle();
+        QVERIFY(f.started.isEmpty());
+        QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kSignatureFailed)});
+        QCOMPARE(installerLeftovers(f.installer()), QStringList());
+        QCOMPARE(stagingFolders(), QStringList());
+        QVERIFY(QFile::exists(victim));
     }
 }
 

@@ -7,9 +7,10 @@
 #include "ui/common/prompts.h"
 #include "ui/main/update_texts.h"
 #include "update/http_get.h"
-#include "update/signature.h"
+#include "update/installer_staging.h"
 #include "update/update_addresses.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +26,22 @@ using namespace update_texts;
 
 namespace {
 QString text(const char* literal) { return QString::fromUtf8(literal); }
+
+// A version text is one line of printable characters (a line break may end it).
+bool isOneLine(QByteArray body) {
+    if (body.endsWith('\n'))
+        body.chop(1);
+    if (body.endsWith('\r'))
+        body.chop(1);
+    if (body.isEmpty())
+        return false;
+    for (const char c : body)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+constexpr qint64 kMiB = qint64(1) << 20;
 } // namespace
 
 UpdateFlow::UpdateFlow(QWidget* window, SettingsStore& settings, QProgressBar* gauge, QLabel* versionLabel)
@@ -49,6 +66,12 @@ UpdateFlow::UpdateFlow(QWidget* window, SettingsStore& settings, QProgressBar* g
     hooks_.endProgram = [this] { window_->close(); };
 }
 
+UpdateFlow::~UpdateFlow() {
+    stopVerifying_ = true;
+    if (verifier_.joinable())
+        verifier_.join();
+}
+
 QString UpdateFlow::serverBase() const { return settings_.read(keys::updateurl); }
 
 QString UpdateFlow::installerPath() const { return paths::programFolder() + QLatin1String(update::kInstallerFile); }
@@ -57,17 +80,24 @@ void UpdateFlow::start() {
     // Without a server there is nothing to ask, and nothing to say about it.
     if (settings_.read(keys::prompt) || update::versionAddress(serverBase()).isEmpty())
         return;
-    HTTPGet1->getText(update::versionAddress(serverBase()));
+    HTTPGet1->getText(update::versionAddress(serverBase()), kMaxVersionBytes);
 }
 
 void UpdateFlow::HTTPGet1DoneString(const QByteArray& body) {
+    // Anything but one short line is no version text (an error page, a flood of bytes).
+    if (!isOneLine(body)) {
+        HTTPGet1Error();
+        return;
+    }
     if (!update::offersOtherVersion(body, texts::kVersion))
         return;
     const QString current = versionLabel_ ? versionLabel_->text() : QString::fromUtf8(texts::kVersion);
     const QString question = text(kCurrentVersion) + current + text(kAvailableVersion) +
                              QString::fromUtf8(body) + text(kUpdateNow);
+    const int maxMb = settings_.read(keys::updatemaxmb);
+    const qint64 maxBytes = (maxMb > 0 ? qint64(maxMb) : qint64(keys::updatemaxmb.fallback)) * kMiB;
     if (prompts().question(window_, question))
-        HTTPGet2->getFile(update::installerAddress(serverBase()), installerPath());
+        HTTPGet2->getFile(update::installerAddress(serverBase()), installerPath(), maxBytes);
 }
 
 void UpdateFlow::HTTPGet1Error() { prompts().error(window_, text(kInfoFailed)); }
@@ -93,18 +123,44 @@ void UpdateFlow::HTTPGet2DoneFile(const QString&, qint64) {
 void UpdateFlow::HTTPGet2Error() { prompts().error(window_, text(kDownloadFailed)); }
 
 void UpdateFlow::verifyAndStart(const QByteArray& signature) {
-    const QString installer = installerPath();
-    const QByteArray key = settings_.read(keys::updatekey).toUtf8();
-    if (!update::verifyFileSignature(installer, signature, key)) {
-        refuse();
+    if (verifying_)
         return;
-    }
-    QFile::setPermissions(installer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    verifying_ = true;
+    if (verifier_.joinable())
+        verifier_.join();
+    const QString installer = installerPath();
+    const QString privateParent = QDir::tempPath();
+    const QByteArray key = settings_.read(keys::updatekey).toUtf8();
+    // Reading the whole installer takes seconds for a large one: the check runs on a thread of
+    // its own, and the window learns the outcome through a queued call. The destructor joins
+    // the thread, so `this` outlives the call; Qt drops the call if the flow is gone by then.
+    verifier_ = std::thread([this, installer, privateParent, signature, key] {
+        const update::StagedInstaller staged =
+            update::stageInstaller(installer, privateParent, signature, key, &stopVerifying_);
+        QMetaObject::invokeMethod(
+            this,
+            [this, staged] {
+                verifying_ = false;
+                if (staged.path.isEmpty())
+                    refuse();
+                else
+                    startVerified(staged.path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UpdateFlow::startVerified(const QString& staged) {
     // Whether the installer really started or not, the program ends, as the installer expects.
-    hooks_.startInstaller(installer);
+    if (!hooks_.startInstaller(staged))
+        update::removeStagedInstaller(staged);
     hooks_.endProgram();
 }
 
-void UpdateFlow::refuse() { prompts().error(window_, text(kSignatureFailed)); }
+void UpdateFlow::refuse() {
+    // An installer that is not started is not kept.
+    QFile::remove(installerPath());
+    prompts().error(window_, text(kSignatureFailed));
+}
 
 } // namespace vistrel

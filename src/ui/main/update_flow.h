@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -32,13 +34,22 @@ public:
     };
 
     UpdateFlow(QWidget* window, SettingsStore& settings, QProgressBar* gauge, QLabel* versionLabel);
+    // Stops a signature check under way and waits for it.
+    ~UpdateFlow() override;
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+    // The longest version text taken from the server: one short line.
+    static constexpr qint64 kMaxVersionBytes = 64;
+
+    // A signature check runs on its own thread.
+    bool verifying() const { return verifying_; }
 
     // The start-up task's last step: asks for the version text unless the user turned the
     // check off ("prompt") or no update server is configured.
     void start();
 
-    // The installer file: the program folder's "install.exe".
+    // The installer file as downloaded: the program folder's "install.exe". Once its signature
+    // arrives it is moved into a private folder of the temp folder, checked and started there.
     QString installerPath() const;
 
     update::HttpGet* HTTPGet1 = nullptr; // the version text
@@ -54,6 +65,7 @@ public slots:
 
 private:
     void verifyAndStart(const QByteArray& signature);
+    void startVerified(const QString& staged);
     void refuse();
     QString serverBase() const;
 
@@ -62,6 +74,9 @@ private:
     QPointer<QProgressBar> gauge_;
     QPointer<QLabel> versionLabel_;
     Hooks hooks_;
+    bool verifying_ = false;
+    std::atomic<bool> stopVerifying_{false};
+    std::thread verifier_;
 };
 
 } // namespace vistrel

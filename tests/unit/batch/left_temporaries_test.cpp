@@ -1,12 +1,14 @@
-// A run that starts clears its output folder of the hidden temporaries an earlier run left
+// A run that starts clears the folders it writes to of the hidden temporaries an earlier run left
 // when it was killed mid-write, and nothing else.
 #include "batch/batch_run.h"
+#include "batch/batch_worker.h"
 #include "batch_fixture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -37,7 +39,7 @@ TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
                               QStringLiteral("photo.jpg.0k3j5h2m9x1qz.tmp"), QStringLiteral(".x.0K3J5H2M9X1QZ.tmp")};
     for (const QString& name : kept)
         putAged(out + u'/' + name, 3600);
-    putAged(out + QStringLiteral("/sub") + left, 3600); // below the folder: not this run's
+    putAged(out + QStringLiteral("/sub") + left, 3600); // a folder this run does not write to
 
     test::writeJpeg(dir.filePath(QStringLiteral("in/a.jpg")), 40, 30);
     Job job;
@@ -57,6 +59,31 @@ TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
     present.sort();
     EXPECT_EQ(present, expected);
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/sub") + left));
+}
+
+TEST(BatchLeftTemporaries, MirroredRunClearsEveryFolderItWritesTo) {
+    test::ensureCoreApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("in/deep/a.jpg"));
+    test::writeJpeg(source, 40, 30);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString mirrored = QFileInfo(outputPathFor(source, out, true)).path();
+    ASSERT_TRUE(QDir().mkpath(mirrored));
+    const QString left = mirrored + QStringLiteral("/.a.jpg.0k3j5h2m9x1qz.tmp");
+    putAged(left, 3600);
+    Job job;
+    job.files = {source};
+    job.exportFolder = out;
+    job.mirrorFolders = true;
+    job.quality = 70;
+    BatchRun run(1);
+    QEventLoop loop;
+    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(run.start(job));
+    loop.exec();
+    EXPECT_EQ(QDir(mirrored).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.jpg")});
 }
 
 } // namespace

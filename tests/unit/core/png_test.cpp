@@ -260,6 +260,17 @@ TEST(PngDecoder, BrokenOrHostileFilesGiveAnError) {
     }
 }
 
+TEST(PngDecoder, ChunkCutShortAfterThePixelDataIsNeverRead) {
+    // A text chunk after the pixel data whose length runs past the end of the file: the
+    // picture is whole before it, so it still loads.
+    const Picture picture = test::makeGradientPicture(16, 16);
+    Bytes png = encodePng(picture);
+    png.resize(png.size() - 12); // without the end chunk
+    const Bytes claim = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'a', 'b'};
+    png.insert(png.end(), claim.begin(), claim.end());
+    EXPECT_EQ(decodePng(png), picture);
+}
+
 TEST(PngDecoder, RefusesASizeAboveTheCallersLimitBeforeDecoding) {
     const Bytes bytes = encodePng(test::makeGradientPicture(20, 20));
     EXPECT_THROW(decodePng(bytes, 399), Error);

@@ -13,8 +13,9 @@ namespace vistrel::test {
 // coefficients, the others each cover the AC coefficients of one component. Progressive files
 // need a buffer of every coefficient of the picture before the first row comes out.
 // With `arithmetic`, the frame and scans are arithmetic-coded (and carry no Huffman tables).
+// Each scan holds `dataBytes` bytes of entropy-coded zeros.
 Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive = true,
-                   bool arithmetic = false);
+                   bool arithmetic = false, std::size_t dataBytes = 2);
 
 // The JPEG file with comment segments of `bytes` bytes in all right after its start marker:
 // a file that is large without holding any more picture data.

@@ -40,7 +40,8 @@ void addPngChunk(Bytes& out, const char* type, const Bytes& data) {
 
 } // namespace
 
-Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive, bool arithmetic) {
+Bytes makeJpegBomb(int width, int height, int components, int scans, bool progressive, bool arithmetic,
+                   std::size_t dataBytes) {
     Bytes out;
     add(out, {0xFF, 0xD8});
     // One quantization table of ones.
@@ -80,7 +81,7 @@ Bytes makeJpegBomb(int width, int height, int components, int scans, bool progre
             add(out, {0, progressive ? 0 : 63, 0});
         else
             add(out, {1, 63, 0});
-        add(out, {0x00, 0x00}); // two bytes of entropy-coded data; the rest is missing
+        out.insert(out.end(), dataBytes, 0x00); // a little entropy-coded data; the rest is missing
     }
     add(out, {0xFF, 0xD9});
     return out;
