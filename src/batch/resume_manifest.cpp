@@ -40,6 +40,34 @@ std::pair<QString, QString> split(const QString& output) {
 
 } // namespace
 
+QHash<QString, ManifestEntry> parseManifest(const QByteArray& text) {
+    QHash<QString, ManifestEntry> entries;
+    for (const QByteArray& line : text.split('\n')) {
+        const qsizetype first = line.indexOf(' ');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+        if (second < 0)
+            continue;
+        bool sizeOk = false, timeOk = false;
+        const std::int64_t bytes = line.left(first).toLongLong(&sizeOk);
+        const std::int64_t time = line.mid(first + 1, second - first - 1).toLongLong(&timeOk);
+        const QByteArray name = line.mid(second + 1);
+        if (sizeOk && timeOk && bytes >= 0 && !name.isEmpty())
+            entries.insert(nameFromBytes(name), ManifestEntry{bytes, time});
+    }
+    return entries;
+}
+
+QByteArray manifestText(const QHash<QString, ManifestEntry>& entries) {
+    QByteArray text;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const QByteArray name = bytesOfName(it.key());
+        if (name.isEmpty() || name.contains('\n'))
+            continue;
+        text += QByteArray::number(it->bytes) + ' ' + QByteArray::number(it->sourceTime) + ' ' + name + '\n';
+    }
+    return text;
+}
+
 ResumeManifests::ResumeManifests(QString manifestName)
     : manifestName_(manifestName.isEmpty() ? QString::fromLatin1(kDefaultName) : std::move(manifestName)) {}
 
@@ -65,29 +93,20 @@ ResumeManifests::Folder& ResumeManifests::folderOf(const QString& folder) {
     if (fd < 0)
         return state;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    // No manifest of ours comes near the cap (a million outputs take some 60 MB).
+    constexpr qint64 kMaxManifest = qint64(256) << 20;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxManifest ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return state;
     }
-    const QByteArray text = file.readAll();
-    for (const QByteArray& line : text.split('\n')) {
-        const qsizetype first = line.indexOf(' ');
-        const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
-        if (second < 0)
-            continue;
-        bool sizeOk = false, timeOk = false;
-        const std::int64_t bytes = line.left(first).toLongLong(&sizeOk);
-        const std::int64_t time = line.mid(first + 1, second - first - 1).toLongLong(&timeOk);
-        const QByteArray name = line.mid(second + 1);
-        if (sizeOk && timeOk && !name.isEmpty())
-            state.entries.insert(nameFromBytes(name), Entry{bytes, time});
-    }
+    state.entries = parseManifest(file.readAll());
     return state;
 }
 
 bool ResumeManifests::isDone(const QString& output, const QString& source, std::int64_t* bytes) {
     const auto [folder, name] = split(output);
-    Entry entry;
+    ManifestEntry entry;
     {
         std::lock_guard lock(mutex_);
         const Folder& state = folderOf(folder);
@@ -108,7 +127,7 @@ void ResumeManifests::record(const QString& output, const QString& source, std::
     const std::int64_t time = modificationTime(source);
     std::lock_guard lock(mutex_);
     Folder& state = folderOf(folder);
-    state.entries.insert(name, Entry{bytes, time});
+    state.entries.insert(name, ManifestEntry{bytes, time});
     state.dirty = true;
     if (std::chrono::steady_clock::now() - state.written >= kWriteInterval)
         write(folder, state);
@@ -122,10 +141,7 @@ void ResumeManifests::flush() {
 }
 
 void ResumeManifests::write(const QString& folder, Folder& state) {
-    QByteArray text;
-    for (auto it = state.entries.constBegin(); it != state.entries.constEnd(); ++it)
-        text += QByteArray::number(it->bytes) + ' ' + QByteArray::number(it->sourceTime) + ' ' + bytesOfName(it.key()) +
-                '\n';
+    const QByteArray text = manifestText(state.entries);
     const QString path = folder + QLatin1Char('/') + manifestName_;
     try {
         // writeFileAtomically cannot spell a folder that is not valid UTF-8; such folders go

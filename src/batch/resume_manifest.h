@@ -7,6 +7,7 @@
 // always describes outputs that were complete (every output itself is renamed into place whole).
 // An output counts as done when its line is there, the output still has that size and its source
 // still has that modification time; anything else is converted again.
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -15,6 +16,18 @@
 #include <mutex>
 
 namespace vistrel::batch {
+
+struct ManifestEntry {
+    std::int64_t bytes = 0;      // the output's size
+    std::int64_t sourceTime = 0; // the source's modification time, ns since the epoch
+    bool operator==(const ManifestEntry&) const = default;
+};
+
+// The entries of a manifest's text by output name; lines that do not parse are left out.
+QHash<QString, ManifestEntry> parseManifest(const QByteArray& text);
+// The text of the entries, which parseManifest reads back unchanged (names holding a line
+// break are left out: they cannot be written on a line).
+QByteArray manifestText(const QHash<QString, ManifestEntry>& entries);
 
 class ResumeManifests {
 public:
@@ -39,14 +52,10 @@ public:
     static QString manifestNameFor(int shardIndex, int shardCount);
 
 private:
-    struct Entry {
-        std::int64_t bytes = 0;
-        std::int64_t sourceTime = 0;
-    };
     struct Folder {
         bool loaded = false;
         bool dirty = false;
-        QHash<QString, Entry> entries; // by output name
+        QHash<QString, ManifestEntry> entries; // by output name
         std::chrono::steady_clock::time_point written{};
     };
 

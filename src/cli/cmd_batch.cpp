@@ -184,6 +184,11 @@ public:
         // The export folder is ready before any file is read or searched for.
         prepareExportFolder(job.exportFolder);
         findFiles(job);
+        // The log is written over whatever has its name: never over one of the inputs.
+        if (!log_.empty() && batch::InputIdentities(job.files).holds(absoluteName(log_)))
+            throw Error(("Cannot write file \"" + QDir::toNativeSeparators(absoluteName(log_)) +
+                         "\". It is one of the input files; choose another log name.")
+                            .toStdString());
 
         // The run needs an event loop; with the stamp, the text module's offscreen application
         // is that loop's application (there can be only one).

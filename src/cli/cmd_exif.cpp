@@ -10,17 +10,73 @@
 #include "exif/gps_texts.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace vistrel::cli {
 
 namespace {
 
+// A value as a number when it is one, as text otherwise.
+QJsonValue valueOf(const QString& text) {
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? QJsonValue(number) : QJsonValue(text);
+}
+
+// "Tag = value" lines as [{"tag":..., "value":...}], in their order (tags may repeat).
+QJsonArray entries(const QStringList& lines, const QString& separator) {
+    QJsonArray array;
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype at = line.indexOf(separator);
+        QJsonObject entry;
+        entry[QStringLiteral("tag")] = at < 0 ? line : line.left(at);
+        entry[QStringLiteral("value")] = at < 0 ? QJsonValue() : valueOf(line.mid(at + separator.size()));
+        array.append(entry);
+    }
+    return array;
+}
+
+// A position text ("33+51+54+": degrees, minutes, seconds, each a number or a fraction) in
+// decimal degrees, negative for the given reference letter; null when it does not read.
+QJsonValue degrees(const QString& text, const QString& reference, char16_t negative) {
+    const QStringList parts = text.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > 3)
+        return QJsonValue();
+    double value = 0;
+    double unit = 1;
+    for (const QString& part : parts) {
+        double number = 0;
+        bool ok = false;
+        const qsizetype slash = part.indexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            number = part.trimmed().toDouble(&ok);
+        } else {
+            bool ok2 = false;
+            const double denominator = part.mid(slash + 1).trimmed().toDouble(&ok2);
+            number = part.left(slash).trimmed().toDouble(&ok) / denominator;
+            ok = ok && ok2 && denominator != 0;
+        }
+        if (!ok)
+            return QJsonValue();
+        value += number / unit;
+        unit *= 60;
+    }
+    if (reference.trimmed().startsWith(QChar(negative), Qt::CaseInsensitive))
+        value = -value;
+    return value;
+}
+
 class ExifCommand : public Command {
 public:
     void declare(CLI::App& app) override {
         app.add_option("FILE", input_, "picture file; EXIF is read from .jpg .jpeg .jpe .tif .tiff .nef files")
             ->required();
+        app.add_flag("--json", json_, "one JSON object; positions in decimal degrees, numbers as numbers");
     }
 
     void run(FileArguments& files) override {
@@ -35,6 +91,19 @@ public:
         const exif::GpsTexts gps = exif::deriveGps(record.lines);
         const SettingsStore settings;
 
+        if (json_) {
+            QJsonObject object;
+            object[QStringLiteral("has_exif")] = record.hasExif;
+            object[QStringLiteral("version")] = record.version;
+            object[QStringLiteral("text")] = entries(record.lines, QStringLiteral(" = "));
+            object[QStringLiteral("gps")] = entries(gps.lines, QStringLiteral(" = "));
+            object[QStringLiteral("latitude")] = degrees(gps.latitude, gps.latitudeRef, u'S');
+            object[QStringLiteral("longitude")] = degrees(gps.longitude, gps.longitudeRef, u'W');
+            object[QStringLiteral("map")] = exif::mapAddress(settings.read(keys::mapurl), gps);
+            object[QStringLiteral("summary")] = entries(record.summary, QStringLiteral(": "));
+            printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+            return;
+        }
         printLine(QStringLiteral("has-exif: ") + (record.hasExif ? QStringLiteral("yes") : QStringLiteral("no")));
         printLine(QStringLiteral("version: ") + record.version);
         printLine(QStringLiteral("[text]"));
@@ -53,6 +122,7 @@ public:
 
 private:
     std::string input_;
+    bool json_ = false;
 };
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "graph/graph_engine.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QEventLoop>
 
 namespace vistrel::cli {
@@ -21,6 +24,7 @@ public:
         app.add_option("IN", input_, "picture to measure: JPEG, BMP or PNG, recognised by content")->required();
         threadsOption_ =
             app.add_option("--threads", threads_, "encodes at a time (default: the processor count)")->type_name("N");
+        app.add_flag("--json", json_, "one JSON object: the points as numbers");
     }
 
     void run(FileArguments& files) override {
@@ -48,14 +52,30 @@ public:
         calculation.start(picture, threads);
         if (calculation.running())
             loop.exec();
-        for (const QString& line : calculation.lines())
-            printLine(line);
+        if (json_) {
+            // {"points":[{"quality":0,"kb":12},...]} from the lines "qqq|kb".
+            QJsonArray points;
+            for (const QString& line : calculation.lines()) {
+                const qsizetype bar = line.indexOf(QLatin1Char('|'));
+                QJsonObject point;
+                point[QStringLiteral("quality")] = line.left(bar).toInt();
+                point[QStringLiteral("kb")] = line.mid(bar + 1).toLongLong();
+                points.append(point);
+            }
+            QJsonObject object;
+            object[QStringLiteral("points")] = points;
+            printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        } else {
+            for (const QString& line : calculation.lines())
+                printLine(line);
+        }
         if (!failures.isEmpty())
             throw Error(failures.join(QLatin1Char('\n')).toStdString());
     }
 
 private:
     std::string input_, threads_;
+    bool json_ = false;
     CLI::Option* threadsOption_ = nullptr;
 };
 

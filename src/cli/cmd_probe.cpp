@@ -14,6 +14,10 @@
 #include "core/settings_keys.h"
 
 #include <QFile>
+#include "core/visual_difference.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <algorithm>
@@ -21,6 +25,8 @@
 namespace vistrel::cli {
 
 namespace {
+
+void ignoreLine(const QString&) {}
 
 const char* colourName(SizeColour colour) {
     switch (colour) {
@@ -40,6 +46,7 @@ public:
         app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
+        app.add_flag("--json", json_, "the readouts as one JSON object with numbers");
         app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
             ->type_name("F");
@@ -59,7 +66,7 @@ public:
         const QString jpegOut = jpegPath_.empty() || jpegPath_ == "-" ? QString() : files.output(jpegPath_);
         const QString bmpOut = bmpPath_.empty() ? QString() : files.output(bmpPath_);
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
-        const auto printLine = jpegPath_ == "-" ? &printError : &cli::printLine;
+        const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
         LoadOptions options;
         options.toSrgb = photoOptions_.toSrgb();
@@ -106,6 +113,27 @@ public:
                                                           : QLatin1String(probe_texts::kNotAvailable)));
         if (searched)
             printLine(QStringLiteral("quality: %1").arg(choice.quality));
+        if (json_) {
+            // The same figures as numbers; the visual difference is measured again for its value.
+            QJsonObject object;
+            object[QStringLiteral("kind")] = int(sniffKind(source));
+            object[QStringLiteral("width")] = working.width();
+            object[QStringLiteral("height")] = working.height();
+            object[QStringLiteral("input_kb")] = inputKb;
+            object[QStringLiteral("output_kb")] = result.outputKb;
+            object[QStringLiteral("input_bytes")] = double(source.size());
+            object[QStringLiteral("bytes")] = double(result.jpeg.size());
+            object[QStringLiteral("colour")] = QLatin1String(colourName(result.colour));
+            object[QStringLiteral("ratio")] =
+                inputKb > 0 && result.outputKb > 0 ? QJsonValue(100.0 * inputKb / result.outputKb) : QJsonValue();
+            object[QStringLiteral("difference")] =
+                result.decoded.empty() ? QJsonValue() : QJsonValue(visualDifference(working, result.decoded));
+            object[QStringLiteral("ssim")] = result.ssim ? QJsonValue(*result.ssim) : QJsonValue();
+            object[QStringLiteral("quality")] = choice.quality;
+            object[QStringLiteral("goal_reached")] = choice.reached;
+            (jpegPath_ == "-" ? &printError : &cli::printLine)(
+                QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        }
         if (!choice.reached)
             printError(batch::missedGoalNotice(rule, choice.quality));
 
@@ -125,7 +153,7 @@ public:
 
 private:
     std::string input_, jpegPath_, bmpPath_, pngPath_;
-    bool baseline_ = false;
+    bool baseline_ = false, json_ = false;
     QualityOptions qualityOptions_;
     PhotoOptions photoOptions_;
 };

@@ -186,6 +186,12 @@ TEST_F(BatchCliTest, OutputsNeverReplaceInputsEarlierOutputsOrOldFilesUnasked) {
     EXPECT_EQ(runBatch({"--overwrite", "--out", out(), in("x.bmp")}).exitCode, 0);
     EXPECT_EQ(loadPicture(out() + "/x.jpg").width(), 10);
 
+    // The log never replaces an input either.
+    outcome = runBatch({"--out", out(), "--log", in("x.jpg"), in("x.bmp"), in("x.jpg")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errors.contains("It is one of the input files")) << outcome.errors.toStdString();
+    EXPECT_EQ(readAll(in("x.jpg")), inputJpeg);
+
     // The input's own folder, directly and through a link: the input is never replaced.
     ASSERT_TRUE(QFile::link(QFileInfo(in("x.jpg")).path(), dir_.filePath("link")));
     for (const QString& folder : {QFileInfo(in("x.jpg")).path(), dir_.filePath("link")}) {

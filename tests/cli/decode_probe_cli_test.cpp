@@ -8,6 +8,8 @@
 #include "core/ssim.h"
 #include "support/picture_makers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -55,6 +57,24 @@ TEST_F(DecodeProbeCliTest, DecodeWritesTheLoadedPictureAsBmp) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     const Bytes written = readFile(path("out.bmp"));
     EXPECT_EQ(written, encodeBmp(picture_));
+}
+
+TEST_F(DecodeProbeCliTest, ProbeJsonGivesTheReadoutsAsNumbers) {
+    const QString jpg = put("p.jpg", encodeJpeg(picture_, {95, false}));
+    const Outcome text = run({"probe", jpg, "--quality", "50"}, QStringLiteral("de_DE.UTF-8"));
+    const Outcome json = run({"probe", jpg, "--quality", "50", "--json"}, QStringLiteral("de_DE.UTF-8"));
+    ASSERT_EQ(json.exitCode, 0) << json.errors.toStdString();
+    ASSERT_EQ(json.lines.size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(json.lines[0].toUtf8()).object();
+    const QMap<QString, QString> readouts = fields(text.lines);
+    EXPECT_EQ(object["kind"].toInt(), 1);
+    EXPECT_EQ(object["width"].toInt(), 400);
+    EXPECT_EQ(QString::number(object["bytes"].toInteger()), readouts["bytes"]);
+    EXPECT_EQ(QString::number(object["output_kb"].toInt()), readouts["output"]);
+    EXPECT_EQ(QString::number(object["ssim"].toDouble(), 'f', 4), readouts["ssim"]);
+    EXPECT_EQ(object["quality"].toInt(), 50);
+    EXPECT_NEAR(object["ratio"].toDouble(), 100.0 * object["input_kb"].toInt() / object["output_kb"].toInt(), 1e-9);
+    EXPECT_TRUE(object["difference"].isDouble());
 }
 
 TEST_F(DecodeProbeCliTest, FailuresExitWithOneAndTheMessage) {

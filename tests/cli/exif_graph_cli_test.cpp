@@ -6,6 +6,9 @@
 #include "reference_jpeg.h"
 #include "support/picture_makers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,37 @@ TEST_F(ExifGraphCliTest, ExifPrintsTextGpsMapAndSummary) {
     ASSERT_GE(out.lines.size(), expectedStart.size());
     EXPECT_EQ(out.lines.mid(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(out.lines.back(), QStringLiteral("Flash: No"));
+}
+
+TEST_F(ExifGraphCliTest, JsonGivesPositionsAndPointsAsNumbers) {
+    const QString file = put(QStringLiteral("RIO.JPG"), southWestPhoto());
+    const test::CliOutcome exif = run({QStringLiteral("exif"), QStringLiteral("--json"), file});
+    ASSERT_EQ(exif.exitCode, 0) << exif.errors.toStdString();
+    ASSERT_EQ(exif.lines.size(), 1);
+    const QJsonObject object = QJsonDocument::fromJson(exif.lines[0].toUtf8()).object();
+    EXPECT_TRUE(object["has_exif"].toBool());
+    EXPECT_NEAR(object["latitude"].toDouble(), -(33 + 51 / 60.0 + 54 / 3600.0), 1e-9);
+    EXPECT_NEAR(object["longitude"].toDouble(), -(58 + 23 / 60.0 + 18 / 3600.0), 1e-9);
+    const QJsonArray text = object["text"].toArray();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text[0].toObject()["tag"].toString(), "Make");
+    EXPECT_EQ(text[0].toObject()["value"].toString(), "Phone");
+    bool flashIsNumber = false;
+    for (const QJsonValue& entry : text)
+        flashIsNumber = flashIsNumber || (entry.toObject()["tag"] == "Flash" && entry.toObject()["value"].isDouble());
+    EXPECT_TRUE(flashIsNumber);
+
+    const Picture picture = test::makePhotoLikePicture(40, 30);
+    const QString bmp = dir_.filePath(QStringLiteral("g.bmp"));
+    writeBmpFile(bmp, picture);
+    const test::CliOutcome graph = run({QStringLiteral("graph"), QStringLiteral("--json"), bmp});
+    ASSERT_EQ(graph.exitCode, 0) << graph.errors.toStdString();
+    const QJsonArray points = QJsonDocument::fromJson(graph.lines.value(0).toUtf8()).object()["points"].toArray();
+    ASSERT_EQ(points.size(), 101);
+    for (int q = 0; q <= 100; ++q) {
+        EXPECT_EQ(points[q].toObject()["quality"].toInt(), q);
+        EXPECT_EQ(points[q].toObject()["kb"].toInteger(), test::referenceJpegSize(picture, q) / 1024);
+    }
 }
 
 TEST_F(ExifGraphCliTest, ExifOfFilesWithoutExifAndOfMissingFiles) {

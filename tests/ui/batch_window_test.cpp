@@ -8,6 +8,7 @@
 
 #include "batch/batch_report.h"
 #include "batch/batch_running.h"
+#include "batch/file_search.h"
 #include "core/app_paths.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -39,6 +40,10 @@
 
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vistrel;
 
@@ -422,6 +427,37 @@ private slots:
         QCOMPARE(prompts_->messages("question"),
                  QStringList{batch::closingText(QStringLiteral("4"), QStringLiteral("00 sec."), true)});
         QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(program_->filePath("error.log"))});
+    }
+
+    void namesThatAreNotUtf8PassThroughTheDirectorySearchAndTheRun() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        const QByteArray folder = QFile::encodeName(work_->path()) + "/d\xe9j\xe0";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        const QByteArray source = folder + "/caf\xe9.png";
+        const Bytes png = encodePng(test::makeGradientPicture(16, 12));
+        const int fd = ::open(source.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, png.data(), png.size()), ssize_t(png.size()));
+        ::close(fd);
+        const QString exportFolder = work_->path() + QStringLiteral("/out");
+        QVERIFY(QDir().mkpath(exportFolder));
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(exportFolder);
+
+        const QStringList roots = {work_->path()};
+        batch.takeSearchResult(batch::searchFolders(roots), roots);
+        QCOMPARE(batch.fileList().size(), 1);
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+        QCOMPARE(prompts_->messages("information"), QStringList{"Done 1 pictures in 00 sec."});
+        // Mirrored below the searched folder, every byte of both names kept.
+        const QByteArray output = QFile::encodeName(exportFolder) + "/d\xe9j\xe0/caf\xe9.jpg";
+        struct stat st {};
+        QCOMPARE(::stat(output.constData(), &st), 0);
+        ::unlink(output.constData());
+        ::rmdir((QFile::encodeName(exportFolder) + "/d\xe9j\xe0").constData());
+        ::unlink(source.constData());
+        ::rmdir(folder.constData());
     }
 
     void unwritableErrorLogIsReportedAndTheRunStillEnds() {

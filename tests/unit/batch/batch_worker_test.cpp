@@ -32,6 +32,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vistrel::batch {
@@ -210,6 +211,39 @@ TEST_F(ConvertFileTest, EntriesThatAreNotReadableFilesFailWithTheirReason) {
     }
     ::close(sock);
     EXPECT_TRUE(QDir(exportFolder_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A file the process may not read fails with the system's reason, as the editor reports it. Run
+// in a child that has given up root, since root may read anything.
+TEST_F(ConvertFileTest, AFileThatMayNotBeReadSaysWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file another user cannot read";
+    test::writeJpeg(input("secret.jpg"), 20, 20);
+    ASSERT_EQ(::chmod(QFile::encodeName(input("secret.jpg")).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath(QStringLiteral("in"))).constData(), 0755), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        QByteArray stage = "cannot become nobody";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+            stage = convertFile(input("secret.jpg"), job_).failedStage.toUtf8();
+        (void)!::write(channel[1], stage.constData(), std::size_t(stage.size()));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray stage;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        stage.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(QString::fromUtf8(stage), QLatin1String(stages::kUnableToRead) + QStringLiteral(": ") +
+                                            QString::fromStdString(std::error_code(EACCES, std::generic_category()).message()));
 }
 
 // A name that is not valid UTF-8 is read and its output written under the same bytes.

@@ -130,3 +130,21 @@ TEST(ResumeManifests, VouchOnlyForUnchangedOutputsOfUnchangedSources) {
 
 } // namespace
 } // namespace vistrel::batch
+
+#include "batch/processors.h"
+
+namespace vistrel::batch {
+namespace {
+
+TEST(Processors, QuotaTextsGiveWholeProcessorsRoundedUp) {
+    const std::pair<const char*, int> cases[] = {
+        {"max 100000", 0}, {"200000 100000", 2}, {"250000 100000", 3}, {"50000 100000", 1},
+        {"100000 100000\n", 1}, {"", 0}, {"garbage", 0}, {"-1 100000", 0},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(processorsOfQuota(text), expected) << text;
+    EXPECT_GE(usableProcessors(), 1);
+}
+
+} // namespace
+} // namespace vistrel::batch

@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the batch's readers of outside text: as a file name, which must come
+// back as the very same bytes, and as a resume manifest, whose entries must survive being
+// written and read again.
+#include "batch/file_names.h"
+#include "batch/resume_manifest.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    const QString name = vistrel::batch::nameFromBytes(bytes);
+    if (vistrel::batch::bytesOfName(name) != bytes)
+        std::abort();
+    if (vistrel::batch::holdsRawBytes(name) != (QString::fromUtf8(bytes).toUtf8() != bytes) && !bytes.contains('\0'))
+        std::abort();
+
+    const auto entries = vistrel::batch::parseManifest(bytes);
+    if (vistrel::batch::parseManifest(vistrel::batch::manifestText(entries)) != entries)
+        std::abort();
+    return 0;
+}
