@@ -65,7 +65,7 @@ constexpr CommandEntry kCommands[] = {
     {"resize", "W H IN OUT.bmp", "The editor's resampling resize to W x H pixels, written as BMP.",
      &makeResizeCommand},
     {"stamp", "IN OUT.bmp [--text T] [--position N] [--auto-colour]",
-     "The copyright stamp with the font record beside the program, written as BMP.", &makeStampCommand},
+     "The copyright stamp with the font record font.ini (see man vistrel-cli), written as BMP.", &makeStampCommand},
     {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
      &makeExifCommand},
     {"graph", "IN [--threads N]",
