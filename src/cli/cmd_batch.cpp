@@ -151,9 +151,9 @@ public:
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         app.add_flag("--copyright", copyright_,
                      "stamp the copyright text (text, position and colour choice from the settings, font "
-                     "from font.ini beside the program)");
+                     "from font.ini, see man vistrel-cli)");
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
-        app.add_option("--log", log_, "error log (default: error.log in the program folder)")->type_name("FILE");
+        app.add_option("--log", log_, "error log (default: error.log in the program's log folder, see man vistrel-cli)")->type_name("FILE");
         photoOptions_.declare(app);
         app.add_option("-j,--jobs", jobs_, "files converted at once (default: the processors this process may use)")
             ->type_name("N");

@@ -69,7 +69,7 @@ constexpr CommandEntry kCommands[] = {
     {"resize", "W H IN OUT", "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
      &makeResizeCommand},
     {"stamp", "IN OUT [--text T] [--position N] [--auto-colour]",
-     "The copyright stamp with the font record beside the program, written as OUT's extension says.", &makeStampCommand},
+     "The copyright stamp with the font record font.ini (see man vistrel-cli), written as OUT's extension says.", &makeStampCommand},
     {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
      &makeExifCommand},
     {"graph", "IN [--threads N]",

@@ -7,10 +7,9 @@
 #include <cerrno>
 #include <optional>
 
-#include <sys/stat.h>
-
 #ifdef Q_OS_UNIX
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -70,6 +69,9 @@ void makePrivatePath(const QString& folder) {
     const QString clean = QDir::cleanPath(folder);
     if (clean.isEmpty() || QFileInfo(clean).isDir())
         return;
+#ifndef Q_OS_UNIX
+    QDir().mkpath(clean);
+#else
     QString partial;
     for (const QString& part : clean.split(u'/')) {
         partial += part;
@@ -80,6 +82,7 @@ void makePrivatePath(const QString& folder) {
         }
         partial += u'/';
     }
+#endif
 }
 
 // A per-user folder of the installed layout exists before anything is written into it.

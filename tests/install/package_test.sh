@@ -77,6 +77,53 @@ status=0
 "${cli_run[@]}" stamp "$work/in.bmp" "$work/stamped.bmp" 2>"$work/stamp.err" || status=$?
 [ "$status" -eq 1 ] && grep -q 'vistrel-cli-text' "$work/stamp.err" ||
   fail "the stamp without its module ended with $status: $(cat "$work/stamp.err")"
+
+# A system of vistrel-cli and what its Depends need, nothing else: the files of those packages
+# (as this machine has them installed) in a folder of their own, where the command line must
+# run by itself.
+if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
+  declare -A seen=()
+  queue=()
+  add_depends() { # a Depends field: the first installed alternative of each entry
+    local entry alternative name
+    while IFS= read -r entry; do
+      [ -n "${entry// /}" ] || continue
+      for alternative in ${entry//|/ }; do
+        case "$alternative" in \(*|*\)|'') continue ;; esac
+        name="${alternative%%:*}"
+        if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed'; then
+          [ -n "${seen[$name]:-}" ] || { seen[$name]=1; queue+=("$name"); }
+          break
+        fi
+      done
+    done < <(tr ',' '\n' <<<"$1")
+  }
+  add_depends "$(field "$cli" Depends)"
+  while [ ${#queue[@]} -gt 0 ]; do
+    p="${queue[0]}"
+    queue=("${queue[@]:1}")
+    add_depends "$(dpkg-query -W -f='${Pre-Depends},${Depends}' "$p")"
+  done
+  alone="$work/alone"
+  mkdir -p "$alone"
+  for p in "${!seen[@]}"; do
+    # Files and links to files; folders (and this machine's links between them, such as a
+    # merged /usr) come with the files' paths.
+    dpkg-query -L "$p" | while IFS= read -r f; do
+      if [ -f "$f" ] && ! [ -d "$f" ]; then cp -a --parents "$f" "$alone/" 2>/dev/null || true; fi
+    done
+  done
+  dpkg-deb -x "$cli" "$alone"
+  cp "$work/in.bmp" "$alone/in.bmp"
+  for library in libQt6Gui.so.6 libQt6Widgets.so.6 libGLX.so.0; do
+    [ -z "$(find "$alone" -name "$library")" ] || fail "$library is among the command line's dependencies"
+  done
+  chroot "$alone" /usr/bin/vistrel-cli probe /in.bmp >"$work/alone.out" 2>&1 ||
+    fail "vistrel-cli does not run with its dependencies alone: $(cat "$work/alone.out")"
+  grep -q '^bytes: ' "$work/alone.out" || fail "vistrel-cli alone printed: $(cat "$work/alone.out")"
+  echo "vistrel-cli runs with ${#seen[@]} packages: $(du -sh "$alone" | cut -f1)"
+fi
+
 dpkg-deb -x "$text" "$cli_root"
 "${cli_run[@]}" stamp "$work/in.bmp" "$work/stamped.bmp" || fail "the stamp with its module"
 

@@ -1,5 +1,6 @@
 // The start-up "send to" question: asked when the program is not installed with its own desktop
 // entry, left out when the installed entry already offers the program to file managers.
+#include "core/app_paths.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/shell_services.h"
@@ -51,6 +52,11 @@ void SendToQuestionTest::askedOnlyWithoutTheInstalledEntry() {
             QVERIFY(editor.settings().read(keys::sendto, false));
             QVERIFY(QFile::exists(written));
             QVERIFY(!written.endsWith(QLatin1String(texts::kDesktopId) + ".desktop"));
+            // The entry starts the program in its own folder, which exists as long as the
+            // program does (a cache folder may be cleaned away).
+            QFile entry(written);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromUtf8(entry.readAll()).split(u'\n').contains("Path=" + paths::executableFolder()));
         }
     }
     qputenv("XDG_DATA_DIRS", dataDirs);

@@ -27,7 +27,7 @@ void TForm1::Timer1Timer() {
         if (!settings_->read(keys::sendto) && !shell::packagedEntryInstalled()) {
             if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
                 shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
-                                        QCoreApplication::applicationFilePath(), paths::programFolder());
+                                        QCoreApplication::applicationFilePath(), paths::executableFolder());
             settings_->write(keys::sendto, true);
         }
         if (commandLine_.size() >= 2) {

@@ -228,7 +228,7 @@ void TForm3::sSpeedButton2Click() {
 
 void TForm3::sSpeedButton3Click() {
     shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),
-                            QCoreApplication::applicationFilePath(), paths::programFolder());
+                            QCoreApplication::applicationFilePath(), paths::executableFolder());
     prompts().information(this, text(options_texts::kDone));
 }
 
