@@ -118,7 +118,11 @@ if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
   for library in libQt6Gui.so.6 libQt6Widgets.so.6 libGLX.so.0; do
     [ -z "$(find "$alone" -name "$library")" ] || fail "$library is among the command line's dependencies"
   done
-  chroot "$alone" /usr/bin/vistrel-cli probe /in.bmp >"$work/alone.out" 2>&1 ||
+  # Like every running system the root has /proc (the program finds its modules through it),
+  # mounted in a mount namespace of its own so that nothing stays mounted afterwards.
+  mkdir -p "$alone/proc"
+  unshare --mount sh -c 'mount -t proc proc "$1/proc" && exec chroot "$1" /usr/bin/vistrel-cli probe /in.bmp' \
+      sh "$alone" >"$work/alone.out" 2>&1 ||
     fail "vistrel-cli does not run with its dependencies alone: $(cat "$work/alone.out")"
   grep -q '^bytes: ' "$work/alone.out" || fail "vistrel-cli alone printed: $(cat "$work/alone.out")"
   echo "vistrel-cli runs with ${#seen[@]} packages: $(du -sh "$alone" | cut -f1)"
