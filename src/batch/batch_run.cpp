@@ -26,7 +26,13 @@ namespace {
 // A run killed mid-write leaves hidden temporaries in the folders it wrote to; a new run
 // removes those of the folders it will write to, each folder once, before it writes anything.
 void removeEarlierTemporaries(const Job& job) {
-    const QDateTime runStart = QDateTime::currentDateTime();
+    // A run that keeps manifests may be one part of a sharded job, whose parts run at the same
+    // time and write into the same folders: a temporary changed shortly before this run began
+    // may be another part's write under way. There only temporaries untouched for longer than
+    // any picture takes to write count as left over.
+    constexpr qint64 kShardGraceSeconds = 600;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime runStart = job.manifestName.isEmpty() ? now : now.addSecs(-kShardGraceSeconds);
     QSet<QString> folders{job.exportFolder};
     if (job.mirrorFolders)
         for (const QString& file : job.files)

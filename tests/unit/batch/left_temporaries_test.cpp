@@ -61,6 +61,31 @@ TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/sub") + left));
 }
 
+TEST(BatchLeftTemporaries, ShardedRunLeavesOtherPartsWritesUnderWay) {
+    test::ensureCoreApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    putAged(out + QStringLiteral("/.old.jpg.0k3j5h2m9x1qz.tmp"), 3600);  // a killed run's
+    putAged(out + QStringLiteral("/.busy.jpg.00000000000ab.tmp"), 5);    // another part's write
+    test::writeJpeg(dir.filePath(QStringLiteral("in/a.jpg")), 40, 30);
+    Job job;
+    job.files = {dir.filePath(QStringLiteral("in/a.jpg"))};
+    job.exportFolder = out;
+    job.quality = 70;
+    job.manifestName = QStringLiteral(".vistrel-shard-1-of-2");
+    BatchRun run(1);
+    QEventLoop loop;
+    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(run.start(job));
+    loop.exec();
+    const QStringList present = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(present.contains(QStringLiteral(".old.jpg.0k3j5h2m9x1qz.tmp")));
+    EXPECT_TRUE(present.contains(QStringLiteral(".busy.jpg.00000000000ab.tmp")));
+}
+
 TEST(BatchLeftTemporaries, MirroredRunClearsEveryFolderItWritesTo) {
     test::ensureCoreApplication();
     QTemporaryDir dir;
