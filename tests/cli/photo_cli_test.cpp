@@ -9,6 +9,8 @@
 #include "picture_makers.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -176,6 +178,24 @@ TEST_F(PhotoCliTest, DamagedInputWarnsAndKeepsTheExitStatus) {
     QFile log(dir_.filePath("program/error.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), line.toUtf8() + "\r\n");
+}
+
+TEST_F(PhotoCliTest, GraphSizesCountTheMetadataTheOutputsCarry) {
+    // A profile of about 80 KB: every point of the graph moves up by its segments.
+    const QString photo = in("profiled.jpg");
+    const Bytes file = test::cameraJpeg({1, test::adobeLikeProfile(40000), false, false});
+    writeAll(photo, file);
+    const Picture upright = decodeJpeg(file);
+    const PhotoMetadata kept =
+        metadataForOutput(readJpegMetadata(file), MetaKeep::All, upright.width(), upright.height());
+    QStringList expected;
+    for (int q = 0; q <= 100; ++q)
+        expected << QStringLiteral("%1|%2").arg(q, 3, 10, QLatin1Char('0'))
+                        .arg((std::int64_t(encodeJpeg(upright, {std::max(q, 1), false}).size()) + jpegMetadataBytes(kept)) / 1024);
+    const test::CliOutcome outcome = run({"graph", photo});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(outcome.lines, expected);
+    EXPECT_GT(jpegMetadataBytes(kept), 80000);
 }
 
 TEST_F(PhotoCliTest, EverySubcommandSeesTheUprightPicture) {
