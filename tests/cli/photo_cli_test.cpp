@@ -149,6 +149,16 @@ TEST_F(PhotoCliTest, ProbeKeepsWhatKeepMetaSaysAndSrgbDropsTheProfile) {
         EXPECT_EQ(tags.at("probe.jpg").contains("ProfileDescription"), c.profile);
         EXPECT_EQ(tags.at("probe.png").contains("ProfileDescription"), c.profile);
     }
+    // A size goal counts the metadata: a profile of about 80 KB and 90 KB in all.
+    const QString profiled = in("profiled.jpg");
+    writeAll(profiled, test::cameraJpeg({1, test::adobeLikeProfile(40000), false, false}));
+    const QString fitted = out() + "/fitted.jpg";
+    const test::CliOutcome fit = run({"probe", profiled, "--max-size", "90", "--jpeg", fitted});
+    ASSERT_EQ(fit.exitCode, 0) << fit.errors.toStdString();
+    EXPECT_TRUE(fit.errors.isEmpty()) << fit.errors.toStdString(); // the goal was reached
+    EXPECT_LE(QFileInfo(fitted).size(), 90 * 1024);
+    EXPECT_GT(QFileInfo(fitted).size(), 80000);
+
     const test::CliOutcome wrong = run({"probe", photo, "--keep-meta", "some"});
     EXPECT_EQ(wrong.exitCode, 2);
     EXPECT_TRUE(wrong.errors.contains("--keep-meta")) << wrong.errors.toStdString();

@@ -83,6 +83,29 @@ private slots:
         }
     }
 
+    void fitToSizeCountsTheMetadataAndSrgbDropsTheProfile() {
+        EditorHarness h;
+        h.create();
+        // A profile of about 80 KB, larger than the picture's own bytes.
+        const Bytes profile = test::adobeLikeProfile(40000);
+        const QString path = h.folder() + "profiled.jpg";
+        writeFile(path, test::cameraJpeg({1, profile, false, false}));
+        open(h, path);
+        const qint64 goal = qint64(profile.size()) + 4000;
+        h.editor->model().fitToSize(goal, h.editor->probeParams());
+        test::settle();
+        QVERIFY(qint64(test::output(*h.editor).size()) <= goal);
+        QCOMPARE(readJpegMetadata(test::output(*h.editor)).icc, profile);
+
+        // A profile Little CMS reads (it refuses curve tables as long as the one above).
+        h.editor->settings().write(keys::srgb, true);
+        const QString adobe = h.folder() + "adobe.jpg";
+        writeFile(adobe, test::cameraJpeg({1, test::adobeLikeProfile(), false, false}));
+        open(h, adobe);
+        QVERIFY(readJpegMetadata(test::output(*h.editor)).icc.empty());
+        QVERIFY(!readJpegMetadata(test::output(*h.editor)).exif.empty());
+    }
+
     void pastedPictureCarriesNoMetadata() {
         EditorHarness h;
         h.create();
