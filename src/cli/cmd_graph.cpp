@@ -34,7 +34,11 @@ public:
             if (threads < 1 || threads > 256)
                 throw UsageError("threads must be from 1 to 256");
         }
-        auto picture = std::make_shared<const Picture>(loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture);
+        LoadedPhoto loaded = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str()));
+        // The sizes are those of the JPEG files probe and batch write, metadata kept.
+        const qint64 extraBytes = jpegMetadataBytes(
+            metadataForOutput(loaded.metadata, MetaKeep::All, loaded.picture.width(), loaded.picture.height()));
+        auto picture = std::make_shared<const Picture>(std::move(loaded.picture));
 
         // The workers report through queued calls, which need an event loop on this thread.
         int argc = 1;
@@ -49,7 +53,7 @@ public:
                              failures << QStringLiteral("quality %1: %2").arg(quality).arg(message);
                          });
         QObject::connect(&calculation, &graph::Calculation::finished, &loop, &QEventLoop::quit);
-        calculation.start(picture, threads);
+        calculation.start(picture, threads, extraBytes);
         if (calculation.running())
             loop.exec();
         if (json_) {

@@ -754,11 +754,14 @@ PhotoMetadata readJpegMetadata(ByteView jpeg) {
         metadata.icc.assign(state.icc, state.icc + state.iccLength);
     for (jpeg_saved_marker_ptr m = state.cinfo.marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
-            // The first "Exif" block is the EXIF data; a second one is an ordinary APP1 payload.
-            if (metadata.exif.empty() && startsWith(*m, std::string_view("Exif\0\0", 6)) && m->data_length > 6)
-                metadata.exif.assign(m->data + 6, m->data + m->data_length);
-            else
+            // The first "Exif" block is the EXIF data. Readers take the first one only, and a
+            // second one would go out unrewritten (with the old orientation): it is left out.
+            if (startsWith(*m, std::string_view("Exif\0\0", 6))) {
+                if (metadata.exif.empty() && m->data_length > 6)
+                    metadata.exif.assign(m->data + 6, m->data + m->data_length);
+            } else {
                 metadata.app1.emplace_back(m->data, m->data + m->data_length);
+            }
         } else if (m->marker == JPEG_COM) {
             metadata.comments.emplace_back(m->data, m->data + m->data_length);
         }

@@ -44,6 +44,13 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
         }
     }
     applyOrientation(loaded.picture, loaded.orientation);
+    if (loaded.orientation != 1)
+        for (Bytes& packet : loaded.metadata.app1)
+            setXmpOrientationUpright(packet);
+    // Outputs are RGB files: a profile of another colour space (a CMYK file's, a grey one's)
+    // would make viewers read their colours wrongly.
+    if (!loaded.metadata.icc.empty() && !isRgbProfile(loaded.metadata.icc))
+        loaded.metadata.icc.clear();
 
     // Converted pixels are sRGB: the profile they came from no longer describes them.
     if (options.toSrgb && !loaded.metadata.icc.empty() && convertToSrgb(loaded.picture, loaded.metadata.icc))

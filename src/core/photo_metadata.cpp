@@ -2,6 +2,9 @@
 
 #include "core/exif_block.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace vistrel {
 
 namespace {
@@ -18,6 +21,49 @@ std::int64_t segmentBytes(std::size_t payload) {
 }
 
 } // namespace
+
+bool isRgbProfile(ByteView icc) {
+    return icc.size() >= 20 && std::memcmp(icc.data() + 16, "RGB ", 4) == 0;
+}
+
+namespace {
+
+constexpr std::string_view kXmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+
+bool isXmp(ByteView payload) {
+    return payload.size() >= kXmpHeader.size() && std::memcmp(payload.data(), kXmpHeader.data(), kXmpHeader.size()) == 0;
+}
+
+std::string_view textOf(ByteView payload) {
+    return {reinterpret_cast<const char*>(payload.data()), payload.size()};
+}
+
+} // namespace
+
+void setXmpOrientationUpright(Bytes& payload) {
+    if (!isXmp(payload))
+        return;
+    const std::string_view text = textOf(payload);
+    constexpr std::string_view name("tiff:Orientation");
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + name.size())) {
+        // The value follows as ="6" or '6' (attribute) or >6< (element), blanks allowed.
+        std::size_t v = at + name.size();
+        while (v < text.size() && (text[v] == ' ' || text[v] == '=' || text[v] == '"' || text[v] == '\'' ||
+                                   text[v] == '>' || text[v] == '\t' || text[v] == '\r' || text[v] == '\n'))
+            ++v;
+        if (v < text.size() && text[v] >= '1' && text[v] <= '8' &&
+            (v + 1 == text.size() || text[v + 1] < '0' || text[v + 1] > '9'))
+            payload[v] = '1';
+    }
+}
+
+bool xmpHasGpsPosition(ByteView payload) {
+    if (!isXmp(payload))
+        return false;
+    const std::string_view text = textOf(payload);
+    return text.find("exif:GPSLatitude") != std::string_view::npos ||
+           text.find("exif:GPSLongitude") != std::string_view::npos;
+}
 
 MetaKeep metaKeepFromSetting(int value) {
     switch (value) {
@@ -38,7 +84,9 @@ PhotoMetadata metadataForOutput(const PhotoMetadata& source, MetaKeep keep, int 
     out.icc = source.icc;
     if (keep == MetaKeep::ProfileOnly)
         return out;
-    out.app1 = source.app1;
+    for (const Bytes& payload : source.app1)
+        if (keep != MetaKeep::AllButGps || !xmpHasGpsPosition(payload))
+            out.app1.push_back(payload);
     out.comments = source.comments;
     if (!source.exif.empty()) {
         ExifRewrite how;

@@ -36,9 +36,22 @@ PhotoMetadata readJpegMetadata(ByteView jpeg);
 
 // The metadata an output of width x height carries: what `keep` allows, the EXIF block
 // rewritten for an upright picture (Orientation 1, these dimensions, no thumbnail; no GPS
-// directory for AllButGps). A malformed EXIF block is left out whole and `exifDropped` set.
+// directory for AllButGps). For AllButGps an XMP packet that holds a GPS position is left out
+// too, so no position leaves with the file. A malformed EXIF block is left out whole and
+// `exifDropped` set.
 PhotoMetadata metadataForOutput(const PhotoMetadata& source, MetaKeep keep, int width, int height,
                                 bool* exifDropped = nullptr);
+
+// True when the ICC profile's header names the RGB colour space.
+bool isRgbProfile(ByteView icc);
+
+// An XMP packet stating the picture's orientation (tiff:Orientation as attribute or element)
+// gets the value 1, as the pixels were turned upright; the packet keeps its length. Other
+// APP1 payloads are left alone.
+void setXmpOrientationUpright(Bytes& app1Payload);
+
+// True when an XMP packet holds a GPS position (exif:GPSLatitude or exif:GPSLongitude).
+bool xmpHasGpsPosition(ByteView app1Payload);
 
 // The bytes the metadata adds to a JPEG file: every segment the encoder writes for it, with
 // its marker and length. A segment too long for a JPEG marker is not written and not counted.

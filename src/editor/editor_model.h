@@ -53,6 +53,8 @@ public:
     const exif::ExifState& exif() const { return exif_; }
     // The metadata of the loaded file (null without one, and after a paste).
     const SharedMetadata& metadata() const { return metadata_; }
+    // What the last probe's JPEG carries beside its pixels (null without metadata).
+    const SharedMetadata& outputMetadata() const { return outputMetadata_; }
     // True while a request runs or waits.
     bool busy() const { return running_ || !queue_.empty(); }
 

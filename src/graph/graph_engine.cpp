@@ -44,10 +44,11 @@ Calculation::~Calculation() {
     // Reports the workers posted meanwhile are dropped with this object.
 }
 
-bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers) {
+bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, qint64 extraBytes) {
     if (running_ || !picture)
         return false;
     picture_ = std::move(picture);
+    extraBytes_ = std::max<qint64>(extraBytes, 0);
     maxWorkers_ = std::max(1, maxWorkers);
     lines_.clear();
     next_ = kFirstQuality;
@@ -92,12 +93,13 @@ void Calculation::launch(int quality) {
     ++active_;
     std::shared_ptr<const Picture> picture = picture_;
     std::shared_ptr<std::atomic<bool>> cancel = cancel_;
-    threads_[quality] = std::thread([this, picture, cancel, quality] {
+    const qint64 extra = extraBytes_;
+    threads_[quality] = std::thread([this, picture, cancel, quality, extra] {
         QString line, error;
         try {
             Bytes jpeg;
             encodeJpeg(*picture, {std::max(quality, 1), false}, jpeg, cancel.get());
-            line = resultLine(quality, qint64(jpeg.size()));
+            line = resultLine(quality, qint64(jpeg.size()) + extra);
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens
         } catch (const std::exception& e) {

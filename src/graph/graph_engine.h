@@ -41,9 +41,11 @@ public:
     // Encodes still running are stopped early and their threads joined; nothing is reported.
     ~Calculation() override;
 
-    // Starts a calculation of the picture with at most maxWorkers encodes at a time. Does
-    // nothing and returns false while a calculation runs (until finished() has been emitted).
-    bool start(std::shared_ptr<const Picture> picture, int maxWorkers);
+    // Starts a calculation of the picture with at most maxWorkers encodes at a time. Each size
+    // counts extraBytes on top of the encoded picture: the metadata's segments, which a saved
+    // file carries at every quality. Does nothing and returns false while a calculation runs
+    // (until finished() has been emitted).
+    bool start(std::shared_ptr<const Picture> picture, int maxWorkers, qint64 extraBytes = 0);
     // The abort request: no further encode is started (aborted() tells when the calculation
     // acted on it); encodes already started run to their end and their lines count. A request
     // made when every quality has been started has nothing to stop.
@@ -75,6 +77,7 @@ private:
     std::map<int, std::thread> threads_;
     QStringList lines_;
     int maxWorkers_ = 1;
+    qint64 extraBytes_ = 0;
     int next_ = kFirstQuality;
     int active_ = 0;
     bool running_ = false;

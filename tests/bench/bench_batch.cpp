@@ -6,13 +6,18 @@
 // (BM_Floor runs first, by registration order). "peak_extra_MB" is the peak resident memory of
 // the run above what was resident before it; "budget_MB" is 3 pictures of the largest file per
 // worker. The corpus has VISTREL_BENCH_BATCH_FILES files (default 40); it is made once per
-// process in a temporary folder.
+// process in a temporary folder. BM_EngineKeepingMetadata runs the same job on the same pictures
+// with camera metadata in every JPEG (about 30 KB: EXIF, profile, XMP, comment), kept in the
+// outputs; its "ratio_to_bare" (and "cpu_ratio_to_bare") is its time over BM_Engine's with one
+// worker per processor (budget 1.02).
 #include "batch/batch_run.h"
 #include "batch/batch_worker.h"
+#include "core/photo_metadata.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
 #include "imaging/resize.h"
 #include "support/bench_measure.h"
+#include "support/oriented_photos.h"
 #include "support/picture_makers.h"
 #include "support/reference_jpeg.h"
 
@@ -99,6 +104,30 @@ void ensureApplication() {
         new QCoreApplication(argc, argv);
 }
 
+// The corpus's files with camera metadata put into every JPEG, in a folder of their own.
+const std::vector<QString>& metadataCorpus() {
+    static const std::vector<QString> files = [] {
+        const Corpus& c = corpus();
+        std::vector<QString> made;
+        for (const CorpusFile& file : c.files) {
+            const QString path = c.dir.filePath(QStringLiteral("meta/") + QFileInfo(file.path).fileName());
+            QDir().mkpath(QFileInfo(path).path());
+            Bytes bytes = readFile(file.path);
+            if (file.jpeg)
+                bytes = test::withMetadata(bytes, test::cameraMetadata(file.width, file.height));
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+            made.push_back(path);
+        }
+        return made;
+    }();
+    return files;
+}
+
+double bareSeconds = 0;    // per run of BM_Engine with one worker per processor
+double bareCpuSeconds = 0;
+
 double floorSeconds = 0;    // per run: the serial floor divided by the worker count
 double floorCpuSeconds = 0; // per run: processor time of the serial floor
 
@@ -162,6 +191,10 @@ void BM_Engine(benchmark::State& state) {
     }
     const double seconds = total / double(state.iterations());
     state.counters["engine_s"] = seconds;
+    if (state.range(0) == 0) {
+        bareSeconds = seconds;
+        bareCpuSeconds = cpu / double(state.iterations());
+    }
     // The floor is the serial time over the processor count; a run with fewer workers is held to
     // the serial time over its own worker count.
     const double floor = floorSeconds * batch::processorCount() / workers;
@@ -180,8 +213,46 @@ void BM_Engine(benchmark::State& state) {
     state.counters["errors"] = errors;
 }
 
+void BM_EngineKeepingMetadata(benchmark::State& state) {
+    const Corpus& c = corpus();
+    ensureApplication();
+    batch::Job job;
+    for (const QString& path : metadataCorpus())
+        job.files << path;
+    job.quality = kQuality;
+    job.resizeMode = batch::ResizeMode::Fit;
+    job.x = kFitX;
+    job.y = kFitY;
+    job.keep = MetaKeep::All;
+    job.exportFolder = c.dir.filePath(QStringLiteral("out-meta"));
+    QDir().mkpath(job.exportFolder);
+    batch::BatchRun run;
+    double total = 0;
+    double cpu = 0;
+    int errors = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = test::processCpuSeconds();
+        run.start(job);
+        loop.exec();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += test::processCpuSeconds() - cpuStart;
+        errors += int(run.errorLines().size());
+    }
+    const double seconds = total / double(state.iterations());
+    state.counters["engine_s"] = seconds;
+    if (bareSeconds > 0)
+        state.counters["ratio_to_bare"] = seconds / bareSeconds;
+    if (bareCpuSeconds > 0)
+        state.counters["cpu_ratio_to_bare"] = cpu / double(state.iterations()) / bareCpuSeconds;
+    state.counters["errors"] = errors;
+}
+
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 // Arg: workers (0: one per processor, the program's choice; 1: one file at a time).
 BENCHMARK(BM_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_EngineKeepingMetadata)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

@@ -4,10 +4,15 @@
 // registration order does). "peak_extra_MB" is the peak resident memory during one run above
 // what was resident before it (the input picture is already resident). Run it also on one and
 // two processors (taskset -c 0, taskset -c 0,1): the SSIM must not lengthen the probe there.
+// BM_ProbeKeepingMetadata is the probe of a camera photo that keeps its metadata (about 30 KB:
+// EXIF rewritten on every probe, profile, XMP, comment); its counter "ratio_to_bare" is its time
+// over BM_Probe's, "cpu_ratio_to_bare" the same in processor time (budget 1.02).
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/visual_difference.h"
+#include "core/photo_metadata.h"
 #include "support/bench_measure.h"
+#include "support/oriented_photos.h"
 #include "support/picture_makers.h"
 #include "support/reference_jpeg.h"
 
@@ -30,6 +35,8 @@ const Picture& photo() {
 }
 
 double libjpegSeconds[2] = {0, 0}; // per iteration, baseline / progressive, from BM_LibjpegEncodeDecode
+double probeSeconds[2] = {0, 0};   // per iteration, baseline / progressive, from BM_Probe
+double probeCpuSeconds[2] = {0, 0}; // the same in processor time of the whole process
 
 double peakExtraMb(long baseKb) { return double(test::statusKb("VmHWM:") - baseKb) / 1024.0; }
 
@@ -56,19 +63,50 @@ void BM_Probe(benchmark::State& state) {
     const QLocale locale = QLocale::c();
     double total = 0, peak = 0;
     std::size_t jpegBytes = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const long base = test::resetPeak();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = test::processCpuSeconds();
         ProbeResult result = runCompressionProbe(p, p, kQuality, progressive, 70000, locale);
         benchmark::DoNotOptimize(result.decoded.data());
+        cpu += test::processCpuSeconds() - cpuStart;
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peak = peakExtraMb(base);
         jpegBytes = result.jpeg.size();
     }
+    probeSeconds[progressive] = total / double(state.iterations());
+    probeCpuSeconds[progressive] = cpu / double(state.iterations());
     if (libjpegSeconds[progressive] > 0)
         state.counters["ratio_to_libjpeg"] = total / double(state.iterations()) / libjpegSeconds[progressive];
     state.counters["peak_extra_MB"] = peak;
     state.counters["picture_MB"] = double(p.byteSize()) / (1024.0 * 1024.0);
+    state.counters["jpeg_MB"] = double(jpegBytes) / (1024.0 * 1024.0);
+}
+
+void BM_ProbeKeepingMetadata(benchmark::State& state) {
+    const Picture& p = photo();
+    const bool progressive = state.range(0) != 0;
+    const PhotoMetadata source = test::cameraMetadata(kWidth, kHeight);
+    const QLocale locale = QLocale::c();
+    double total = 0, cpu = 0;
+    std::size_t jpegBytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = test::processCpuSeconds();
+        // The editor prepares the output's metadata for every probe (the picture may have changed).
+        const PhotoMetadata written = metadataForOutput(source, MetaKeep::All, p.width(), p.height());
+        ProbeResult result = runCompressionProbe(p, p, kQuality, progressive, 70000, locale, nullptr, &written);
+        benchmark::DoNotOptimize(result.decoded.data());
+        cpu += test::processCpuSeconds() - cpuStart;
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        jpegBytes = result.jpeg.size();
+    }
+    if (probeSeconds[progressive] > 0)
+        state.counters["ratio_to_bare"] = total / double(state.iterations()) / probeSeconds[progressive];
+    if (probeCpuSeconds[progressive] > 0)
+        state.counters["cpu_ratio_to_bare"] = cpu / double(state.iterations()) / probeCpuSeconds[progressive];
+    state.counters["metadata_KB"] = double(jpegMetadataBytes(metadataForOutput(source, MetaKeep::All, kWidth, kHeight))) / 1024.0;
     state.counters["jpeg_MB"] = double(jpegBytes) / (1024.0 * 1024.0);
 }
 
@@ -96,6 +134,7 @@ BENCHMARK(BM_LibjpegEncodeDecode)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_Probe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ProbeKeepingMetadata)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VisualDifference)->Unit(benchmark::kMillisecond);
 

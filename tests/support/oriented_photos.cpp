@@ -3,6 +3,7 @@
 #include "core/jpeg_codec.h"
 #include "core/photo_metadata.h"
 #include "exif_fixtures.h"
+#include "icc_profiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,6 +80,40 @@ Bytes cameraJpeg(const PhotoParts& parts) {
     metadata.icc = parts.icc;
     metadata.exif = ifd0.tiff();
     return encodeJpeg(stored, {95, false, &metadata});
+}
+
+PhotoMetadata cameraMetadata(int width, int height, int orientation) {
+    TiffDirectory ifd0;
+    ifd0.ascii(0x010F, "Camera maker").ascii(0x0110, "Model 7").shorts(0x0112, {std::uint16_t(orientation)});
+    ifd0.ascii(0x0132, "2026:07:14 10:12:31");
+    TiffDirectory& exifDir = ifd0.sub(0x8769);
+    exifDir.rationals(0x829A, {{1, 250}}).rationals(0x829D, {{28, 10}}).shorts(0x8827, {200});
+    exifDir.ascii(0x9003, "2026:07:14 10:12:31").longs(0xA002, {std::uint32_t(width)});
+    exifDir.longs(0xA003, {std::uint32_t(height)}).undefined(0x927C, std::string(10000, 'm'));
+    ifd0.sub(0x8825).ascii(0x0001, "N").rationals(0x0002, {{60, 1}, {8, 1}, {4814, 100}});
+    ifd0.ifd1 = std::make_unique<TiffDirectory>();
+    ifd0.ifd1->undefined(0x9999, std::string(10000, 't'));
+    PhotoMetadata metadata;
+    metadata.exif = ifd0.tiff();
+    metadata.icc = adobeLikeProfile(1024);
+    const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/", 29) + std::string(4000, 'x');
+    metadata.app1.emplace_back(xmp.begin(), xmp.end());
+    metadata.comments.push_back(Bytes{'c', 'a', 'm'});
+    return metadata;
+}
+
+Bytes withMetadata(ByteView jpeg, const PhotoMetadata& metadata) {
+    // The segments as the encoder writes them, taken from a tiny encode that carries them.
+    Picture dot(8, 8);
+    dot.fill(0, 0, 0);
+    const Bytes bare = encodeJpeg(dot, {50, false});
+    const Bytes carrying = encodeJpeg(dot, {50, false, &metadata});
+    const std::size_t jfifEnd = 2 + 2 + (std::size_t(bare[4]) << 8 | bare[5]);
+    const std::size_t segments = carrying.size() - bare.size();
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), carrying.begin() + std::ptrdiff_t(jfifEnd), carrying.begin() + std::ptrdiff_t(jfifEnd + segments));
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
 }
 
 } // namespace vistrel::test

@@ -3,6 +3,7 @@
 // camera stores for it under each EXIF Orientation, and JPEG files carrying the tag (and, when
 // asked, a colour profile and a GPS position) as phones write them.
 #include "core/bytes.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 
 namespace vistrel::test {
@@ -28,5 +29,13 @@ struct PhotoParts {
 // The JPEG (quality 95) of storedFor(uprightBlocks(), orientation) with an EXIF block holding
 // the make "Camera maker", the orientation and the stored pixel dimensions, and the other parts.
 Bytes cameraJpeg(const PhotoParts& parts);
+
+// What a camera puts beside a photo of width x height, at about the usual sizes: an EXIF block
+// of about 24 KB (camera tags, a GPS position, a 10 KB maker note and a 10 KB thumbnail), a
+// colour profile of about 2 KB, a 4 KB XMP packet and a comment.
+PhotoMetadata cameraMetadata(int width, int height, int orientation = 1);
+
+// The JPEG file with the metadata's segments put in right after its start marker.
+Bytes withMetadata(ByteView jpeg, const PhotoMetadata& metadata);
 
 } // namespace vistrel::test

@@ -382,6 +382,31 @@ private slots:
         QVERIFY(QFileInfo(folder + QStringLiteral("/a.jpg")).isFile());
     }
 
+    void metadataControlsFollowTheSettingsAndMakeTheJob() {
+        TForm2& batch = create([](SettingsStore& s) {
+            s.write(keys::meta, 1);
+            s.write(keys::srgb, true);
+        });
+        batch.show();
+        auto* meta = child<QComboBox>(batch, "MetaComboBox");
+        auto* srgb = child<QCheckBox>(batch, "SrgbCheckBox");
+        QCOMPARE(meta->count(), 4);
+        QCOMPARE(meta->currentIndex(), 1);
+        QVERIFY(srgb->isChecked());
+        batch::Job job = batch.jobFromControls(QString(), 1, false);
+        QCOMPARE(int(job.keep), int(MetaKeep::AllButGps));
+        QVERIFY(job.toSrgb);
+
+        meta->setCurrentIndex(3);
+        emit meta->activated(3);
+        srgb->click();
+        QCOMPARE(settings_->read(keys::meta), 3);
+        QCOMPARE(settings_->read(keys::srgb), false);
+        job = batch.jobFromControls(QString(), 1, false);
+        QCOMPARE(int(job.keep), int(MetaKeep::None));
+        QVERIFY(!job.toSrgb);
+    }
+
     void runShowsProgressAndTheClosingMessages() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();

@@ -43,6 +43,7 @@ class EditorIoTest : public QObject {
 private slots:
     void saveWritesTheOutputJpegUnderTheProposedName();
     void exportsWriteTheDecompressedOutputAndRememberTheName();
+    void proposedNamesCarryTheExtensionOfTheFormatWritten();
     void aFailedWriteReportsAndKeepsTheOldFile();
     void copyThenPasteMakesTheOutputTheNewWorkingPicture();
     void pasteWithoutAPictureDoesNothing();
@@ -54,14 +55,18 @@ void EditorIoTest::saveWritesTheOutputJpegUnderTheProposedName() {
     const QString opened = loadPhoto(h, 60);
     TForm1& editor = *h.editor;
 
-    // Confirming the proposed name writes the JPEG bytes into the opened file itself.
-    h.prompts.saveAnswers.push_back(opened);
+    // Save proposes the opened file's name as a JPEG; confirming it writes the JPEG bytes there
+    // and leaves the opened PNG alone.
+    const Bytes original = fileBytes(opened);
+    const QString proposed = h.folder() + "photo.jpg";
+    h.prompts.saveAnswers.push_back(proposed);
     editor.sSpeedButton3Click();
     test::settle();
-    QCOMPARE(h.prompts.lastSave->fileName, opened);
+    QCOMPARE(h.prompts.lastSave->fileName, proposed);
     QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kSaveFilter));
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kSaveSuffix));
-    QCOMPARE(fileBytes(opened), test::output(editor));
+    QCOMPARE(fileBytes(proposed), test::output(editor));
+    QCOMPARE(fileBytes(opened), original);
 
     // A typed name without extension gets ".jpg"; saving twice gives identical files.
     h.prompts.saveAnswers.push_back(h.folder() + "b");
@@ -94,11 +99,11 @@ void EditorIoTest::exportsWriteTheDecompressedOutputAndRememberTheName() {
     QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kBmpFilter));
     QCOMPARE(decodeBmp(fileBytes(bmp)), output);
 
-    // The next export proposes the name last used; its bytes hold the same pixels.
+    // The next export proposes the name last used, as a PNG; its bytes hold the same pixels.
     h.prompts.saveAnswers.push_back(h.folder() + "out");
     editor.PNG1Click();
     test::settle();
-    QCOMPARE(h.prompts.lastSave->fileName, bmp);
+    QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "out.png");
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kPngSuffix));
     QCOMPARE(decodePng(fileBytes(h.folder() + "out.png")), output);
 
@@ -106,10 +111,39 @@ void EditorIoTest::exportsWriteTheDecompressedOutputAndRememberTheName() {
     // dialog, so the next export proposes it too.
     editor.sSpeedButton3Click();
     test::settle();
-    QCOMPARE(h.prompts.lastSave->fileName, opened);
+    QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "photo.jpg");
     editor.BMP1Click();
     test::settle();
-    QCOMPARE(h.prompts.lastSave->fileName, opened);
+    QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "photo.bmp");
+}
+
+void EditorIoTest::proposedNamesCarryTheExtensionOfTheFormatWritten() {
+    EditorHarness h;
+    loadPhoto(h, 50);
+    TForm1& editor = *h.editor;
+    struct Step {
+        void (TForm1::*command)();
+        const char* typed;    // what the user leaves in the name field (cancelled when empty)
+        const char* proposed; // what the command proposes
+    };
+    // Names with dots in the folder or none at all, and several dots in the name.
+    QDir().mkpath(h.folder() + "my.photos");
+    const Step steps[] = {
+        {&TForm1::sSpeedButton3Click, "", "photo.jpg"},
+        {&TForm1::PNG1Click, "my.photos/holiday", "photo.png"},
+        {&TForm1::BMP1Click, "", "my.photos/holiday.bmp"},
+        {&TForm1::PNG1Click, "archive.2024.jpg", "my.photos/holiday.png"},
+        {&TForm1::BMP1Click, "", "archive.2024.bmp"},
+    };
+    for (const Step& step : steps) {
+        if (*step.typed)
+            h.prompts.saveAnswers.push_back(h.folder() + step.typed);
+        (editor.*step.command)();
+        test::settle();
+        QCOMPARE(h.prompts.lastSave->fileName, h.folder() + step.proposed);
+    }
+    // A name the user typed with another extension is written as typed: the user chose it.
+    QVERIFY(QFile::exists(h.folder() + "archive.2024.jpg"));
 }
 
 void EditorIoTest::aFailedWriteReportsAndKeepsTheOldFile() {

@@ -330,6 +330,10 @@ private slots:
         w.option<QCheckBox>("sCheckBox2")->setChecked(true);
         w.option<QCheckBox>("sCheckBox3")->setChecked(true);
         w.option<QCheckBox>("sCheckBox4")->setChecked(false);
+        QCOMPARE(w.option<QComboBox>("MetaComboBox")->currentIndex(), 0); // keep all by default
+        QVERIFY(!w.option<QCheckBox>("SrgbCheckBox")->isChecked());
+        w.option<QComboBox>("MetaComboBox")->setCurrentIndex(2);
+        w.option<QCheckBox>("SrgbCheckBox")->setChecked(true);
         w.harness.prompts.folderAnswers = {newTemp.path(), newOutput.path()};
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit1"), "browse");
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit2"), "browse");
@@ -344,6 +348,8 @@ private slots:
         QCOMPARE(w.settings().read(keys::fs), true);
         QCOMPARE(w.settings().read(keys::prompt), true);
         QCOMPARE(w.settings().read(keys::clasic), false);
+        QCOMPARE(w.settings().read(keys::meta), 2);
+        QCOMPARE(w.settings().read(keys::srgb), true);
         QCOMPARE(w.settings().read(keys::tempdir), newTemp.path());
         QCOMPARE(w.settings().read(keys::outputdir), newOutput.path());
         // "Clasic view" off hides both toolbar buttons at once.

@@ -205,7 +205,9 @@ void GraphPanel::sBitBtn15Click() {
     sGauge3->setMaximum(100);
     // The working picture is immutable once shared: holding it is the copy, and every edit
     // made meanwhile makes a new picture that this calculation never sees.
-    calculation_.start(std::move(copy), graph::processorCount());
+    // The sizes are those of the file Save writes, metadata included.
+    const SharedMetadata& metadata = host_.model().outputMetadata();
+    calculation_.start(std::move(copy), graph::processorCount(), metadata ? jpegMetadataBytes(*metadata) : 0);
 }
 
 void GraphPanel::sBitBtn16Click() {

@@ -7,13 +7,31 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace vistrel {
 
 using namespace main_texts;
+
+namespace {
+
+// The name with `suffix` (".jpg") in place of its extension; a name without one gets it. Only
+// the file's own name is looked at, never a dot in a folder's name.
+QString withFormatExtension(const QString& name, const char* suffix) {
+    if (name.isEmpty())
+        return name;
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QDir::separator()));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash + 1 ? name.left(dot) : name;
+    return stem + QString::fromUtf8(suffix);
+}
+
+} // namespace
 
 void TForm1::saveOutput(const char* filter, const char* suffix, OutputFormat format) {
     // What is written is the output of the last request: the dialog comes once work still
@@ -26,9 +44,12 @@ void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFo
     if (!model_.hasPicture() || model_.outputJpeg().empty())
         return;
     // The dialog is shared: its name field keeps the name last put into it, by a command (Save
-    // proposes the opened file) or by the user, also when the dialog is then cancelled.
+    // proposes the opened file) or by the user, also when the dialog is then cancelled. The
+    // name proposed carries the extension of the format written, so accepting it never puts
+    // PNG or BMP data under a ".jpg" name (the opened original, say).
     if (format == OutputFormat::Jpeg)
         lastDialogName_ = openFileName_;
+    lastDialogName_ = withFormatExtension(lastDialogName_, suffix);
     const std::optional<QString> target =
         prompts().saveFile(this, {QString::fromUtf8(filter), QString::fromUtf8(suffix), lastDialogName_});
     if (!target)

@@ -278,7 +278,9 @@ TEST(Srgb, ConversionMatchesLittleCmsOwnTransform) {
 
 TEST(Srgb, UnusableProfileLeavesPixelsAndProfile) {
     Bytes png;
-    const Bytes junk(200, 7);
+    // Junk that names the RGB colour space where a profile's header does, and nothing else.
+    Bytes junk(200, 7);
+    std::copy_n("RGB ", 4, junk.begin() + 16);
     const Picture picture = makeGradientPicture(8, 8);
     // libpng refuses to write a faulty profile, so the file is made without one and the
     // conversion is asked for a junk profile directly through a JPEG's APP2 chunk.
@@ -290,4 +292,58 @@ TEST(Srgb, UnusableProfileLeavesPixelsAndProfile) {
     const LoadedPhoto loaded = loadPhoto(jpeg, options);
     EXPECT_EQ(loaded.metadata.icc, junk);
     EXPECT_EQ(loaded.picture, decodeJpeg(jpeg));
+}
+
+namespace {
+
+Bytes xmpWith(const std::string& body) {
+    const std::string text = std::string("http://ns.adobe.com/xap/1.0/", 29) + body;
+    return Bytes(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST(PhotoMetadata, XmpOrientationFollowsThePixelsAndGpsLeavesWithNoGps) {
+    const std::string turned = "<rdf:Description tiff:Orientation=\"6\" exif:GPSLatitude=\"60,8.8N\"/>"
+                               "<tiff:Orientation>6</tiff:Orientation>";
+    const std::string upright = "<rdf:Description tiff:Orientation=\"1\" exif:GPSLatitude=\"60,8.8N\"/>"
+                                "<tiff:Orientation>1</tiff:Orientation>";
+    for (int orientation : {1, 6}) {
+        PhotoMetadata metadata;
+        metadata.exif = exifWithOrientation(orientation);
+        metadata.app1.push_back(xmpWith(turned));
+        const LoadedPhoto loaded = loadPhoto(encodeJpeg(storedFor(uprightReference(), orientation), {90, false, &metadata}));
+        ASSERT_EQ(loaded.metadata.app1.size(), 1u);
+        // Only a turned picture changes the packet, and its length never changes.
+        EXPECT_EQ(loaded.metadata.app1[0], xmpWith(orientation == 6 ? upright : turned));
+        EXPECT_EQ(metadataForOutput(loaded.metadata, MetaKeep::All, 48, 32).app1.size(), 1u);
+        EXPECT_TRUE(metadataForOutput(loaded.metadata, MetaKeep::AllButGps, 48, 32).app1.empty());
+    }
+    // A packet without a position stays under no-gps.
+    PhotoMetadata plain;
+    plain.app1.push_back(xmpWith("<x:xmpmeta>rating</x:xmpmeta>"));
+    EXPECT_EQ(metadataForOutput(plain, MetaKeep::AllButGps, 1, 1).app1, plain.app1);
+}
+
+TEST(PhotoMetadata, OnlyRgbProfilesAndTheFirstExifBlockAreKept) {
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    Bytes greyProfile(size);
+    cmsSaveProfileToMem(grey, greyProfile.data(), &size);
+    cmsCloseProfile(grey);
+
+    PhotoMetadata metadata;
+    metadata.icc = greyProfile;
+    metadata.exif = exifWithOrientation(6);
+    Bytes file = encodeJpeg(storedFor(uprightReference(), 6), {90, false, &metadata});
+    // A second EXIF block, as some editors leave behind, still saying 3.
+    file = test::withExif(file, exifWithOrientation(3));
+    const LoadedPhoto loaded = loadPhoto(file);
+    EXPECT_TRUE(loaded.metadata.icc.empty());
+    EXPECT_TRUE(loaded.metadata.app1.empty());
+    // withExif put its block first: that one counts.
+    EXPECT_EQ(loaded.orientation, 3);
 }
