@@ -2,6 +2,7 @@
 
 #include "core/decode_limit.h"
 #include "core/error.h"
+#include "core/memory_trim.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -606,11 +607,13 @@ CoefficientBuffer::~CoefficientBuffer() {
 void* CoefficientBuffer::reserve(std::size_t bytes) {
     if (bytes <= bytes_)
         return data_;
-    constexpr std::size_t kAlign = 64;
+    // Aligned to a huge page, so that all of a large buffer can be backed by them.
+    constexpr std::size_t kAlign = std::size_t(2) << 20;
     const std::size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
     void* grown = std::aligned_alloc(kAlign, rounded);
     if (!grown)
         throw std::bad_alloc();
+    adviseHugePages(grown, rounded);
     std::free(data_);
     data_ = grown;
     bytes_ = rounded;
