@@ -8,6 +8,7 @@
 #include "core/visual_difference.h"
 
 #include <future>
+#include <optional>
 
 namespace vistrel {
 
@@ -40,12 +41,26 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     }
     // The SSIM is measured alongside the decode: it starts once the decoded picture has its
     // size and follows the rows as they come, on the processors the decoder leaves idle. With a
-    // single processor there is none: the measurement follows the decode on this thread, where
-    // a second thread would only take turns with the decoder and wake to poll for rows.
+    // single processor there is none: the decoder's thread measures each strip itself as soon
+    // as its rows are decoded, while they are in the cache (a second thread would only take
+    // turns with the decoder and wake to poll for rows).
     const int processors = usableProcessors();
     RowsReady rows;
     std::future<double> ssim;
-    if (processors > 1)
+    std::optional<SsimFollower> follower;
+    if (processors <= 1) {
+        rows.onAllocated = [&] {
+            try {
+                follower.emplace(inputView, result.decoded, cancel);
+            } catch (...) {
+                // Pictures that cannot be compared, or no memory: the SSIM readout is left out.
+            }
+        };
+        rows.onRows = [&] {
+            if (follower)
+                follower->advance(rows.ready.load(std::memory_order_relaxed));
+        };
+    } else
         rows.onAllocated = [&] {
             try {
                 ssim = std::async(std::launch::async, [&] {
@@ -90,8 +105,8 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     try {
         if (ssim.valid())
             result.ssim = ssim.get();
-        else if (processors <= 1)
-            result.ssim = structuralSimilarity(inputView, result.decoded, 1, cancel);
+        else if (follower)
+            result.ssim = follower->finish();
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     } catch (...) {

@@ -275,8 +275,11 @@ bool runDecode(DecodeState& state, ByteView bytes, Picture& into, const DecodeLi
             rows[i] = into.row(y + i);
         if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
             break;
-        if (progress)
+        if (progress) {
             progress->ready.store(int(cinfo->output_scanline), std::memory_order_release);
+            if (progress->onRows)
+                progress->onRows();
+        }
     }
     // The in-memory source never suspends, so every row has been produced; this only guards
     // against leaving memory unset should the library ever stop early.

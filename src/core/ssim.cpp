@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -323,6 +326,57 @@ void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* c
     }
 }
 } // namespace
+
+struct SsimFollower::State {
+    Taps across, down;
+    int outWidth = 0, outHeight = 0, strips = 0, nextStrip = 0;
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<bool> stop{false};
+    std::vector<double> stripSums;
+    std::optional<StripWorker> worker;
+};
+
+SsimFollower::SsimFollower(const Picture& a, const Picture& b, const std::atomic<bool>* cancel)
+    : state_(nullptr) {
+    if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
+        throw Error(probe_texts::kCannotCompareBitmaps);
+    auto state = std::make_unique<State>();
+    state->across = tapsFor(a.width());
+    state->down = tapsFor(a.height());
+    state->outWidth = a.width() - state->across.size + 1;
+    state->outHeight = a.height() - state->down.size + 1;
+    state->strips = (state->outHeight + kStripRows - 1) / kStripRows;
+    state->cancel = cancel;
+    state->stripSums.assign(std::size_t(state->strips), 0.0);
+    state->worker.emplace(a, b, state->across, state->down);
+    state_ = state.release();
+}
+
+SsimFollower::~SsimFollower() {
+    delete state_;
+}
+
+void SsimFollower::advance(int rowsOfB) {
+    State& s = *state_;
+    while (s.nextStrip < s.strips) {
+        const int y0 = s.nextStrip * kStripRows;
+        const int y1 = std::min(y0 + kStripRows, s.outHeight);
+        if (y1 + s.down.size - 1 > rowsOfB)
+            return;
+        s.stripSums[std::size_t(s.nextStrip)] = s.worker->strip(y0, y1, s.cancel, s.stop);
+        ++s.nextStrip;
+    }
+}
+
+double SsimFollower::finish() {
+    State& s = *state_;
+    advance(std::numeric_limits<int>::max());
+    // Added in strip order, as structuralSimilarity adds them.
+    double total = 0;
+    for (const double sum : s.stripSums)
+        total += sum;
+    return total / (double(s.outWidth) * double(s.outHeight));
+}
 
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
                             const std::atomic<bool>* cancel, const RowsReady* rowsOfB) {
