@@ -4,6 +4,8 @@
 // registration order does). "peak_extra_MB" is the peak resident memory during one run above
 // what was resident before it (the input picture is already resident). Run it also on one and
 // two processors (taskset -c 0, taskset -c 0,1): the SSIM must not lengthen the probe there.
+// BM_ProbeWithoutSsim does the probe's other work with the same calls (encode, rewrite,
+// decode, difference); "ssim_lengthening" of BM_Probe is the probe's time over that one's.
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/visual_difference.h"
@@ -50,6 +52,25 @@ void BM_LibjpegEncodeDecode(benchmark::State& state) {
     state.counters["peak_extra_MB"] = peak;
 }
 
+double withoutSsimSeconds[2] = {0, 0}; // per iteration, from BM_ProbeWithoutSsim
+
+void BM_ProbeWithoutSsim(benchmark::State& state) {
+    const Picture& p = photo();
+    const bool progressive = state.range(0) != 0;
+    double total = 0;
+    Bytes baseline, rewritten;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        encodeJpeg(p, {kQuality, false}, baseline);
+        if (progressive)
+            transcodeToProgressive(baseline, rewritten);
+        const Picture decoded = decodeJpeg(baseline);
+        benchmark::DoNotOptimize(visualDifference(p, decoded));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    withoutSsimSeconds[progressive] = total / double(state.iterations());
+}
+
 void BM_Probe(benchmark::State& state) {
     const Picture& p = photo();
     const bool progressive = state.range(0) != 0;
@@ -67,6 +88,8 @@ void BM_Probe(benchmark::State& state) {
     }
     if (libjpegSeconds[progressive] > 0)
         state.counters["ratio_to_libjpeg"] = total / double(state.iterations()) / libjpegSeconds[progressive];
+    if (withoutSsimSeconds[progressive] > 0)
+        state.counters["ssim_lengthening"] = total / double(state.iterations()) / withoutSsimSeconds[progressive];
     state.counters["peak_extra_MB"] = peak;
     state.counters["picture_MB"] = double(p.byteSize()) / (1024.0 * 1024.0);
     state.counters["jpeg_MB"] = double(jpegBytes) / (1024.0 * 1024.0);
@@ -95,6 +118,7 @@ BENCHMARK(BM_LibjpegEncodeDecode)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+BENCHMARK(BM_ProbeWithoutSsim)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Probe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VisualDifference)->Unit(benchmark::kMillisecond);
