@@ -8,6 +8,7 @@
 #include "core/visual_difference.h"
 
 #include <future>
+#include <optional>
 
 namespace vistrel {
 
@@ -40,21 +41,36 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     }
     // The SSIM is measured alongside the decode: it starts once the decoded picture has its
     // size and follows the rows as they come, on the processors the decoder leaves idle. With a
-    // single processor there is none: the measurement follows the decode on this thread, where
-    // a second thread would only take turns with the decoder and wake to poll for rows.
+    // single processor there is none: the decoder's thread measures each strip itself as soon
+    // as its rows are decoded, while they are in the cache (a second thread would only take
+    // turns with the decoder and wake to poll for rows). The difference is summed on the
+    // decoder's thread the same way, batch by batch.
     const int processors = usableProcessors();
     RowsReady rows;
     std::future<double> ssim;
-    if (processors > 1)
-        rows.onAllocated = [&] {
-            try {
+    std::optional<SsimFollower> follower;
+    std::optional<DifferenceFollower> difference;
+    rows.onAllocated = [&] {
+        try {
+            difference.emplace(inputView, result.decoded);
+            if (processors <= 1)
+                follower.emplace(inputView, result.decoded, cancel);
+            else
                 ssim = std::async(std::launch::async, [&] {
                     return structuralSimilarity(inputView, result.decoded, processors - 1, cancel, &rows);
                 });
-            } catch (...) {
-                // No thread to be had: the SSIM readout is left out.
-            }
-        };
+        } catch (...) {
+            // Pictures that cannot be compared, no memory or no thread: the readouts are
+            // measured after the decode, or left out.
+        }
+    };
+    rows.onRows = [&] {
+        const int ready = rows.ready.load(std::memory_order_relaxed);
+        if (difference)
+            difference->advance(ready);
+        if (follower)
+            follower->advance(ready);
+    };
     // Stops a measurement still running and waits for it: before the decoded picture is
     // dropped or handed on, and whatever way this function is left.
     const auto stopSsim = [&] {
@@ -72,7 +88,8 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         decodeJpeg(baseline, result.decoded, cancel, {}, &rows);
         decoded = true;
         checkCancel();
-        result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
+        result.differenceText = differenceText(
+            difference ? difference->finish() : visualDifference(inputView, result.decoded), locale);
     } catch (const ProbeSuperseded&) {
         throw;
     } catch (const Cancelled&) {
@@ -90,8 +107,8 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     try {
         if (ssim.valid())
             result.ssim = ssim.get();
-        else if (processors <= 1)
-            result.ssim = structuralSimilarity(inputView, result.decoded, 1, cancel);
+        else if (follower)
+            result.ssim = follower->finish();
     } catch (const Cancelled&) {
         throw ProbeSuperseded();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "core/decode_limit.h"
 #include "core/error.h"
 #include "core/jpeg_scans.h"
+#include "core/memory_trim.h"
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstddef>
@@ -249,8 +250,11 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
             rows[i] = into.row(y + i);
         if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
             break;
-        if (progress)
+        if (progress) {
             progress->ready.store(int(cinfo->output_scanline), std::memory_order_release);
+            if (progress->onRows)
+                progress->onRows();
+        }
     }
     // The in-memory source never suspends, so every row has been produced; this only guards
     // against leaving memory unset should the library ever stop early.
@@ -618,11 +622,13 @@ CoefficientBuffer::~CoefficientBuffer() {
 void* CoefficientBuffer::reserve(std::size_t bytes) {
     if (bytes <= bytes_)
         return data_;
-    constexpr std::size_t kAlign = 64;
+    // Aligned to a huge page, so that all of a large buffer can be backed by them.
+    constexpr std::size_t kAlign = std::size_t(2) << 20;
     const std::size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
     void* grown = std::aligned_alloc(kAlign, rounded);
     if (!grown)
         throw std::bad_alloc();
+    adviseHugePages(grown, rounded);
     std::free(data_);
     data_ = grown;
     bytes_ = rounded;

@@ -95,7 +95,7 @@ public:
     CoefficientBuffer& operator=(const CoefficientBuffer&) = delete;
     ~CoefficientBuffer();
 
-    // Room for at least `bytes`, 64-byte aligned; the old content is lost when it grows. Throws
+    // Room for at least `bytes`, aligned to 2 MB; the old content is lost when it grows. Throws
     // std::bad_alloc.
     void* reserve(std::size_t bytes);
 

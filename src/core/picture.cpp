@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "error.h"
+#include "memory_trim.h"
 
 #include <cstring>
 #include <new>
@@ -24,6 +25,7 @@ Picture::Picture(int width, int height) {
         if (!pixels_)
             throw Error("Out of memory for a picture of " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
+        adviseHugePages(pixels_.get(), bytes);
     }
     width_ = width;
     height_ = height;

@@ -5,7 +5,8 @@
 // rewritten as progressive when the output is progressive), at most 7 encodes each, since
 // 2^7 >= 101 candidate answers (100 qualities and "none"). Sizes grow with the quality; SSIM
 // mostly does, but not always (re-encoding a JPEG near its own quality gives a peak there), so
-// the SSIM search also tries the qualities just below the one it found.
+// the SSIM search also tries the qualities just below the one it found (at most
+// kSsimLocalScan - 1 more encodes).
 #include "core/bytes.h"
 #include "core/picture.h"
 

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -149,21 +152,8 @@ void verticalShort(const float* const* rowsX, const float* const* rowsY, const T
     }
 }
 
-// out[i] = the window's weighted sum of in[i .. i + size - 1], for `count` positions.
-VISTREL_ROW_LOOP void horizontalFull(const float* __restrict in, const float* taps, int count, float* __restrict out) {
-    constexpr int n = kSsimWindow, half = kSsimWindow / 2;
-    float g[n];
-    for (int k = 0; k < n; ++k)
-        g[k] = taps[k];
-    // Written out tap by tap: the compiler vectorises this across i.
-    static_assert(n == 11);
-    for (int i = 0; i < count; ++i) {
-        const float* p = in + i;
-        out[i] = g[half] * p[5] + g[0] * (p[0] + p[10]) + g[1] * (p[1] + p[9]) + g[2] * (p[2] + p[8]) +
-                 g[3] * (p[3] + p[7]) + g[4] * (p[4] + p[6]);
-    }
-}
-
+// out[i] = the window's weighted sum of in[i .. i + size - 1], for `count` positions, for
+// windows shorter than 11 (pictures less than 11 pixels wide).
 void horizontalShort(const float* __restrict in, const Taps& taps, int count, float* __restrict out) {
     for (int i = 0; i < count; ++i) {
         float s = 0;
@@ -183,6 +173,36 @@ VISTREL_ROW_LOOP void ssimRow(const float* __restrict mx, const float* __restric
         const float cxy = xy[i] - mx[i] * my[i];
         const float ux = mx[i] + kLumaOffset;
         const float uy = my[i] + kLumaOffset;
+        const float numerator = (2.0f * ux * uy + kC1) * (2.0f * cxy + kC2);
+        const float denominator = (ux * ux + uy * uy + kC1) * (vx + vy + kC2);
+        out[i] = numerator / denominator;
+    }
+}
+
+// The full window across and the SSIM of each position in one pass over the five vertical sums,
+// without storing the five window sums in between. The taps are symmetric, so the values are
+// added in pairs around the centre and each pair weighted once; written out tap by tap, the
+// compiler vectorises this across i. The SSIM is ssimRow's formula.
+VISTREL_ROW_LOOP void acrossAndSsimFull(const float* __restrict mx, const float* __restrict my,
+                                        const float* __restrict xx, const float* __restrict yy,
+                                        const float* __restrict xy, const float* taps, int count,
+                                        float* __restrict out) {
+    constexpr int half = kSsimWindow / 2;
+    float g[kSsimWindow];
+    for (int k = 0; k < kSsimWindow; ++k)
+        g[k] = taps[k];
+    const auto across = [&g](const float* p) {
+        return g[half] * p[5] + g[0] * (p[0] + p[10]) + g[1] * (p[1] + p[9]) + g[2] * (p[2] + p[8]) +
+               g[3] * (p[3] + p[7]) + g[4] * (p[4] + p[6]);
+    };
+    for (int i = 0; i < count; ++i) {
+        const float sx = across(mx + i), sy = across(my + i);
+        const float sxx = across(xx + i), syy = across(yy + i), sxy = across(xy + i);
+        const float vx = sxx - sx * sx;
+        const float vy = syy - sy * sy;
+        const float cxy = sxy - sx * sy;
+        const float ux = sx + kLumaOffset;
+        const float uy = sy + kLumaOffset;
         const float numerator = (2.0f * ux * uy + kC1) * (2.0f * cxy + kC2);
         const float denominator = (ux * ux + uy * uy + kC1) * (vx + vy + kC2);
         out[i] = numerator / denominator;
@@ -266,15 +286,15 @@ private:
                              sums.xy);
             else
                 verticalShort(rowsX, rowsY, down_, inCount, sums);
-            const float* in[5] = {sums.mx, sums.my, sums.xx, sums.yy, sums.xy};
-            float* out[5] = {across.mx, across.my, across.xx, across.yy, across.xy};
-            for (int q = 0; q < 5; ++q) {
-                if (across_.size == kSsimWindow)
-                    horizontalFull(in[q], across_.weight, outCount, out[q]);
-                else
+            if (across_.size == kSsimWindow) {
+                acrossAndSsimFull(sums.mx, sums.my, sums.xx, sums.yy, sums.xy, across_.weight, outCount, values);
+            } else {
+                const float* in[5] = {sums.mx, sums.my, sums.xx, sums.yy, sums.xy};
+                float* out[5] = {across.mx, across.my, across.xx, across.yy, across.xy};
+                for (int q = 0; q < 5; ++q)
                     horizontalShort(in[q], across_, outCount, out[q]);
+                ssimRow(across.mx, across.my, across.xx, across.yy, across.xy, outCount, values);
             }
-            ssimRow(across.mx, across.my, across.xx, across.yy, across.xy, outCount, values);
             sum += rowSum(values, outCount);
         }
         return sum;
@@ -306,6 +326,57 @@ void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* c
     }
 }
 } // namespace
+
+struct SsimFollower::State {
+    Taps across, down;
+    int outWidth = 0, outHeight = 0, strips = 0, nextStrip = 0;
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<bool> stop{false};
+    std::vector<double> stripSums;
+    std::optional<StripWorker> worker;
+};
+
+SsimFollower::SsimFollower(const Picture& a, const Picture& b, const std::atomic<bool>* cancel)
+    : state_(nullptr) {
+    if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
+        throw Error(probe_texts::kCannotCompareBitmaps);
+    auto state = std::make_unique<State>();
+    state->across = tapsFor(a.width());
+    state->down = tapsFor(a.height());
+    state->outWidth = a.width() - state->across.size + 1;
+    state->outHeight = a.height() - state->down.size + 1;
+    state->strips = (state->outHeight + kStripRows - 1) / kStripRows;
+    state->cancel = cancel;
+    state->stripSums.assign(std::size_t(state->strips), 0.0);
+    state->worker.emplace(a, b, state->across, state->down);
+    state_ = state.release();
+}
+
+SsimFollower::~SsimFollower() {
+    delete state_;
+}
+
+void SsimFollower::advance(int rowsOfB) {
+    State& s = *state_;
+    while (s.nextStrip < s.strips) {
+        const int y0 = s.nextStrip * kStripRows;
+        const int y1 = std::min(y0 + kStripRows, s.outHeight);
+        if (y1 + s.down.size - 1 > rowsOfB)
+            return;
+        s.stripSums[std::size_t(s.nextStrip)] = s.worker->strip(y0, y1, s.cancel, s.stop);
+        ++s.nextStrip;
+    }
+}
+
+double SsimFollower::finish() {
+    State& s = *state_;
+    advance(std::numeric_limits<int>::max());
+    // Added in strip order, as structuralSimilarity adds them.
+    double total = 0;
+    for (const double sum : s.stripSums)
+        total += sum;
+    return total / (double(s.outWidth) * double(s.outHeight));
+}
 
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
                             const std::atomic<bool>* cancel, const RowsReady* rowsOfB) {

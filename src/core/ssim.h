@@ -24,4 +24,26 @@ inline constexpr double kSsimSigma = 1.5;
 double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
                             const std::atomic<bool>* cancel = nullptr, const RowsReady* rowsOfB = nullptr);
 
+// The same figure measured on the caller's own thread while b is still being written top to
+// bottom (by a decoder on that thread): after each batch of rows the caller reports how many
+// rows of b are there, and every strip of window positions whose rows are all there is
+// measured at once, while those rows are still in the processor's cache. The figure equals
+// structuralSimilarity(a, b) bit for bit. Throws like structuralSimilarity.
+class SsimFollower {
+public:
+    SsimFollower(const Picture& a, const Picture& b, const std::atomic<bool>* cancel = nullptr);
+    ~SsimFollower();
+    SsimFollower(const SsimFollower&) = delete;
+    SsimFollower& operator=(const SsimFollower&) = delete;
+
+    // Measures the strips the first `rowsOfB` rows of b complete.
+    void advance(int rowsOfB);
+    // Measures the rest (b must be complete) and gives the mean SSIM.
+    double finish();
+
+private:
+    struct State;
+    State* state_;
+};
+
 } // namespace vistrel

@@ -22,19 +22,48 @@ std::int32_t chunkSum(const std::uint8_t* a, const std::uint8_t* b, std::size_t 
     }
     return sum;
 }
+
+// The sum over a run of bytes at the same place in both pictures.
+std::uint64_t runSum(const std::uint8_t* a, const std::uint8_t* b, std::size_t total) {
+    std::uint64_t sum = 0;
+    for (std::size_t done = 0; done < total; done += kChunk)
+        sum += std::uint64_t(chunkSum(a + done, b + done, std::min(kChunk, total - done)));
+    return sum;
+}
+
+void checkComparable(const Picture& a, const Picture& b) {
+    if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
+        throw Error(probe_texts::kCannotCompareBitmaps);
+}
+
+double figure(std::uint64_t sum, const Picture& a) {
+    return std::sqrt(double(sum) / (double(a.width()) * double(a.height())));
+}
+
 } // namespace
 
 double visualDifference(const Picture& a, const Picture& b) {
-    if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
-        throw Error(probe_texts::kCannotCompareBitmaps);
+    checkComparable(a, b);
     // Rows are tightly packed, so both pictures are one run of bytes in the same layout.
-    const std::size_t total = a.byteSize();
-    const std::uint8_t* pa = a.data();
-    const std::uint8_t* pb = b.data();
-    std::uint64_t sum = 0;
-    for (std::size_t done = 0; done < total; done += kChunk)
-        sum += std::uint64_t(chunkSum(pa + done, pb + done, std::min(kChunk, total - done)));
-    return std::sqrt(double(sum) / (double(a.width()) * double(a.height())));
+    return figure(runSum(a.data(), b.data(), a.byteSize()), a);
+}
+
+DifferenceFollower::DifferenceFollower(const Picture& a, const Picture& b) : a_(a), b_(b) {
+    checkComparable(a, b);
+}
+
+void DifferenceFollower::advance(int rowsOfB) {
+    const int rows = std::min(rowsOfB, b_.height());
+    if (rows <= rowsDone_)
+        return;
+    const std::size_t count = std::size_t(rows - rowsDone_) * a_.stride();
+    sum_ += runSum(a_.row(rowsDone_), b_.row(rowsDone_), count);
+    rowsDone_ = rows;
+}
+
+double DifferenceFollower::finish() {
+    advance(b_.height());
+    return figure(sum_, a_);
 }
 
 } // namespace vistrel

@@ -3,11 +3,33 @@
 // per-pixel colour distance.
 #include "core/picture.h"
 
+#include <cstdint>
+
 namespace vistrel {
 
 // sqrt(S / (width x height)) where S is the 64-bit sum over every pixel and channel of the
 // squared channel difference. 0 for identical pictures, about 441.67 for black against white.
 // Throws Error("Cannot compare bitmaps") when either picture is empty or the sizes differ.
 double visualDifference(const Picture& a, const Picture& b);
+
+// The same figure summed while b is still being written top to bottom (by a decoder on the
+// caller's thread): after each batch of rows the caller reports how many rows of b are there,
+// and those rows are added while they are still in the processor's cache. The sum is of whole
+// numbers, so the figure equals visualDifference(a, b) exactly. Throws like visualDifference.
+class DifferenceFollower {
+public:
+    DifferenceFollower(const Picture& a, const Picture& b);
+
+    // Adds the rows the first `rowsOfB` rows of b bring.
+    void advance(int rowsOfB);
+    // Adds the rest (b must be complete) and gives the figure.
+    double finish();
+
+private:
+    const Picture& a_;
+    const Picture& b_;
+    int rowsDone_ = 0;
+    std::uint64_t sum_ = 0;
+};
 
 } // namespace vistrel

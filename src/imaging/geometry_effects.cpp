@@ -10,22 +10,31 @@ namespace vistrel {
 
 namespace {
 
-// Quarter turns walk the source in square tiles so that the written columns of the result stay
-// in cache.
+// Quarter turns go through the result in square tiles of kTile x kTile pixels: a tile's rows of
+// the result are written one after the other, from a column of the source tile, whose rows
+// (kTile x 3 bytes each) stay in the first-level cache while the tile is done.
 constexpr int kTile = 64;
 
-template <typename TargetOf> Picture rotate(const Picture& source, TargetOf targetOf) {
+// result(x', y') = source(x, y) with, clockwise, x = y', y = H-1-x' and, counter-clockwise,
+// x = W-1-y', y = x'. Each result row of a tile reads one source column, walking it down
+// (clockwise: from the bottom row up) with a fixed step.
+template <bool kClockwise> Picture rotate(const Picture& source) {
     const int width = source.width();
     const int height = source.height();
     Picture result(height, width);
-    for (int tileY = 0; tileY < height; tileY += kTile) {
-        const int endY = std::min(height, tileY + kTile);
-        for (int tileX = 0; tileX < width; tileX += kTile) {
-            const int endX = std::min(width, tileX + kTile);
+    const std::ptrdiff_t sourceStride = std::ptrdiff_t(source.stride());
+    for (int tileY = 0; tileY < width; tileY += kTile) { // rows of the result
+        const int endY = std::min(width, tileY + kTile);
+        for (int tileX = 0; tileX < height; tileX += kTile) { // columns of the result
+            const int endX = std::min(height, tileX + kTile);
             for (int y = tileY; y < endY; ++y) {
-                const std::uint8_t* in = source.row(y) + std::size_t(tileX) * 3;
-                for (int x = tileX; x < endX; ++x, in += 3)
-                    pixel::copyPixel(targetOf(result, x, y), in);
+                std::uint8_t* out = result.at(tileX, y);
+                // The source pixel of result (tileX, y), and the step to the next column's.
+                const std::uint8_t* in = kClockwise ? source.at(y, height - 1 - tileX)
+                                                    : source.at(width - 1 - y, tileX);
+                const std::ptrdiff_t step = kClockwise ? -sourceStride : sourceStride;
+                for (int x = tileX; x < endX; ++x, out += 3, in += step)
+                    pixel::copyPixel(out, in);
             }
         }
     }
@@ -79,13 +88,11 @@ void waterLevelHorizontal(Picture& picture) {
 }
 
 Picture rotateClockwise(const Picture& source) {
-    const int height = source.height();
-    return rotate(source, [height](Picture& result, int x, int y) { return result.at(height - 1 - y, x); });
+    return rotate<true>(source);
 }
 
 Picture rotateCounterClockwise(const Picture& source) {
-    const int width = source.width();
-    return rotate(source, [width](Picture& result, int x, int y) { return result.at(y, width - 1 - x); });
+    return rotate<false>(source);
 }
 
 } // namespace vistrel

@@ -4,6 +4,10 @@
 //                    progressive), decode and difference. Budget: ratio at most 1.2.
 //   BM_DecodeCli24MP: `vistrel-cli decode` of a 24-megapixel JPEG to BMP against
 //                    `djpeg -bmp`. Budget: ratio at most 1.2.
+//   BM_VersionCli:   `vistrel-cli --version` against `djpeg -bmp` of a 100 x 100 JPEG, the
+//                    start-up of the program alone. Budget: ratio at most 1.5.
+//   BM_ProbeCliSmall, BM_DecodeCliSmall: `vistrel-cli probe` and `decode` of that file against
+//                    the same djpeg run: start-up and engine loading on a small file.
 // Each iteration runs both programs once, alternating which goes first, so both see the same
 // machine state; "ratio" is the sum of vistrel-cli's times over the sum of the other's. The
 // iteration time reported is vistrel-cli's own. Pictures are made in a temporary folder first.
@@ -33,10 +37,12 @@ using Clock = std::chrono::steady_clock;
 
 struct Files {
     QTemporaryDir dir;
-    std::string onePixelMp, twentyFourMp, log;
+    std::string small, onePixelMp, twentyFourMp, log;
     std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
     Files() {
+        writeFileAtomically(QString::fromStdString(small = path("photo-100.jpg")),
+                            encodeJpeg(test::makePhotoLikePicture(100, 100, 3), {90, false}));
         writeFileAtomically(QString::fromStdString(onePixelMp = path("photo-1mp.jpg")),
                             encodeJpeg(test::makePhotoLikePicture(1000, 1000, 3), {90, false}));
         writeFileAtomically(QString::fromStdString(twentyFourMp = path("photo-24mp.jpg")),
@@ -116,5 +122,35 @@ void BM_DecodeCli24MP(benchmark::State& state) {
             {VISTREL_DJPEG, "-bmp", "-outfile", files().path("djpeg.bmp"), files().twentyFourMp});
 }
 BENCHMARK(BM_DecodeCli24MP)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+bool haveDjpeg(benchmark::State& state) {
+    if (std::string(VISTREL_DJPEG).empty() || ::access(VISTREL_DJPEG, X_OK) != 0) {
+        state.SkipWithError("djpeg not found (package libjpeg-turbo-progs)");
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> djpegSmall() {
+    return {VISTREL_DJPEG, "-bmp", "-outfile", files().path("djpeg-small.bmp"), files().small};
+}
+
+void BM_VersionCli(benchmark::State& state) {
+    if (haveDjpeg(state))
+        compare(state, {VISTREL_CLI, "--version"}, djpegSmall());
+}
+BENCHMARK(BM_VersionCli)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_ProbeCliSmall(benchmark::State& state) {
+    if (haveDjpeg(state))
+        compare(state, {VISTREL_CLI, "probe", files().small}, djpegSmall());
+}
+BENCHMARK(BM_ProbeCliSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_DecodeCliSmall(benchmark::State& state) {
+    if (haveDjpeg(state))
+        compare(state, {VISTREL_CLI, "decode", files().small, files().path("cli-small.bmp")}, djpegSmall());
+}
+BENCHMARK(BM_DecodeCliSmall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace

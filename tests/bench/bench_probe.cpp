@@ -7,6 +7,8 @@
 // BM_ProbeKeepingMetadata is the probe of a camera photo that keeps its metadata (about 30 KB:
 // EXIF rewritten on every probe, profile, XMP, comment); its counter "ratio_to_bare" is its time
 // over BM_Probe's, "cpu_ratio_to_bare" the same in processor time (budget 1.02).
+// BM_ProbeWithoutSsim does the probe's other work with the same calls (encode, rewrite,
+// decode, difference); "ssim_lengthening" of BM_Probe is the probe's time over that one's.
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/visual_difference.h"
@@ -57,6 +59,25 @@ void BM_LibjpegEncodeDecode(benchmark::State& state) {
     state.counters["peak_extra_MB"] = peak;
 }
 
+double withoutSsimSeconds[2] = {0, 0}; // per iteration, from BM_ProbeWithoutSsim
+
+void BM_ProbeWithoutSsim(benchmark::State& state) {
+    const Picture& p = photo();
+    const bool progressive = state.range(0) != 0;
+    double total = 0;
+    Bytes baseline, rewritten;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        encodeJpeg(p, {kQuality, false}, baseline);
+        if (progressive)
+            transcodeToProgressive(baseline, rewritten);
+        const Picture decoded = decodeJpeg(baseline);
+        benchmark::DoNotOptimize(visualDifference(p, decoded));
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    withoutSsimSeconds[progressive] = total / double(state.iterations());
+}
+
 void BM_Probe(benchmark::State& state) {
     const Picture& p = photo();
     const bool progressive = state.range(0) != 0;
@@ -79,6 +100,8 @@ void BM_Probe(benchmark::State& state) {
     probeCpuSeconds[progressive] = cpu / double(state.iterations());
     if (libjpegSeconds[progressive] > 0)
         state.counters["ratio_to_libjpeg"] = total / double(state.iterations()) / libjpegSeconds[progressive];
+    if (withoutSsimSeconds[progressive] > 0)
+        state.counters["ssim_lengthening"] = total / double(state.iterations()) / withoutSsimSeconds[progressive];
     state.counters["peak_extra_MB"] = peak;
     state.counters["picture_MB"] = double(p.byteSize()) / (1024.0 * 1024.0);
     state.counters["jpeg_MB"] = double(jpegBytes) / (1024.0 * 1024.0);
@@ -133,6 +156,7 @@ BENCHMARK(BM_LibjpegEncodeDecode)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+BENCHMARK(BM_ProbeWithoutSsim)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Probe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ProbeKeepingMetadata)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

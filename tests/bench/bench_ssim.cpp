@@ -2,7 +2,8 @@
 // libjpeg-turbo decode of that JPEG. The budget is 1.2 x the decode's time: the counter
 // "ratio_to_decode" of BM_Ssim reports it (it needs BM_LibjpegDecode run first, which
 // registration order does). "cpu_ratio_to_decode" compares the processor time of both, which a
-// busy machine disturbs less; the SSIM pass spreads over every processor, the decode does not.
+// busy machine disturbs less; the SSIM pass spreads over every processor the process may use
+// (run it under taskset -c 0 too), the decode does not.
 #include "core/ssim.h"
 #include "support/bench_measure.h"
 #include "support/picture_makers.h"

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace vistrel {
@@ -182,6 +183,45 @@ TEST(Ssim, FollowsADecodeInProgress) {
     });
     EXPECT_THROW(structuralSimilarity(input, half, 2, nullptr, &stalled), Cancelled);
     abandon.join();
+}
+
+// Measured by the decoding thread itself, strip by strip between batches of rows: the figure
+// is bit for bit the whole pictures' one, whatever batches the rows come in.
+TEST(Ssim, FollowerOnTheDecodingThreadGivesTheSameFigure) {
+    const Picture input = makePhotoLikePicture(700, 500, 4);
+    const Bytes jpeg = encodeJpeg(input, {60, false});
+    const double whole = structuralSimilarity(input, decodeJpeg(jpeg));
+    Picture decoded;
+    RowsReady rows;
+    std::optional<SsimFollower> follower;
+    int calls = 0;
+    rows.onAllocated = [&] { follower.emplace(input, decoded); };
+    rows.onRows = [&] {
+        ++calls;
+        follower->advance(rows.ready.load());
+    };
+    decodeJpeg(jpeg, decoded, nullptr, {}, &rows);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(follower->finish(), whole);
+
+    // Rows reported in uneven steps, none at all before the end, and pictures shorter than the
+    // window or than a strip.
+    for (const auto& [width, height] : {std::pair{700, 500}, std::pair{40, 7}, std::pair{90, 70}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Picture a = makePhotoLikePicture(width, height, 6);
+        const Picture b = decodeJpeg(encodeJpeg(a, {40, false}));
+        SsimFollower stepped(a, b);
+        for (const int rowsThere : {0, 3, 3, 80, 79, 200, 499})
+            stepped.advance(std::min(rowsThere, height));
+        EXPECT_EQ(stepped.finish(), structuralSimilarity(a, b));
+        SsimFollower atTheEnd(a, b);
+        EXPECT_EQ(atTheEnd.finish(), structuralSimilarity(a, b));
+    }
+
+    EXPECT_THROW(SsimFollower(input, makePhotoLikePicture(500, 700, 1)), Error);
+    const std::atomic<bool> cancel{true};
+    SsimFollower cancelled(input, input, &cancel);
+    EXPECT_THROW(cancelled.advance(500), Cancelled);
 }
 
 } // namespace

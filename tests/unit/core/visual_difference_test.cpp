@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -67,6 +68,22 @@ TEST(VisualDifference, SumsLargePicturesWithoutOverflow) {
     Picture last = black;
     last.at(3000, 2998)[0] = 255;
     EXPECT_DOUBLE_EQ(visualDifference(black, last), std::sqrt(255.0 * 255 / (3001.0 * 2999)));
+}
+
+// Summed batch by batch as a decoder delivers rows: the same figure, exactly, whatever the
+// batches, with rows reported twice or not at all before the end.
+TEST(VisualDifference, FollowerGivesTheWholeFigure) {
+    const Picture a = test::makePhotoLikePicture(1500, 700, 2);
+    const Picture b = test::makePhotoLikePicture(1500, 700, 3);
+    const double whole = visualDifference(a, b);
+    for (const std::vector<int>& steps : {std::vector<int>{}, std::vector<int>{16, 32, 32, 48, 699},
+                                          std::vector<int>{0, 1, 350, 349, 700, 900}}) {
+        DifferenceFollower follower(a, b);
+        for (const int rows : steps)
+            follower.advance(rows);
+        EXPECT_EQ(follower.finish(), whole);
+    }
+    EXPECT_THROW(DifferenceFollower(a, test::makePhotoLikePicture(700, 1500, 2)), Error);
 }
 
 } // namespace

@@ -85,10 +85,10 @@ TEST_P(RotateSizes, QuarterTurnsAddUp) {
     EXPECT_EQ(rotateCounterClockwise(rotateCounterClockwise(original)), flipped);
 }
 
-// Sizes around the rotation's 64-pixel tiles and the smallest pictures.
+// Sizes around the rotation's 64-pixel tiles, odd sides and the smallest pictures.
 INSTANTIATE_TEST_SUITE_P(Sizes, RotateSizes,
                          ::testing::Values(std::pair{0, 0}, std::pair{0, 3}, std::pair{1, 1}, std::pair{4, 2},
-                                           std::pair{1, 9}, std::pair{63, 65}, std::pair{130, 7},
+                                           std::pair{1, 9}, std::pair{63, 65}, std::pair{129, 67}, std::pair{130, 7},
                                            std::pair{64, 128}));
 
 TEST(Flips, TwiceGivesTheOriginal) {
