@@ -72,12 +72,12 @@ bool cancelRequested(const ErrorManager& manager) {
 }
 
 // Warnings do not stop the decode: the library repairs what it can and the picture loads. The
-// ones that mean damaged picture data are noted for the caller to report.
+// ones that mean damaged picture data are noted for the caller to report. Extraneous bytes
+// before a marker are not among them: some cameras pad their files so, and every pixel is there.
 bool meansDamagedData(int code) {
     switch (code) {
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
     case JWRN_BOGUS_PROGRESSION:

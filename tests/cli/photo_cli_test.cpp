@@ -111,11 +111,14 @@ TEST_F(PhotoCliTest, BatchOfCameraPhotosComesOutUprightWithProfileAndExif) {
         EXPECT_LE(test::blockCentreDifference(test::uprightBlocks(), picture), 14);
     }
 
-    // Without the GPS position: everything else stays.
+    // Without the GPS position: everything else stays (a folder of its own, so nothing is
+    // written over).
+    const QString noGpsFolder = dir_.filePath("out-no-gps");
+    QDir().mkpath(noGpsFolder);
     const test::CliOutcome noGps =
-        run(QStringList{"batch", "--out", out(), "--overwrite", "--keep-meta", "no-gps", inputs[5]});
+        run(QStringList{"batch", "--out", noGpsFolder, "--keep-meta", "no-gps", inputs[5]});
     ASSERT_EQ(noGps.exitCode, 0) << noGps.errors.toStdString();
-    const QJsonObject t = exiftool({outputs[5]}).at("camera6.jpg");
+    const QJsonObject t = exiftool({noGpsFolder + "/camera6.jpg"}).at("camera6.jpg");
     EXPECT_FALSE(t.contains("GPSLatitude"));
     EXPECT_EQ(t.value("Make").toString(), "Camera maker");
     EXPECT_EQ(t.value("ProfileDescription").toString(), "RGB built-in");
@@ -134,10 +137,12 @@ TEST_F(PhotoCliTest, ProbeKeepsWhatKeepMetaSaysAndSrgbDropsTheProfile) {
         {{"--keep-meta", "none"}, false, false},
         {{"--srgb"}, true, false},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
-        const QString jpeg = out() + "/probe.jpg";
-        const QString png = out() + "/probe.png";
+        const QString name = QStringLiteral("probe%1").arg(index++);
+        const QString jpeg = out() + "/" + name + ".jpg";
+        const QString png = out() + "/" + name + ".png";
         const test::CliOutcome outcome =
             run(QStringList{"probe", photo, "--jpeg", jpeg, "--export-png", png} + c.options);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
@@ -145,9 +150,9 @@ TEST_F(PhotoCliTest, ProbeKeepsWhatKeepMetaSaysAndSrgbDropsTheProfile) {
         // The readout counts the whole file written.
         EXPECT_TRUE(outcome.lines.contains(QStringLiteral("bytes: %1").arg(QFileInfo(jpeg).size())));
         const auto tags = exiftool({jpeg, png});
-        EXPECT_EQ(tags.at("probe.jpg").contains("Make"), c.exif);
-        EXPECT_EQ(tags.at("probe.jpg").contains("ProfileDescription"), c.profile);
-        EXPECT_EQ(tags.at("probe.png").contains("ProfileDescription"), c.profile);
+        EXPECT_EQ(tags.at(name + ".jpg").contains("Make"), c.exif);
+        EXPECT_EQ(tags.at(name + ".jpg").contains("ProfileDescription"), c.profile);
+        EXPECT_EQ(tags.at(name + ".png").contains("ProfileDescription"), c.profile);
     }
     // A size goal counts the metadata: a profile of about 80 KB and 90 KB in all.
     const QString profiled = in("profiled.jpg");

@@ -349,6 +349,8 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     // Notices about the loaded picture (damaged data); its text is the program's, not a caption.
     LoadNotice = new QLabel(status);
     LoadNotice->setObjectName(QStringLiteral("LoadNotice"));
+    // A long notice is cut off rather than widening the window; its hint holds all of it.
+    LoadNotice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusRow->addWidget(sLabel2);
     statusRow->addWidget(LoadNotice);
     statusRow->addWidget(sPanel2, 1);

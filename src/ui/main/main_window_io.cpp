@@ -94,6 +94,7 @@ void TForm1::Paste1Click() {
     model_.paste(image, probeParams(), [this](const JobOutcome& outcome) {
         if (outcome.source) {
             LoadNotice->clear();
+            LoadNotice->setToolTip(QString());
             enablePictureCommands();
             JvgDigits1->setValue(model_.inputKb());
         }

@@ -73,6 +73,7 @@ void TForm1::loadFile(const QString& path) {
         if (outcome.source) {
             // What the user is told about this picture stays until the next load.
             LoadNotice->setText(outcome.notices.join(QLatin1Char(' ')));
+            LoadNotice->setToolTip(LoadNotice->text());
             const Picture& picture = *model_.working();
             ResizePAnel->setPictureSize(picture.width(), picture.height());
             JvgDigits1->setValue(model_.inputKb());

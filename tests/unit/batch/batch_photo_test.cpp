@@ -7,6 +7,7 @@
 #include "core/exif_block.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
+#include "exif_fixtures.h"
 #include "icc_profiles.h"
 #include "oriented_photos.h"
 
@@ -106,14 +107,21 @@ TEST_F(BatchPhotoTest, DamagedFileIsConvertedWithAWarningLine) {
     const Bytes whole = encodeJpeg(test::makePhotoLikePicture(64, 64, 2), {85, false});
     const QString cut = write(QStringLiteral("cut.jpg"), Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)));
     const QString good = write(QStringLiteral("good.jpg"), whole);
-    job_.files = {cut, good};
+    test::TiffDirectory broken;
+    broken.raw(0x8769, 4, 1, 0x7FFFFF00); // the EXIF directory lies far outside the block
+    const QString badExif = write(QStringLiteral("bad-exif.jpg"), test::withExif(whole, broken.tiff()));
+    job_.files = {cut, good, badExif};
     BatchRun run;
     QEventLoop loop;
     QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     ASSERT_TRUE(run.start(job_));
     loop.exec();
-    EXPECT_EQ(run.errorLines(), QStringList{warningLine(QString::fromLatin1(stages::kDamaged), cut)});
+    // The log's lines are sorted, as errors are.
+    EXPECT_EQ(run.errorLines(), (QStringList{warningLine(QString::fromLatin1(stages::kDamaged), cut),
+                                             warningLine(QString::fromLatin1(stages::kExifDropped), badExif)}));
+    // The damaged block is not copied, not even in part.
+    EXPECT_TRUE(readJpegMetadata(bytesOf(outputPathFor(badExif, job_.exportFolder, false))).exif.empty());
     EXPECT_EQ(run.failedCount(), 0);
     EXPECT_TRUE(QFileInfo::exists(outputPathFor(cut, job_.exportFolder, false)));
 }

@@ -246,6 +246,14 @@ TEST(DamagedJpeg, TruncatedOrCorruptDataLoadsWithANotice) {
         EXPECT_EQ(loaded.notices, QStringList{QString::fromLatin1(metadata_texts::kDamagedJpeg)});
     }
     EXPECT_FALSE(loadPhoto(whole).damaged);
+    // Padding between segments, as some cameras write, is no damage: every pixel is there.
+    Bytes padded = whole;
+    const std::uint8_t startOfScan[] = {0xFF, 0xDA};
+    const auto scan = std::search(padded.begin(), padded.end(), std::begin(startOfScan), std::end(startOfScan));
+    ASSERT_NE(scan, padded.end());
+    padded.insert(scan, {0, 0, 0, 0});
+    EXPECT_EQ(loadPhoto(padded).picture, loadPhoto(whole).picture);
+    EXPECT_FALSE(loadPhoto(padded).damaged);
 }
 
 TEST(Srgb, ConversionMatchesLittleCmsOwnTransform) {
