@@ -240,7 +240,11 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 outcome.warnings << QString::fromLatin1(stages::kExifDropped);
             picture = std::move(loaded.picture);
             metadata = std::move(loaded.metadata);
-            if (job.minSaving > 0 && kind == PictureKind::Jpeg)
+            // The input may stand in for its output only when the output would show the same
+            // picture with the same metadata: nothing drawn on it, nothing of it left out.
+            const bool sameContent = job.effects.isEmpty() && !job.copyright && job.keep == MetaKeep::All &&
+                                     !job.toSrgb;
+            if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent)
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
@@ -248,8 +252,10 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
 
         stage = QString::fromLatin1(stages::kResizing);
         if (const std::optional<Size> size =
-                targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y))
+                targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y)) {
             resizeTo(picture, size->width, size->height);
+            original.clear(); // a resized output is never the input's copy
+        }
         checkCancel(cancel);
 
         stage = QString::fromLatin1(stages::kEffects);

@@ -31,8 +31,15 @@ bool InputIdentities::holds(const QString& path) const {
 bool makeFolders(const QString& folder) {
     const QByteArray path = bytesOfName(folder);
     struct stat st {};
+    // Something other than a folder at the name (or at a level above it) says so in errno.
+    const auto isFolder = [&st] {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    };
     if (::stat(path.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+        return isFolder();
     // Every level from the top, so that a missing parent is made before its child.
     for (qsizetype slash = path.indexOf('/', 1); ; slash = path.indexOf('/', slash + 1)) {
         const QByteArray level = slash < 0 ? path : path.left(slash);
@@ -41,7 +48,7 @@ bool makeFolders(const QString& folder) {
         if (slash < 0)
             break;
     }
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.constData(), &st) == 0 && isFolder();
 }
 
 QString refusedOutput(const QString& output, bool replaceExisting, const InputIdentities* inputs) {

@@ -35,6 +35,7 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vistrel::cli {
@@ -361,8 +362,16 @@ private:
         for (const std::string& path : paths_)
             given << absoluteName(path);
         job.mirrorFolders = dirs_;
-        if (dirs_)
+        if (dirs_) {
+            // A folder that is not there would only give an empty run that looks like success.
+            for (const QString& folder : given) {
+                struct stat st {};
+                if (::stat(batch::bytesOfName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+                    throw UsageError(("\"" + QDir::toNativeSeparators(folder) + "\" is not a folder that can be searched")
+                                         .toStdString());
+            }
             job.searchRoots = given;
+        }
         job.files = dirs_ ? batch::searchFolders(given) : given;
         if (shard_choice_) {
             QStringList mine;

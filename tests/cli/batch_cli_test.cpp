@@ -110,11 +110,16 @@ TEST_F(BatchCliTest, ExportFolderIsMadeOrRefusedBeforeAnyFileIsRead) {
     const QString pipe = in("pipe.jpg");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString tooLong = dir_.filePath(QString(300, u'x') + "/" + QString(300, u'y'));
-    for (const QString& folder : {dir_.filePath("file/sub"), tooLong}) {
+    for (const QString& folder : {dir_.filePath("file/sub"), dir_.filePath("file"), tooLong}) {
         const test::CliOutcome refused = runBatch({"--out", folder, pipe, in("one.png")});
         EXPECT_EQ(refused.exitCode, 2) << refused.errors.toStdString();
         EXPECT_TRUE(refused.errors.contains("export folder")) << refused.errors.toStdString();
+        EXPECT_FALSE(refused.errors.contains("Success")) << refused.errors.toStdString();
     }
+    // A searched folder that is not there is refused too, not run as an empty success.
+    const test::CliOutcome missing = runBatch({"--out", made, "--dirs", dir_.filePath("nowhere")});
+    EXPECT_EQ(missing.exitCode, 2) << missing.errors.toStdString();
+    EXPECT_TRUE(missing.errors.contains("nowhere")) << missing.errors.toStdString();
 }
 
 TEST_F(BatchCliTest, BadEntriesEachGetOneLineAndTheRunGoesOn) {
@@ -219,6 +224,19 @@ TEST_F(BatchCliTest, MinSavingCopiesJpegInputsThatWouldNotShrinkEnough) {
     statuses.sort();
     EXPECT_EQ(statuses, (QStringList{"converted", "copied"}));
     EXPECT_EQ(runBatch({"--min-saving", "100", "--out", out(), in("big.bmp")}).exitCode, 2);
+
+    // A copy would not be what was asked for: a resized, changed or stripped output is encoded.
+    const QStringList changes[] = {{"--resize", "exact", "--x", "80", "--y", "60"},
+                                   {"--effect", "Rotate 90CCW"},
+                                   {"--keep-meta", "none"},
+                                   {"--srgb"}};
+    for (const QStringList& change : changes) {
+        const test::CliOutcome changed =
+            runBatch(QStringList{"--overwrite", "--min-saving", "30", "--out", out()} + change + QStringList{in("low.jpg")});
+        ASSERT_EQ(changed.exitCode, 0) << change.join(' ').toStdString() << changed.errors.toStdString();
+        EXPECT_NE(readAll(out() + "/low.jpg"), readAll(in("low.jpg"))) << change.join(' ').toStdString();
+        EXPECT_FALSE(changed.errors.contains("copied unchanged")) << change.join(' ').toStdString();
+    }
 }
 
 TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
