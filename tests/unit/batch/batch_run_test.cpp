@@ -140,7 +140,9 @@ TEST_F(BatchRunTest, AbortDuringTheLoopStopsStartingAndDoesNotCarryOver) {
     QStringList files;
     for (int i = 0; i < 6; ++i) {
         files << path(QStringLiteral("a/f%1.jpg").arg(i));
-        test::writeJpeg(files.last(), 400, 300, std::uint32_t(i));
+        // The file running at the abort is large, so that the cancel reaches it mid-work
+        // rather than racing a conversion of a few milliseconds.
+        test::writeJpeg(files.last(), i == 1 ? 3000 : 400, i == 1 ? 2000 : 300, std::uint32_t(i));
     }
     BatchRun run(1);
     QObject::connect(&run, &BatchRun::progressed, &run, [&](const Progress& p) {
