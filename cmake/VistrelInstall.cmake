@@ -11,7 +11,7 @@ include(GNUInstallDirs)
 # A build tree runs as a portable copy: the marker beside the binaries keeps every file the
 # programs write in that folder. The installation never carries it.
 file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/vistrel.portable
-     "This folder holds a portable copy of Vistrel 6: settings files, the log and the working copy are kept here.\n")
+     "This folder holds a portable copy of Vistrel 6: its error log, font record and working copy are kept here (the settings stay in the user's settings folder).\n")
 
 set(VISTREL_APP_ID example.vistrel.Vistrel6)
 set(VISTREL_DEB_RELEASE 1)
