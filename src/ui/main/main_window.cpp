@@ -5,6 +5,7 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "imaging/font_record.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/common/prompts.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace vistrel {
@@ -91,8 +94,13 @@ TForm1::TForm1(QWidget* parent)
     AmmountPanel = new AmountPanel(central, controls_, *this);
     ResizePAnel = new ResizePanel(central, controls_, *this);
     buildGraphAndGps(central);
-    resize(1024, 584);
-    setMinimumSize(1024, 584);
+    // The designed size, made smaller where the screen has less room (a small screen, or a
+    // large scale factor that leaves few logical pixels).
+    QSize size(1024, 584);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    setMinimumSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -118,13 +126,14 @@ TForm1::TForm1(QWidget* parent)
     sSpeedButton7->setVisible(clasic);
     if (settings_->read(keys::fs)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            resize(screen->size());
+            resize(screen->availableGeometry().size());
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
     buildQualityTools();
     setUpLanguage();
+    assignMnemonics(menuBar());
     Timer1->start();
 }
 
@@ -352,6 +361,33 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     statusRow->addWidget(SsimPanel);
     statusRow->addWidget(sPanel300);
     layout->addWidget(status);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fitFrameToScreen();
+}
+
+void TForm1::fitFrameToScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // Now that the window system has put its frame around the window, the frame fits the room
+    // too: the window shrinks by the frame's width where it must and moves inside the room.
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    const QSize most = room.size().shrunkBy(margins);
+    if (width() > most.width() || height() > most.height()) {
+        setMinimumSize(minimumSize().boundedTo(most));
+        resize(size().boundedTo(most));
+    }
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -129,6 +129,7 @@ public slots:
     void applyStoredSettings();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -150,6 +151,8 @@ private:
     void buildEffectsMenu();
     void connectModel();
     void shutdown();
+    // The window with its frame inside the screen's available room.
+    void fitFrameToScreen();
 
     // Loading: openPicture is the open handler's work.
     void openPicture();

@@ -2,6 +2,7 @@
 #include "ui/main/main_window.h"
 
 #include "imaging/effect_table.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/main_window_texts.h"
 
@@ -20,8 +21,8 @@ void TForm1::buildMenus() {
     ControlBuilder& c = controls_;
 
     QMenu* file = c.menu(MainMenu1, "File1", t(kMenuFile));
-    connect(c.item(file, "Open1", t(kMenuOpen)), &QAction::triggered, this, &TForm1::Open1Click);
-    connect(c.item(file, "Save1", t(kMenuSave)), &QAction::triggered, this, &TForm1::sSpeedButton3Click);
+    connect(c.item(file, "Open1", t(kMenuOpen), standardKey(QKeySequence::Open, Qt::CTRL | Qt::Key_O)), &QAction::triggered, this, &TForm1::Open1Click);
+    connect(c.item(file, "Save1", t(kMenuSave), standardKey(QKeySequence::Save, Qt::CTRL | Qt::Key_S)), &QAction::triggered, this, &TForm1::sSpeedButton3Click);
     file->addSeparator();
     QMenu* exportMenu = c.submenu(file, "Export1", t(kMenuExport));
     connect(c.item(exportMenu, "BMP1", t(kMenuBmp)), &QAction::triggered, this, &TForm1::BMP1Click);
@@ -31,17 +32,18 @@ void TForm1::buildMenus() {
     file->addSeparator();
     QMenu* last = c.submenu(file, "Lastopenedpicture1", t(kMenuLast));
     NA1 = c.item(last, "NA1", t(kNA));
+    NA1->setProperty(kNoMnemonic, true); // its text is the last file's path
     connect(NA1, &QAction::triggered, this, &TForm1::NA1Click);
     file->addSeparator();
-    connect(c.item(file, "Exit1", t(kMenuExit)), &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(c.item(file, "Exit1", t(kMenuExit), standardKey(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q)), &QAction::triggered, this, &TForm1::Exit1Click);
 
     QMenu* edit = c.menu(MainMenu1, "Edit1", t(kMenuEdit));
-    connect(c.item(edit, "Undo1", t(kMenuUndo), QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
+    connect(c.item(edit, "Undo1", t(kMenuUndo), standardKey(QKeySequence::Undo, Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
             &TForm1::sSpeedButton9Click);
     edit->addSeparator();
-    connect(c.item(edit, "Copy1", t(kMenuCopy), QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
+    connect(c.item(edit, "Copy1", t(kMenuCopy), standardKey(QKeySequence::Copy, Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
             &TForm1::Copy1Click);
-    connect(c.item(edit, "Paste1", t(kMenuPaste), QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
+    connect(c.item(edit, "Paste1", t(kMenuPaste), standardKey(QKeySequence::Paste, Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
             &TForm1::Paste1Click);
 
     View1 = c.menu(MainMenu1, "View1", t(kMenuView));

@@ -30,7 +30,8 @@ public:
     PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rightBox, PictureView* rightView,
              QObject* parent = nullptr);
 
-    // 1 is 100%; in fit mode the factor that fits.
+    // 1 is 100%: one picture pixel per device pixel, also on a scaled screen; in fit mode the
+    // factor that fits.
     double factor() const { return factor_; }
     bool fitting() const { return fitting_; }
 
@@ -56,6 +57,9 @@ protected:
 private:
     void apply(double factor, QScrollArea* box, QPointF anchor);
     double fitFactor() const;
+    // Device pixels per widget pixel of the views, and the views' own zoom for a factor.
+    double pixelRatio() const;
+    double viewZoom(double factor) const;
     void refit();
     QPointF centre() const;
     void showFactor();
