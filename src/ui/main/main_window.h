@@ -146,6 +146,8 @@ private:
     void buildZoom();
     // The difference map's menu item, button and legend, and the SSIM readout's place.
     void buildQualityTools();
+    // The text of the window's text entry of that name (text_entry.h).
+    QString entryText(const char* name) const;
     // The output pane shows the output picture, or its difference map while that is chosen.
     void showOutputPane();
     void buildEffectsMenu();

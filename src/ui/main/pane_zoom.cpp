@@ -2,6 +2,7 @@
 
 #include "ui/common/control_registry.h"
 #include "ui/common/menu_mnemonics.h"
+#include "ui/common/text_entry.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/zoom_texts.h"
 
@@ -74,8 +75,11 @@ void PaneZoom::addMenuItems(ControlBuilder& controls, QMenu* menu) {
             &QAction::triggered, this, &PaneZoom::fit);
 }
 
-void PaneZoom::setReadout(QLabel* label) {
+void PaneZoom::setReadout(QLabel* label, TextEntry* fitFormat) {
     readout_ = label;
+    fitFormat_ = fitFormat;
+    if (fitFormat)
+        connect(fitFormat, &TextEntry::changed, this, &PaneZoom::showFactor);
     showFactor();
 }
 
@@ -162,7 +166,8 @@ void PaneZoom::showFactor() {
     if (!readout_)
         return;
     const int percent = std::max(1, int(std::lround(factor_ * 100)));
-    readout_->setText(text(fitting_ ? zoom_texts::kReadoutFit : zoom_texts::kReadout).arg(percent));
+    const QString fit = fitFormat_ ? fitFormat_->text() : text(zoom_texts::kReadoutFit);
+    readout_->setText((fitting_ ? fit : text(zoom_texts::kReadout)).arg(percent));
 }
 
 bool PaneZoom::eventFilter(QObject* watched, QEvent* event) {

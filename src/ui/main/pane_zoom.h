@@ -19,6 +19,7 @@ namespace vistrel {
 
 class ControlBuilder;
 class PictureView;
+class TextEntry;
 
 class PaneZoom : public QObject {
     Q_OBJECT
@@ -37,8 +38,9 @@ public:
 
     // Appends Zoomin1, Zoomout1, Actualsize1 and Zoomtofit1 to the menu.
     void addMenuItems(ControlBuilder& controls, QMenu* menu);
-    // The label shows the factor from now on.
-    void setReadout(QLabel* label);
+    // The label shows the factor from now on; in fit mode through `fitFormat` ("Fit %1%"),
+    // whose changes it follows.
+    void setReadout(QLabel* label, TextEntry* fitFormat);
 
     // `notches` steps in (positive) or out from the current factor, keeping the picture point
     // under `anchor` (viewport coordinates of `box`, one of the two boxes) where it is.
@@ -74,6 +76,7 @@ private:
     QScrollArea* rightBox_;
     PictureView* rightView_;
     QPointer<QLabel> readout_;
+    QPointer<TextEntry> fitFormat_;
     double factor_ = 1.0;
     bool fitting_ = false;
     bool applying_ = false;
