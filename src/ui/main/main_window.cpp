@@ -120,7 +120,6 @@ TForm1::TForm1(QWidget* parent)
     NA1->setText(settings_->read(keys::last, text(kNA)));
     sPageControl1->setCurrentIndex(0);
     sPagecontrol2->setCurrentIndex(0);
-    effectsToolsItem_->setEnabled(false);
     const bool clasic = settings_->read(keys::clasic);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
@@ -169,29 +168,17 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout(sPanel6);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    const auto toolButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
-        // A single '&' in a caption is shown as it is, not taken as a mnemonic.
-        auto* button = controls_.make<QToolButton>(sPanel6, name, text(caption).replace("&", "&&"));
-        button->setIcon(style()->standardIcon(icon));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        return button;
-    };
-    sSpeedButton1 = toolButton("sSpeedButton1", kOpen, QStyle::SP_DialogOpenButton);
-    sSpeedButton3 = toolButton("sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
-    sSpeedButton9 = toolButton("sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
-    sSpeedButton4 = toolButton("sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
-    sSpeedButton8 = toolButton("sSpeedButton8", kResize, QStyle::SP_FileDialogContentsView);
-    sSpeedButton7 = toolButton("sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
-    sSpeedButton5 = toolButton("sSpeedButton5", kMulti, QStyle::SP_DirIcon);
-    sSpeedButton14 = controls_.make<QToolButton>(sPanel6, "sSpeedButton14");
-    sSpeedButton14->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    sSpeedButton14->setAutoRaise(true);
+    sSpeedButton1 = commands_.button(sPanel6, "sSpeedButton1");
+    sSpeedButton3 = commands_.button(sPanel6, "sSpeedButton3");
+    sSpeedButton9 = commands_.button(sPanel6, "sSpeedButton9");
+    sSpeedButton4 = commands_.button(sPanel6, "sSpeedButton4");
+    sSpeedButton8 = commands_.button(sPanel6, "sSpeedButton8");
+    sSpeedButton7 = commands_.button(sPanel6, "sSpeedButton7");
+    sSpeedButton5 = commands_.button(sPanel6, "sSpeedButton5");
+    sSpeedButton14 = commands_.button(sPanel6, "sSpeedButton14");
     sGauge1 = new QProgressBar(sPanel6);
     sGauge1->setObjectName(QStringLiteral("sGauge1"));
     sGauge1->hide();
-    for (QToolButton* b : {sSpeedButton3, sSpeedButton9, sSpeedButton4, sSpeedButton8, sSpeedButton7})
-        b->setEnabled(false);
     row->addWidget(sSpeedButton1);
     row->addWidget(sSpeedButton3);
     row->addWidget(sSpeedButton9);
@@ -204,14 +191,6 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     row->addStretch(0);
     row->addWidget(sSpeedButton14);
     layout->addWidget(sPanel6);
-
-    connect(sSpeedButton1, &QToolButton::clicked, this, &TForm1::sSpeedButton1Click);
-    connect(sSpeedButton3, &QToolButton::clicked, this, &TForm1::sSpeedButton3Click);
-    connect(sSpeedButton9, &QToolButton::clicked, this, &TForm1::sSpeedButton9Click);
-    connect(sSpeedButton4, &QToolButton::clicked, this, &TForm1::sSpeedButton4Click);
-    connect(sSpeedButton8, &QToolButton::clicked, this, &TForm1::sSpeedButton8Click);
-    connect(sSpeedButton5, &QToolButton::clicked, this, &TForm1::sSpeedButton5Click);
-    connect(sSpeedButton14, &QToolButton::clicked, this, &TForm1::sSpeedButton14Click);
 }
 
 void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
@@ -242,7 +221,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     leftBar->addWidget(controls_.make<QLabel>(sPanel4, "KbLabel1", text(kKb)));
     leftBar->addStretch(1);
     GEObutton = controls_.make<QToolButton>(sPanel4, "GEObutton", QStringLiteral("GPS"), text(kGpsHint));
-    GEObutton->setEnabled(false);
+    commands_.adopt(GEObutton, "GEObutton");
     GEObutton->setAutoRaise(true);
     GEObutton->setFixedHeight(20);
     sPanel3 = centred(controls_.make<QLabel>(sPanel4, "sPanel3", text(kNA), text(kExifHint)));
@@ -336,7 +315,7 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     // The slider starts at the stored quality, so a paste before any load uses it too.
     QualityTrackbar->setValue(settings_->read(keys::q));
     qualityRow->addWidget(QualityTrackbar);
-    sPanel1->setEnabled(false);
+    commands_.adopt(sPanel1, "sPanel1");
     layout->addWidget(sPanel1);
     connect(QualityTrackbar, &QSlider::valueChanged, this, &TForm1::QualityTrackbarChange);
     QualityTrackbar->installEventFilter(this);

@@ -5,6 +5,7 @@
 // outcome arrives. The amount and resize panels are classes of their own.
 #include "editor/editor_model.h"
 #include "ui/common/control_registry.h"
+#include "ui/main/command_table.h"
 #include "ui/main/editor_host.h"
 
 #include <QMainWindow>
@@ -194,6 +195,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
     ControlBuilder controls_;
+    CommandSet commands_{*this, controls_};
     QString version_;
     int processorCount_ = 1;
     QString tempDirectory_; // always ends with a separator

@@ -89,17 +89,7 @@ void TForm1::loadFile(const QString& path) {
     });
 }
 
-void TForm1::enablePictureCommands() {
-    sPanel1->setEnabled(true);
-    for (QToolButton* button : {sSpeedButton3, sSpeedButton9, sSpeedButton4, sSpeedButton8, sSpeedButton7})
-        button->setEnabled(true);
-    Copyright1->setEnabled(true);
-    effectsToolsItem_->setEnabled(true);
-    Resize1->setEnabled(true);
-    Compressiongraph1->setEnabled(true);
-    Fittosize1->setEnabled(true);
-    Multicompress1->setEnabled(true);
-}
+void TForm1::enablePictureCommands() { commands_.setState(Needs::Picture, true); }
 
 void TForm1::NA1Click() {
     skipOpenDialog_ = true;
