@@ -79,10 +79,8 @@ void TForm1::loadFile(const QString& path) {
         }
         // A failed probe ends the load like any other failure: the picture is not counted as
         // loaded and the commands that need an output stay as they were.
-        if (outcome.failed()) {
-            showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         settings_->write(keys::last, QFileInfo(path).absoluteFilePath());
         setResolutionCaptions(model_.working()->width(), model_.working()->height());
         enablePictureCommands();

@@ -120,8 +120,6 @@ void TForm1::Fittosize1Click() {
                 prompts().information(this, entryText("FitUnreachable").arg(smallestKb).arg(kb));
             }
         }
-        if (outcome.failed())
-            showError(outcome.error);
     });
 }
 
