@@ -11,6 +11,7 @@
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/pane_link.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/resize_panel.h"
 #include "ui/main/update_flow.h"
@@ -280,20 +281,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     row->addWidget(RightIMGPanel, 1);
     layout->addWidget(panes, 1);
 
-    for (QScrollArea* box : {ScrollBox1, ScrollBox2}) {
-        connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, box] { syncScroll(box, Qt::Horizontal); });
-        connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, box] { syncScroll(box, Qt::Vertical); });
-    }
-    for (PictureView* image : {Image1, Image2}) {
-        connect(image, &PictureView::pressed, this, [this](QPoint p) { dragOrigin_ = p; });
-        connect(image, &PictureView::moved, this,
-                [this](QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-                    if (buttons == Qt::LeftButton && modifiers == Qt::NoModifier)
-                        panBoth(dragOrigin_, p);
-                });
-    }
+    new PaneLink(ScrollBox1, Image1, ScrollBox2, Image2, this);
     connect(sPagecontrol2, &QTabWidget::currentChanged, this, &TForm1::sPagecontrol2Change);
     for (QWidget* watched : {static_cast<QWidget*>(ResolutionPanel1), static_cast<QWidget*>(ResolutionPanel2),
                              static_cast<QWidget*>(sPanel3), static_cast<QWidget*>(Image2),
@@ -394,28 +382,5 @@ void TForm1::toggleOutputTab() { sPagecontrol2->setCurrentIndex(sPagecontrol2->c
 void TForm1::showError(const QString& message) { prompts().error(this, message); }
 
 void TForm1::setBusy(bool busy) { PROGRESSPANEL->setVisible(busy); }
-
-void TForm1::syncScroll(QScrollArea* from, Qt::Orientation orientation) {
-    if (syncing_)
-        return;
-    syncing_ = true;
-    QScrollArea* to = from == ScrollBox1 ? ScrollBox2 : ScrollBox1;
-    if (orientation == Qt::Horizontal)
-        to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
-    else
-        to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
-    syncing_ = false;
-}
-
-void TForm1::panBoth(QPoint origin, QPoint current) {
-    syncing_ = true;
-    QScrollBar* v = ScrollBox2->verticalScrollBar();
-    QScrollBar* h = ScrollBox2->horizontalScrollBar();
-    v->setValue(v->value() + (origin.y() - current.y()));
-    h->setValue(h->value() + (origin.x() - current.x()));
-    ScrollBox1->verticalScrollBar()->setValue(v->value());
-    ScrollBox1->horizontalScrollBar()->setValue(h->value());
-    syncing_ = false;
-}
 
 } // namespace vistrel

@@ -176,8 +176,6 @@ private:
     void copyFinishedOutput();
 
     // Panes
-    void syncScroll(QScrollArea* from, Qt::Orientation orientation);
-    void panBoth(QPoint origin, QPoint current);
     void toggleOutputTab();
 
     // The graph panel, the GPS view and their wiring; the EXIF step's controls
@@ -209,8 +207,6 @@ private:
     bool skipOpenDialog_ = false;
     QString lastDialogName_; // the name in the shared save dialog's field
 
-    QPoint dragOrigin_;
-    bool syncing_ = false;
 
     // Toolbar
     QWidget* sPanel6 = nullptr;
