@@ -138,6 +138,8 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     setBusy();
     const bool dropped = request->kind == Kind::ProbeOnly && outcome.probeSuperseded;
     delivering_ = true;
+    if (!dropped && outcome.failed())
+        emit failed(outcome.error);
     if (request->done && !dropped)
         request->done(outcome);
     delivering_ = false;

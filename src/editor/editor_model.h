@@ -104,6 +104,10 @@ signals:
     void probed();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
+    // A request failed: the message to show (the failing operation's own). Every failure of a
+    // request whose outcome is delivered is reported here, once, before its follow-up runs;
+    // the follow-ups themselves only look at what the outcome holds.
+    void failed(const QString& message);
     // A request's outcome was applied and its follow-up has run.
     void delivered();
 

@@ -31,6 +31,7 @@ public:
     QList<Shown> shown;
     std::optional<OpenFilesRequest> lastOpen;
     std::optional<SaveFileRequest> lastSave;
+    std::optional<NumberRequest> lastNumber;
 
     // Messages of one kind, in order.
     QStringList messages(const QString& kind) const {
@@ -76,6 +77,7 @@ public:
     }
     std::optional<int> number(QWidget*, const NumberRequest& request) override {
         shown.append({"number", QString::number(request.value)});
+        lastNumber = request;
         return take(numberAnswers, std::optional<int>());
     }
 

@@ -6,6 +6,7 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "support/scripted_prompts.h"
+#include "ui/common/prompts.h"
 #include "ui/about/about_box.h"
 #include "ui/batch/batch_window.h"
 #include "ui/batch/directory_window.h"
@@ -127,6 +128,29 @@ private slots:
         const bool before = openExport->isChecked();
         QTest::mouseClick(openExport, Qt::LeftButton, {}, QPoint(4, openExport->height() / 2));
         QCOMPARE(openExport->isChecked(), !before);
+    }
+
+    // The program's own message boxes (not the scripted ones of the other tests) come up in
+    // front of the batch window too.
+    void messageBoxesFromTheEditorOpenInFrontOfTheBatchWindow() {
+        ProgramWindows windows;
+        TForm1& editor = windows.editor();
+        TForm2& batch = windows.batch();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.sSpeedButton5Click();
+        QVERIFY(QTest::qWaitForWindowActive(&batch));
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box->isVisible());
+            QVERIFY(stacksAbove(box, &batch));
+            checked = true;
+            qobject_cast<QDialog*>(box)->done(0);
+        });
+        prompts().error(&editor, QStringLiteral("a message"));
+        QVERIFY(checked);
     }
 
     // Each window has one owner: the editor's end takes every companion window with it, and

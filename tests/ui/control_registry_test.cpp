@@ -218,6 +218,7 @@ private slots:
         SettingsStore settings;
         TForm2 batch(settings);
         const std::pair<const char*, QString> expected[] = {
+            {"TForm2", QString::fromUtf8(batch_texts::kBatchCaption)}, // the window's title
             {"sBitBtn11", QString::fromUtf8(batch_texts::kOpenFiles)},
             {"sBitBtn1", QString::fromUtf8(batch_texts::kSelectDirs)},
             {"sPanel22", QString::fromUtf8(batch_texts::kFiles)},

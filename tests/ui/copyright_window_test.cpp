@@ -90,6 +90,7 @@ private slots:
             const char* group;
         };
         const Expected expected[] = {
+            {"Form5", kCaption, nullptr}, // the window itself: its title
             {"sGroupBox1", kFontGroup, nullptr},
             {"sSpeedButton1", kFontButton, "sGroupBox1"},
             {"sSpeedButton3", kColourButton, "sGroupBox1"},
@@ -115,6 +116,8 @@ private slots:
             QCOMPARE(captionOf(records[i].control), e.caption ? text(e.caption) : QString());
             auto* widget = qobject_cast<QWidget*>(records[i].control.data());
             QVERIFY(widget);
+            if (widget == &window)
+                continue;
             QCOMPARE(widget->parentWidget(), e.group ? child<QWidget>(window, e.group) : &window);
         }
         QCOMPARE(text(copyright_texts::kCopyrightSign), QString(QChar(0x00A9)));

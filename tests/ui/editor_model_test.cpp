@@ -124,9 +124,14 @@ void EditorModelTest::aFailedChangeAfterASupersededProbeStillEndsWithCurrentRead
     QString error;
     f.model.effect(EffectId::InvertColours, {55, true});
     // Too wide for any picture: the resize fails after the effect's probe was superseded.
+    QSignalSpy failures(&f.model, &EditorModel::failed);
     f.model.resize(Picture::kMaxSide + 1, 10, {55, true}, [&](const JobOutcome& o) { error = o.error; });
     f.model.waitUntilIdle();
     QVERIFY(!error.isEmpty());
+    // The failure is reported once, through the signal, with the outcome's own message; the
+    // superseded probe before it is no failure.
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), error);
     QCOMPARE(*f.model.working(), inverted);
     QCOMPARE(f.model.outputJpeg(), expectedJpeg(inverted, 55));
     QCOMPARE(f.model.figures()->quality, 55);
@@ -154,10 +159,13 @@ void EditorModelTest::aRejectedFileLeavesTheStateAsItWas() {
 
     const QString path = f.write("bad.jpg", Bytes(content.begin(), content.end()));
     JobOutcome outcome;
+    QSignalSpy failures(&f.model, &EditorModel::failed);
     f.model.load(path, {80, true}, [&](const JobOutcome& o) { outcome = o; });
     f.model.waitUntilIdle();
 
     QVERIFY(outcome.failed());
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(failures.at(0).at(0).toString(), outcome.error);
     QCOMPARE(outcome.titlePath.value_or(QString()), QFileInfo(path).absoluteFilePath());
     QCOMPARE(f.model.working(), working);
     QCOMPARE(f.model.inputView(), shown);

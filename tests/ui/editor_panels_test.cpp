@@ -6,6 +6,7 @@
 #include "imaging/effect_table.h"
 #include "imaging/resize.h"
 #include "picture_makers.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/picture_view.h"
@@ -101,7 +102,7 @@ void EditorPanelsTest::effectsMenuIsTheTableAndPopsUpOnlyWithAPicture() {
     for (const EffectInfo& effect : effectTable()) {
         QAction* action = h.find<QAction>(effect.objectName);
         QVERIFY2(action, effect.objectName);
-        QCOMPARE(action->text(), QString::fromUtf8(effect.caption));
+        QCOMPARE(withoutMnemonic(action->text()), QString::fromUtf8(effect.caption));
     }
     QVERIFY(!h.find<QAction>("Effects1")->isEnabled());
     h.editor->sSpeedButton4Click();

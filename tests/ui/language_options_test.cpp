@@ -10,6 +10,7 @@
 #include "ui/about/about_box.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/language_texts.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/options/options_texts.h"
@@ -82,8 +83,11 @@ struct Windows {
 QObject* control(const char* tag, const char* name) {
     return registeredControl(QString::fromLatin1(tag), QString::fromLatin1(name));
 }
+// Menu captions without the mnemonic marker the menus add.
 QString caption(const char* tag, const char* name) {
-    return captionOf(control(tag, name));
+    QObject* c = control(tag, name);
+    const bool inMenu = qobject_cast<QAction*>(c) || qobject_cast<QMenu*>(c);
+    return inMenu ? withoutMnemonic(captionOf(c)) : captionOf(c);
 }
 QString hint(const char* tag, const char* name) {
     return hintOf(control(tag, name));
@@ -170,7 +174,7 @@ private slots:
         QCOMPARE(caption("[About]", "panel1"), u("přeložil Ostrik"));
         QCOMPARE(caption("[F1]", "sPanel2"), u(main_texts::kNA));
         // The Effects submenu under Tools follows the toolbar button.
-        QCOMPARE(w.effectsItem()->text(), u("Efekty"));
+        QCOMPARE(withoutMnemonic(w.effectsItem()->text()), u("Efekty"));
         QCOMPARE(w.harness.prompts.count("error"), 0);
     }
 
@@ -201,7 +205,7 @@ private slots:
             QCOMPARE(w.harness.prompts.messages("error"),
                      c.errors ? QStringList{u(kLanguageLoadFailed)} : QStringList());
             QCOMPARE(caption("[F1]", "sSpeedButton1"), u(main_texts::kOpen));
-            QCOMPARE(w.effectsItem()->text(), u(main_texts::kMenuEffects));
+            QCOMPARE(withoutMnemonic(w.effectsItem()->text()), u(main_texts::kMenuEffects));
             QCOMPARE(caption("[F3]", "sPanel2"), c.creditApplied ? u("credit") : u(options_texts::kCredit));
             if (c.creditApplied)
                 QCOMPARE(caption("[F1]", "sSpeedButton4"), u("Efekty"));
@@ -485,9 +489,9 @@ private slots:
         QCOMPARE(caption("[F3]", "sCheckBox4"), u("Klasický vzhled"));
         QCOMPARE(caption("[F5]", "sRadioButton1"), u("Vlevo nahoře"));
         QCOMPARE(caption("[F3]", "sPanel2"), u("přeložil Ostrik"));
-        QCOMPARE(w.effectsItem()->text(), u("Efekty"));
+        QCOMPARE(withoutMnemonic(w.effectsItem()->text()), u("Efekty"));
         for (const auto& [key, entry] : built)
-            if (!kSameInCzech.contains(entry.caption))
+            if (!kSameInCzech.contains(withoutMnemonic(entry.caption)))
                 QVERIFY2(captionOf(registeredControl(key.left(4), key.mid(4))) != entry.caption,
                          qPrintable(key));
 
@@ -499,7 +503,7 @@ private slots:
             QCOMPARE(captionOf(c), entry.caption);
             QCOMPARE(hintOf(c), entry.hint);
         }
-        QCOMPARE(w.effectsItem()->text(), u(main_texts::kMenuEffects));
+        QCOMPARE(withoutMnemonic(w.effectsItem()->text()), u(main_texts::kMenuEffects));
         QCOMPARE(w.harness.prompts.count("error"), 0);
         w.options->hide();
     }

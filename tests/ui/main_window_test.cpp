@@ -7,6 +7,7 @@
 #include "core/probe_texts.h"
 #include "core/settings_keys.h"
 #include "editor_harness.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/main_window_texts.h"
@@ -17,6 +18,9 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -69,6 +73,7 @@ private slots:
     void floatingPanelsMoveByDraggingTheirBackground();
     void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
     void closingDuringAnEffectLeavesNoWorkingCopy();
+    void standardShortcutsAndMenuMnemonics();
 };
 
 void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
@@ -364,7 +369,9 @@ void MainWindowTest::leftPaneIsHalfTheWindowAndMinimumSizeHolds() {
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     editor.resize(1400, 700);
     QTRY_COMPARE(h.find<QWidget>("LeftIMGPanel")->width(), 696);
-    QCOMPARE(editor.minimumSize(), QSize(1024, 584));
+    // The designed minimum, where the screen has room for it.
+    const QSize frame = editor.frameGeometry().size() - editor.size();
+    QCOMPARE(editor.minimumSize(), QSize(1024, 584).boundedTo(editor.screen()->availableGeometry().size() - frame));
 }
 
 void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
@@ -479,6 +486,59 @@ void MainWindowTest::closingDuringAnEffectLeavesNoWorkingCopy() {
         h.editor.reset();
         QVERIFY2(!QFile::exists(copy), qPrintable(QStringLiteral("attempt %1").arg(attempt)));
     }
+}
+
+// Whether every entry of the menu (and of the menus below it) has a mnemonic of its own among
+// its siblings; entries whose text is data (the last file, the language names) are left out.
+void checkMnemonics(const QList<QAction*>& entries, const QString& where) {
+    QSet<QChar> seen;
+    for (const QAction* entry : entries) {
+        if (entry->isSeparator() || entry->text().isEmpty() || entry->property(kNoMnemonic).toBool())
+            continue;
+        const QChar letter = mnemonicOf(entry->text());
+        QVERIFY2(!letter.isNull(), qPrintable(where + ": " + entry->text()));
+        QVERIFY2(!seen.contains(letter), qPrintable(where + ": " + entry->text()));
+        seen.insert(letter);
+        if (entry->menu())
+            checkMnemonics(entry->menu()->actions(), where + " > " + entry->text());
+    }
+}
+
+void MainWindowTest::standardShortcutsAndMenuMnemonics() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const struct {
+        const char* item;
+        QKeySequence::StandardKey key;
+    } standard[] = {{"Open1", QKeySequence::Open},       {"Save1", QKeySequence::Save},
+                    {"Exit1", QKeySequence::Quit},       {"Undo1", QKeySequence::Undo},
+                    {"Copy1", QKeySequence::Copy},       {"Paste1", QKeySequence::Paste},
+                    {"Zoomin1", QKeySequence::ZoomIn},   {"Zoomout1", QKeySequence::ZoomOut}};
+    for (const auto& [item, key] : standard) {
+        QAction* action = h.find<QAction>(item);
+        QVERIFY2(action, item);
+        QVERIFY2(!action->shortcut().isEmpty(), item);
+        // The platform's own key where it has one.
+        if (!QKeySequence::keyBindings(key).isEmpty())
+            QVERIFY2(action->shortcuts().contains(QKeySequence::keyBindings(key).first()), item);
+    }
+    for (const auto& [item, key] : {std::pair{"Open1", Qt::Key_O}, std::pair{"Save1", Qt::Key_S}, std::pair{"Exit1", Qt::Key_Q}})
+        QCOMPARE(h.find<QAction>(item)->shortcut(), QKeySequence(Qt::CTRL | key));
+
+    // The keys reach their commands in the running window.
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QTest::keySequence(&editor, QKeySequence(Qt::CTRL | Qt::Key_O));
+    QTRY_COMPARE(h.prompts.count("open"), 1);
+
+    checkMnemonics(editor.menuBar()->actions(), QStringLiteral("menu bar"));
+    // A language file's captions carry no mnemonics: the menus give them new ones.
+    editor.settings().write(keys::lang, QStringLiteral("Cestina"));
+    editor.Button2Click();
+    QCOMPARE(withoutMnemonic(h.find<QMenu>("File1")->title()), QString::fromUtf8("Soubor"));
+    checkMnemonics(editor.menuBar()->actions(), QStringLiteral("Czech menu bar"));
+    QTest::keySequence(&editor, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTRY_VERIFY(!editor.isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

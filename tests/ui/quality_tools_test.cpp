@@ -104,6 +104,21 @@ void QualityToolsTest::fitToSizeBelowQualityOneSaysSoAndSetsOne() {
     const qint64 smallestKb = (progressiveSize(picture, 1) + 1023) / 1024;
     QCOMPARE(h.prompts.messages("information"),
              QStringList{QString::fromUtf8(main_texts::kFitUnreachable).arg(smallestKb).arg(1)});
+    QCOMPARE(h.prompts.lastNumber->title, QString::fromUtf8(main_texts::kFitTitle));
+
+    // In Czech the dialog and its message are Czech too.
+    editor.settings().write(keys::lang, QStringLiteral("Cestina"));
+    editor.Button2Click();
+    h.prompts.numberAnswers.push_back(1);
+    editor.Fittosize1Click();
+    test::settle();
+    QCOMPARE(h.prompts.lastNumber->title, QString::fromUtf8("Komprimovat na velikost"));
+    QCOMPARE(h.prompts.lastNumber->label, QString::fromUtf8("Největší velikost výstupu v KB:"));
+    QCOMPARE(h.prompts.messages("information").last(),
+             QString::fromUtf8("I kvalita 1 dává %1 KB, víc než %2 KB. Nastavena je kvalita 1.").arg(smallestKb).arg(1));
+    QCOMPARE(h.find<QLabel>("SsimPanel")->toolTip().left(19), QString::fromUtf8("Strukturní podobnost").left(19));
+    QCOMPARE(h.find<QLabel>("ZoomLabel")->toolTip(), QString::fromUtf8("Přiblížení obou obrázků (Ctrl + kolečko myši)"));
+    QCOMPARE(h.batch->windowTitle(), QString::fromUtf8("Hromadná komprese"));
 }
 
 void QualityToolsTest::cancelledFitChangesNothing() {

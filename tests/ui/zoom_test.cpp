@@ -263,7 +263,7 @@ void ZoomTest::newOutputKeepsZoomAndPosition() {
     const double fitted = view->zoom();
     QVERIFY(fitted < 1);
     auto* input = h.find<PictureView>("Image1");
-    const SharedPicture small = share(test::makeGradientPicture(400, 300));
+    const SharedPicture small = share(test::makeGradientPicture(200, 150));
     const SharedPicture large = input->picture();
     for (PictureView* each : {input, view})
         each->setPicture(small);

@@ -94,6 +94,7 @@ void TForm2::setCompanions(const BatchCompanions& companions) {
 void TForm2::buildJobControls() {
     using namespace batch_texts;
     ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
+    build.record(this); // the window's title
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);

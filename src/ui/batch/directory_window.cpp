@@ -1,6 +1,7 @@
 #include "ui/batch/directory_window.h"
 
 #include "batch/file_search.h"
+#include "core/jpeg_codec.h"
 #include "ui/batch/batch_texts.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/prompts.h"
@@ -93,14 +94,13 @@ void TForm7::GO_BUTTONClick() {
     QPointer<TForm7> self(this);
     search_ = std::thread([self, folders, stop = stop_] {
         // The search looks at the flag after every folder entry; a stop ends it there.
-        struct Stopped {};
         QStringList found;
         try {
             found = batch::searchFolders(folders, [&stop] {
                 if (stop->load())
-                    throw Stopped{};
+                    throw Cancelled();
             });
-        } catch (const Stopped&) {
+        } catch (const Cancelled&) {
             return;
         }
         QMetaObject::invokeMethod(

@@ -1,5 +1,7 @@
 #include "prompts.h"
 
+#include "ui/common/modal_dialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
@@ -20,20 +22,27 @@ QString messageText(const QString& text) {
     return result;
 }
 
+// Every box and dialog is shown over the window that asked (showModalOver), so none opens
+// hidden behind a window that stays on top.
+int showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QApplication::applicationName(), messageText(text), buttons, parent);
+    return showModalOver(box, parent); // the standard button pressed
+}
+
 class QtPrompts final : public Prompts {
 public:
     void error(QWidget* parent, const QString& text) override {
-        QMessageBox::critical(parent, QApplication::applicationName(), messageText(text), QMessageBox::Ok);
+        showMessage(parent, QMessageBox::Critical, text, QMessageBox::Ok);
     }
     void warning(QWidget* parent, const QString& text) override {
-        QMessageBox::warning(parent, QApplication::applicationName(), messageText(text), QMessageBox::Ok);
+        showMessage(parent, QMessageBox::Warning, text, QMessageBox::Ok);
     }
     void information(QWidget* parent, const QString& text) override {
-        QMessageBox::information(parent, QApplication::applicationName(), messageText(text), QMessageBox::Ok);
+        showMessage(parent, QMessageBox::Information, text, QMessageBox::Ok);
     }
     bool question(QWidget* parent, const QString& text) override {
-        return QMessageBox::question(parent, QApplication::applicationName(), messageText(text),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return showMessage(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     }
     QStringList openFiles(QWidget* parent, const OpenFilesRequest& request) override {
         QFileDialog dialog(parent);
@@ -47,7 +56,7 @@ public:
             dialog.selectFile(info.fileName());
         }
         dialog.setSizeGripEnabled(true);
-        if (dialog.exec() != QDialog::Accepted)
+        if (showModalOver(dialog, parent) != QDialog::Accepted)
             return {};
         return dialog.selectedFiles();
     }
@@ -66,7 +75,7 @@ public:
             dialog.selectFile(info.fileName());
         }
         dialog.setSizeGripEnabled(true);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (showModalOver(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return withDefaultSuffix(dialog.selectedFiles().first(), request.defaultSuffix);
     }
@@ -91,12 +100,16 @@ public:
     }
 
     std::optional<int> number(QWidget* parent, const NumberRequest& request) override {
-        bool ok = false;
-        const int value = QInputDialog::getInt(parent, request.title, request.label, request.value, request.minimum,
-                                               request.maximum, 1, &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(request.title);
+        dialog.setLabelText(request.label);
+        dialog.setInputMode(QInputDialog::IntInput);
+        dialog.setIntRange(request.minimum, request.maximum);
+        dialog.setIntValue(request.value);
+        dialog.setIntStep(1);
+        if (showModalOver(dialog, parent) != QDialog::Accepted)
             return std::nullopt;
-        return value;
+        return dialog.intValue();
     }
 };
 

@@ -66,6 +66,7 @@ TForm5::TForm5(SettingsStore& settings, QWidget* parent)
 void TForm5::buildControls() {
     using namespace copyright_texts;
     ControlBuilder build(this, QString::fromLatin1(window_tags::kCopyright));
+    build.record(this); // the window's title
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 2, 4, 4);
     column->setSpacing(2);

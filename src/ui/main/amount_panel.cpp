@@ -64,10 +64,8 @@ void AmountPanel::choose(EffectId effect) {
     Strackbar1->setMaximum(info.amountMaximum);
     Strackbar1->setValue(info.amountStart);
     host_.model().saveUndoPoint([this, effect](const JobOutcome& outcome) {
-        if (outcome.failed()) {
-            host_.showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         pending_ = effect;
         show();
         raise();
@@ -78,20 +76,13 @@ void AmountPanel::Strackbar1MouseUp() {
     // A release while the editor is still busy is ignored.
     if (host_.model().busy() || !pending_)
         return;
-    host_.model().amountTry(*pending_, Strackbar1->value(), sCheckBox1->isChecked(), host_.probeParams(),
-                            [this](const JobOutcome& outcome) {
-                                if (outcome.failed())
-                                    host_.showError(outcome.error);
-                            });
+    host_.model().amountTry(*pending_, Strackbar1->value(), sCheckBox1->isChecked(), host_.probeParams());
 }
 
 void AmountPanel::sSpeedButton15Click() {
     if (!host_.model().hasPicture())
         return;
-    host_.model().showAndProbe(host_.probeParams(), [this](const JobOutcome& outcome) {
-        if (outcome.failed())
-            host_.showError(outcome.error);
-    });
+    host_.model().showAndProbe(host_.probeParams());
 }
 
 void AmountPanel::sSpeedButton12Click() {

@@ -5,11 +5,13 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "imaging/font_record.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/common/prompts.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
+#include "ui/main/pane_link.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/resize_panel.h"
 #include "ui/main/update_flow.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <thread>
 
 namespace vistrel {
@@ -91,8 +95,13 @@ TForm1::TForm1(QWidget* parent)
     AmmountPanel = new AmountPanel(central, controls_, *this);
     ResizePAnel = new ResizePanel(central, controls_, *this);
     buildGraphAndGps(central);
-    resize(1024, 584);
-    setMinimumSize(1024, 584);
+    // The designed size, made smaller where the screen has less room (a small screen, or a
+    // large scale factor that leaves few logical pixels).
+    QSize size(1024, 584);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
+    setMinimumSize(size);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -112,19 +121,19 @@ TForm1::TForm1(QWidget* parent)
     NA1->setText(settings_->read(keys::last, text(kNA)));
     sPageControl1->setCurrentIndex(0);
     sPagecontrol2->setCurrentIndex(0);
-    effectsToolsItem_->setEnabled(false);
     const bool clasic = settings_->read(keys::clasic);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
     if (settings_->read(keys::fs)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            resize(screen->size());
+            resize(screen->availableGeometry().size());
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
     buildQualityTools();
     setUpLanguage();
+    assignMnemonics(menuBar());
     Timer1->start();
 }
 
@@ -160,29 +169,17 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     auto* row = new QHBoxLayout(sPanel6);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    const auto toolButton = [this](const char* name, const char* caption, QStyle::StandardPixmap icon) {
-        // A single '&' in a caption is shown as it is, not taken as a mnemonic.
-        auto* button = controls_.make<QToolButton>(sPanel6, name, text(caption).replace("&", "&&"));
-        button->setIcon(style()->standardIcon(icon));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        return button;
-    };
-    sSpeedButton1 = toolButton("sSpeedButton1", kOpen, QStyle::SP_DialogOpenButton);
-    sSpeedButton3 = toolButton("sSpeedButton3", kSave, QStyle::SP_DialogSaveButton);
-    sSpeedButton9 = toolButton("sSpeedButton9", kUndo, QStyle::SP_ArrowBack);
-    sSpeedButton4 = toolButton("sSpeedButton4", kEffects, QStyle::SP_DesktopIcon);
-    sSpeedButton8 = toolButton("sSpeedButton8", kResize, QStyle::SP_FileDialogContentsView);
-    sSpeedButton7 = toolButton("sSpeedButton7", kGraph, QStyle::SP_FileDialogDetailedView);
-    sSpeedButton5 = toolButton("sSpeedButton5", kMulti, QStyle::SP_DirIcon);
-    sSpeedButton14 = controls_.make<QToolButton>(sPanel6, "sSpeedButton14");
-    sSpeedButton14->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    sSpeedButton14->setAutoRaise(true);
+    sSpeedButton1 = commands_.button(sPanel6, "sSpeedButton1");
+    sSpeedButton3 = commands_.button(sPanel6, "sSpeedButton3");
+    sSpeedButton9 = commands_.button(sPanel6, "sSpeedButton9");
+    sSpeedButton4 = commands_.button(sPanel6, "sSpeedButton4");
+    sSpeedButton8 = commands_.button(sPanel6, "sSpeedButton8");
+    sSpeedButton7 = commands_.button(sPanel6, "sSpeedButton7");
+    sSpeedButton5 = commands_.button(sPanel6, "sSpeedButton5");
+    sSpeedButton14 = commands_.button(sPanel6, "sSpeedButton14");
     sGauge1 = new QProgressBar(sPanel6);
     sGauge1->setObjectName(QStringLiteral("sGauge1"));
     sGauge1->hide();
-    for (QToolButton* b : {sSpeedButton3, sSpeedButton9, sSpeedButton4, sSpeedButton8, sSpeedButton7})
-        b->setEnabled(false);
     row->addWidget(sSpeedButton1);
     row->addWidget(sSpeedButton3);
     row->addWidget(sSpeedButton9);
@@ -195,14 +192,6 @@ void TForm1::buildToolbar(QWidget* parent, QVBoxLayout* layout) {
     row->addStretch(0);
     row->addWidget(sSpeedButton14);
     layout->addWidget(sPanel6);
-
-    connect(sSpeedButton1, &QToolButton::clicked, this, &TForm1::sSpeedButton1Click);
-    connect(sSpeedButton3, &QToolButton::clicked, this, &TForm1::sSpeedButton3Click);
-    connect(sSpeedButton9, &QToolButton::clicked, this, &TForm1::sSpeedButton9Click);
-    connect(sSpeedButton4, &QToolButton::clicked, this, &TForm1::sSpeedButton4Click);
-    connect(sSpeedButton8, &QToolButton::clicked, this, &TForm1::sSpeedButton8Click);
-    connect(sSpeedButton5, &QToolButton::clicked, this, &TForm1::sSpeedButton5Click);
-    connect(sSpeedButton14, &QToolButton::clicked, this, &TForm1::sSpeedButton14Click);
 }
 
 void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
@@ -233,7 +222,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     leftBar->addWidget(controls_.make<QLabel>(sPanel4, "KbLabel1", text(kKb)));
     leftBar->addStretch(1);
     GEObutton = controls_.make<QToolButton>(sPanel4, "GEObutton", QStringLiteral("GPS"), text(kGpsHint));
-    GEObutton->setEnabled(false);
+    commands_.adopt(GEObutton, "GEObutton");
     GEObutton->setAutoRaise(true);
     GEObutton->setFixedHeight(20);
     sPanel3 = centred(controls_.make<QLabel>(sPanel4, "sPanel3", text(kNA), text(kExifHint)));
@@ -292,20 +281,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     row->addWidget(RightIMGPanel, 1);
     layout->addWidget(panes, 1);
 
-    for (QScrollArea* box : {ScrollBox1, ScrollBox2}) {
-        connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, box] { syncScroll(box, Qt::Horizontal); });
-        connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, box] { syncScroll(box, Qt::Vertical); });
-    }
-    for (PictureView* image : {Image1, Image2}) {
-        connect(image, &PictureView::pressed, this, [this](QPoint p) { dragOrigin_ = p; });
-        connect(image, &PictureView::moved, this,
-                [this](QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-                    if (buttons == Qt::LeftButton && modifiers == Qt::NoModifier)
-                        panBoth(dragOrigin_, p);
-                });
-    }
+    new PaneLink(ScrollBox1, Image1, ScrollBox2, Image2, this);
     connect(sPagecontrol2, &QTabWidget::currentChanged, this, &TForm1::sPagecontrol2Change);
     for (QWidget* watched : {static_cast<QWidget*>(ResolutionPanel1), static_cast<QWidget*>(ResolutionPanel2),
                              static_cast<QWidget*>(sPanel3), static_cast<QWidget*>(Image2),
@@ -327,7 +303,7 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     // The slider starts at the stored quality, so a paste before any load uses it too.
     QualityTrackbar->setValue(settings_->read(keys::q));
     qualityRow->addWidget(QualityTrackbar);
-    sPanel1->setEnabled(false);
+    commands_.adopt(sPanel1, "sPanel1");
     layout->addWidget(sPanel1);
     connect(QualityTrackbar, &QSlider::valueChanged, this, &TForm1::QualityTrackbarChange);
     QualityTrackbar->installEventFilter(this);
@@ -360,6 +336,33 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     layout->addWidget(status);
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fitFrameToScreen();
+}
+
+void TForm1::fitFrameToScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    // Now that the window system has put its frame around the window, the frame fits the room
+    // too: the window shrinks by the frame's width where it must and moves inside the room.
+    const QRect room = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QMargins margins(geometry().left() - frame.left(), geometry().top() - frame.top(),
+                           frame.right() - geometry().right(), frame.bottom() - geometry().bottom());
+    const QSize most = room.size().shrunkBy(margins);
+    if (width() > most.width() || height() > most.height()) {
+        setMinimumSize(minimumSize().boundedTo(most));
+        resize(size().boundedTo(most));
+    }
+    QRect placed = frameGeometry();
+    placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() - placed.height() + 1)));
+    if (placed.topLeft() != frameGeometry().topLeft())
+        move(placed.topLeft());
+}
+
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     LeftIMGPanel->setFixedWidth(width() / 2 - 4);
@@ -385,28 +388,5 @@ void TForm1::toggleOutputTab() { sPagecontrol2->setCurrentIndex(sPagecontrol2->c
 void TForm1::showError(const QString& message) { prompts().error(this, message); }
 
 void TForm1::setBusy(bool busy) { PROGRESSPANEL->setVisible(busy); }
-
-void TForm1::syncScroll(QScrollArea* from, Qt::Orientation orientation) {
-    if (syncing_)
-        return;
-    syncing_ = true;
-    QScrollArea* to = from == ScrollBox1 ? ScrollBox2 : ScrollBox1;
-    if (orientation == Qt::Horizontal)
-        to->horizontalScrollBar()->setValue(from->horizontalScrollBar()->value());
-    else
-        to->verticalScrollBar()->setValue(from->verticalScrollBar()->value());
-    syncing_ = false;
-}
-
-void TForm1::panBoth(QPoint origin, QPoint current) {
-    syncing_ = true;
-    QScrollBar* v = ScrollBox2->verticalScrollBar();
-    QScrollBar* h = ScrollBox2->horizontalScrollBar();
-    v->setValue(v->value() + (origin.y() - current.y()));
-    h->setValue(h->value() + (origin.x() - current.x()));
-    ScrollBox1->verticalScrollBar()->setValue(v->value());
-    ScrollBox1->horizontalScrollBar()->setValue(h->value());
-    syncing_ = false;
-}
 
 } // namespace vistrel

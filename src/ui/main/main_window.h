@@ -5,6 +5,7 @@
 // outcome arrives. The amount and resize panels are classes of their own.
 #include "editor/editor_model.h"
 #include "ui/common/control_registry.h"
+#include "ui/main/command_table.h"
 #include "ui/main/editor_host.h"
 
 #include <QMainWindow>
@@ -129,6 +130,7 @@ public slots:
     void applyStoredSettings();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -145,11 +147,15 @@ private:
     void buildZoom();
     // The difference map's menu item, button and legend, and the SSIM readout's place.
     void buildQualityTools();
+    // The text of the window's text entry of that name (text_entry.h).
+    QString entryText(const char* name) const;
     // The output pane shows the output picture, or its difference map while that is chosen.
     void showOutputPane();
     void buildEffectsMenu();
     void connectModel();
     void shutdown();
+    // The window with its frame inside the screen's available room.
+    void fitFrameToScreen();
 
     // Loading: openPicture is the open handler's work.
     void openPicture();
@@ -170,8 +176,6 @@ private:
     void copyFinishedOutput();
 
     // Panes
-    void syncScroll(QScrollArea* from, Qt::Orientation orientation);
-    void panBoth(QPoint origin, QPoint current);
     void toggleOutputTab();
 
     // The graph panel, the GPS view and their wiring; the EXIF step's controls
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
     ControlBuilder controls_;
+    CommandSet commands_{*this, controls_};
     QString version_;
     int processorCount_ = 1;
     QString tempDirectory_; // always ends with a separator
@@ -202,8 +207,6 @@ private:
     bool skipOpenDialog_ = false;
     QString lastDialogName_; // the name in the shared save dialog's field
 
-    QPoint dragOrigin_;
-    bool syncing_ = false;
 
     // Toolbar
     QWidget* sPanel6 = nullptr;

@@ -24,10 +24,8 @@ void TForm1::runEffect(int effectId) {
     if (!model_.hasPicture())
         return;
     model_.effect(EffectId(effectId), probeParams(), [this](const JobOutcome& outcome) {
-        if (outcome.failed()) {
-            showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         setResolutionCaptions(model_.working()->width(), model_.working()->height());
     });
 }
@@ -42,10 +40,8 @@ void TForm1::sSpeedButton9Click() {
     if (!model_.hasPicture() || !QFileInfo::exists(model_.workingCopyPath()))
         return;
     model_.undo(probeParams(), [this](const JobOutcome& outcome) {
-        if (outcome.failed()) {
-            showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         setResolutionCaptions(model_.working()->width(), model_.working()->height());
     });
 }
@@ -61,8 +57,6 @@ void TForm1::Addtopicture1Click() {
     model_.stamp(request, probeParams(), [this](const JobOutcome& outcome) {
         if (outcome.stampFont)
             *stampFont_ = *outcome.stampFont;
-        if (outcome.failed())
-            showError(outcome.error);
     });
 }
 

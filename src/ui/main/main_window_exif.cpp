@@ -24,12 +24,6 @@ void TForm1::buildGraphAndGps(QWidget* central) {
     // The GPS view lies over the two picture panes, never over the bars around them.
     sGroupBox1 = new GpsView(panes_, controls_);
 
-    connect(sSpeedButton7, &QToolButton::clicked, this, &TForm1::sSpeedButton7Click);
-    connect(Compressiongraph1, &QAction::triggered, this, &TForm1::Compressiongraph1Click);
-    connect(GEObutton, &QToolButton::clicked, this, &TForm1::GEObuttonClick);
-    connect(GPSinfo1, &QAction::triggered, this, &TForm1::GPSinfo1Click);
-    connect(EXIF1, &QAction::triggered, this, &TForm1::EXIF1Click);
-
     // A click on the graph picks its quality as a release of the slider there would.
     connect(Graf, &GraphPanel::qualityChosen, this, [this](int quality) {
         if (!QualityTrackbar->isEnabled())
@@ -44,9 +38,8 @@ void TForm1::buildGraphAndGps(QWidget* central) {
 void TForm1::showExifState() {
     const exif::ExifState& state = model_.exif();
     sPanel3->setText(QString::fromUtf8(state.hasExif() ? kExifPresent : kNA));
-    EXIF1->setEnabled(state.hasExif());
-    GEObutton->setEnabled(state.hasPosition());
-    GPSinfo1->setEnabled(state.hasPosition());
+    commands_.setState(Needs::Exif, state.hasExif());
+    commands_.setState(Needs::Position, state.hasPosition());
 }
 
 void TForm1::sSpeedButton7Click() { Graf->toggle(); }

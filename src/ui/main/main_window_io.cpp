@@ -55,10 +55,7 @@ void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFo
     if (!target)
         return;
     lastDialogName_ = *target;
-    model_.writeOutput(format, *target, [this](const JobOutcome& outcome) {
-        if (outcome.failed())
-            showError(outcome.error);
-    });
+    model_.writeOutput(format, *target);
 }
 
 void TForm1::sSpeedButton3Click() { saveOutput(kSaveFilter, kSaveSuffix, OutputFormat::Jpeg); }
@@ -98,8 +95,6 @@ void TForm1::Paste1Click() {
             enablePictureCommands();
             JvgDigits1->setValue(model_.inputKb());
         }
-        if (outcome.failed())
-            showError(outcome.error);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "core/settings_store.h"
 #include "i18n/language_file.h"
 #include "ui/common/language_texts.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/common/modal_dialog.h"
 #include "ui/copyright/copyright_window.h"
 #include "ui/options/options_window.h"
@@ -45,6 +46,7 @@ void TForm1::buildLanguageMenu() {
     for (const QString& name : i18n::menuLanguages(paths::languageFolders())) {
         // Not named: the items of this menu take no texts from the language files.
         QAction* item = Language1->addAction(name);
+        item->setProperty(kNoMnemonic, true); // the name of a language file
         item->setCheckable(true);
         item->setActionGroup(group);
         item->setChecked(name == current);
@@ -69,6 +71,7 @@ void TForm1::Button2Click() {
     // The Effects submenu under Tools has no name of its own: it follows the toolbar button.
     if (outcome == TextLoad::Applied)
         effectsToolsItem_->setText(captionOf(sSpeedButton4));
+    assignMnemonics(menuBar());
     menuBar()->update();
     update();
 }

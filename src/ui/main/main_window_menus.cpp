@@ -2,6 +2,7 @@
 #include "ui/main/main_window.h"
 
 #include "imaging/effect_table.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/main_window_texts.h"
 
@@ -19,63 +20,54 @@ void TForm1::buildMenus() {
     const auto t = [](const char* caption) { return QString::fromUtf8(caption); };
     ControlBuilder& c = controls_;
 
+    CommandSet& k = commands_;
+
     QMenu* file = c.menu(MainMenu1, "File1", t(kMenuFile));
-    connect(c.item(file, "Open1", t(kMenuOpen)), &QAction::triggered, this, &TForm1::Open1Click);
-    connect(c.item(file, "Save1", t(kMenuSave)), &QAction::triggered, this, &TForm1::sSpeedButton3Click);
+    k.item(file, "Open1");
+    k.item(file, "Save1");
     file->addSeparator();
     QMenu* exportMenu = c.submenu(file, "Export1", t(kMenuExport));
-    connect(c.item(exportMenu, "BMP1", t(kMenuBmp)), &QAction::triggered, this, &TForm1::BMP1Click);
-    connect(c.item(exportMenu, "PNG1", t(kMenuPng)), &QAction::triggered, this, &TForm1::PNG1Click);
+    k.item(exportMenu, "BMP1");
+    k.item(exportMenu, "PNG1");
     file->addSeparator();
-    connect(c.item(file, "Options1", t(kMenuOptions)), &QAction::triggered, this, &TForm1::Options1Click);
+    k.item(file, "Options1");
     file->addSeparator();
     QMenu* last = c.submenu(file, "Lastopenedpicture1", t(kMenuLast));
-    NA1 = c.item(last, "NA1", t(kNA));
-    connect(NA1, &QAction::triggered, this, &TForm1::NA1Click);
+    NA1 = k.item(last, "NA1");
+    NA1->setProperty(kNoMnemonic, true); // its text is the last file's path
     file->addSeparator();
-    connect(c.item(file, "Exit1", t(kMenuExit)), &QAction::triggered, this, &TForm1::Exit1Click);
+    k.item(file, "Exit1");
 
     QMenu* edit = c.menu(MainMenu1, "Edit1", t(kMenuEdit));
-    connect(c.item(edit, "Undo1", t(kMenuUndo), QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
-            &TForm1::sSpeedButton9Click);
+    k.item(edit, "Undo1");
     edit->addSeparator();
-    connect(c.item(edit, "Copy1", t(kMenuCopy), QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
-            &TForm1::Copy1Click);
-    connect(c.item(edit, "Paste1", t(kMenuPaste), QKeySequence(Qt::CTRL | Qt::Key_V)), &QAction::triggered, this,
-            &TForm1::Paste1Click);
+    k.item(edit, "Copy1");
+    k.item(edit, "Paste1");
 
     View1 = c.menu(MainMenu1, "View1", t(kMenuView));
 
     QMenu* tools = c.menu(MainMenu1, "ools1", t(kMenuTools));
-    Multicompress1 = c.item(tools, "Multicompress1", t(kMenuMulti), QKeySequence(Qt::Key_F5));
-    connect(Multicompress1, &QAction::triggered, this, &TForm1::sSpeedButton5Click);
-    Resize1 = c.item(tools, "Resize1", t(kMenuResize));
-    Resize1->setEnabled(false);
-    connect(Resize1, &QAction::triggered, this, &TForm1::sSpeedButton8Click);
-    Compressiongraph1 = c.item(tools, "Compressiongraph1", t(kMenuGraph));
-    Compressiongraph1->setEnabled(false);
-    Fittosize1 = c.item(tools, "Fittosize1", t(kMenuFitToSize), QKeySequence(Qt::CTRL | Qt::Key_T));
-    Fittosize1->setEnabled(false);
-    connect(Fittosize1, &QAction::triggered, this, &TForm1::Fittosize1Click);
+    Multicompress1 = k.item(tools, "Multicompress1");
+    Resize1 = k.item(tools, "Resize1");
+    Compressiongraph1 = k.item(tools, "Compressiongraph1");
+    Fittosize1 = k.item(tools, "Fittosize1");
     Copyright1 = c.submenu(tools, "Copyright1", t(kMenuCopyright));
-    Copyright1->setEnabled(false);
-    connect(c.item(Copyright1, "Addtopicture1", t(kMenuAddToPicture), QKeySequence(Qt::Key_F6)),
-            &QAction::triggered, this, &TForm1::Addtopicture1Click);
-    connect(c.item(Copyright1, "Setup1", t(kMenuSetup)), &QAction::triggered, this, &TForm1::Setup1Click);
-    EXIF1 = c.item(tools, "EXIF1", t(kMenuExif));
-    EXIF1->setEnabled(false);
-    GPSinfo1 = c.item(tools, "GPSinfo1", t(kMenuGps));
-    GPSinfo1->setEnabled(false);
+    k.adopt(Copyright1, "Copyright1");
+    k.item(Copyright1, "Addtopicture1");
+    k.item(Copyright1, "Setup1");
+    EXIF1 = k.item(tools, "EXIF1");
+    GPSinfo1 = k.item(tools, "GPSinfo1");
     buildEffectsMenu();
     // The Effects menu's own entry under Tools is not one of the named controls: it takes the
     // toolbar button's caption when texts are loaded. Its object name is for lookups only.
     effectsToolsItem_ = tools->addMenu(EffectsMenu);
     effectsToolsItem_->setText(t(kMenuEffects));
     effectsToolsItem_->setObjectName(QStringLiteral("Effects1"));
+    k.adopt(effectsToolsItem_, "Effects1");
 
     Language1 = c.menu(MainMenu1, "Language1", t(kMenuLanguage));
     QMenu* about = c.menu(MainMenu1, "About1", t(kMenuAbout));
-    connect(c.item(about, "About2", t(kMenuAbout)), &QAction::triggered, this, &TForm1::About2Click);
+    k.item(about, "About2");
 }
 
 void TForm1::buildEffectsMenu() {

@@ -83,27 +83,15 @@ void TForm1::loadFile(const QString& path) {
         }
         // A failed probe ends the load like any other failure: the picture is not counted as
         // loaded and the commands that need an output stay as they were.
-        if (outcome.failed()) {
-            showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         settings_->write(keys::last, QFileInfo(path).absoluteFilePath());
         setResolutionCaptions(model_.working()->width(), model_.working()->height());
         enablePictureCommands();
     });
 }
 
-void TForm1::enablePictureCommands() {
-    sPanel1->setEnabled(true);
-    for (QToolButton* button : {sSpeedButton3, sSpeedButton9, sSpeedButton4, sSpeedButton8, sSpeedButton7})
-        button->setEnabled(true);
-    Copyright1->setEnabled(true);
-    effectsToolsItem_->setEnabled(true);
-    Resize1->setEnabled(true);
-    Compressiongraph1->setEnabled(true);
-    Fittosize1->setEnabled(true);
-    Multicompress1->setEnabled(true);
-}
+void TForm1::enablePictureCommands() { commands_.setState(Needs::Picture, true); }
 
 void TForm1::NA1Click() {
     skipOpenDialog_ = true;

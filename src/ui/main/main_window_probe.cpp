@@ -31,6 +31,8 @@ void TForm1::connectModel() {
     connect(&model_, &EditorModel::busyChanged, this, &TForm1::setBusy);
     connect(&model_, &EditorModel::inputViewChanged, this, &TForm1::showInputView);
     connect(&model_, &EditorModel::probed, this, &TForm1::showProbeFigures);
+    // Every failed request ends in one error box, whichever command made it.
+    connect(&model_, &EditorModel::failed, this, &TForm1::showError);
 }
 
 ProbeParams TForm1::probeParams() const {
@@ -65,10 +67,7 @@ void TForm1::QualityTrackbarMouseUp() {
 }
 
 void TForm1::runCompressionProbe() {
-    model_.probe(probeParams(), [this](const JobOutcome& outcome) {
-        if (outcome.failed())
-            showError(outcome.error);
-    });
+    model_.probe(probeParams());
 }
 
 void TForm1::sPagecontrol2Change(int) {

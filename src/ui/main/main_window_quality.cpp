@@ -5,6 +5,7 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text_entry.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/difference_legend.h"
 #include "ui/main/graph_panel.h"
@@ -28,12 +29,25 @@ namespace {
 constexpr int kMaxFitKb = 2 * 1024 * 1024;
 } // namespace
 
+QString TForm1::entryText(const char* name) const {
+    const auto* entry = findChild<const TextEntry*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return entry ? entry->text() : QString();
+}
+
 void TForm1::buildQualityTools() {
     View1->addSeparator();
     Differencemap1 = controls_.item(View1, "Differencemap1", QString::fromUtf8(kMenuDifferenceMap),
                                     QKeySequence(Qt::CTRL | Qt::Key_D));
     Differencemap1->setCheckable(true);
-    Differencemap1->setToolTip(QString::fromUtf8(kDifferenceMapHint));
+    // Texts of the quality tools that belong to no control of their own.
+    const auto entry = [this](const char* name, const char* text) {
+        return controls_.make<TextEntry>(this, name, QString::fromUtf8(text));
+    };
+    entry("DifferenceMapHint", kDifferenceMapHint)->showAsToolTipOf(Differencemap1);
+    entry("SsimHint", kSsimHint)->showAsToolTipOf(SsimPanel);
+    entry("FitTitle", kFitTitle);
+    entry("FitPrompt", kFitPrompt);
+    entry("FitUnreachable", kFitUnreachable);
     connect(Differencemap1, &QAction::toggled, this, &TForm1::Differencemap1Toggled);
 
     // A button for the same switch in the output pane's caption bar, after the size readout
@@ -90,7 +104,7 @@ void TForm1::Fittosize1Click() {
     if (!model_.hasPicture() || !sPanel1->isEnabled())
         return;
     const std::optional<int> answer =
-        prompts().number(this, {QString::fromUtf8(kFitTitle), QString::fromUtf8(kFitPrompt),
+        prompts().number(this, {entryText("FitTitle"), entryText("FitPrompt"),
                                 std::clamp(settings_->read(keys::fitkb), 1, kMaxFitKb), 1, kMaxFitKb});
     if (!answer)
         return;
@@ -103,11 +117,9 @@ void TForm1::Fittosize1Click() {
             Graf->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
-                prompts().information(this, QString::fromUtf8(kFitUnreachable).arg(smallestKb).arg(kb));
+                prompts().information(this, entryText("FitUnreachable").arg(smallestKb).arg(kb));
             }
         }
-        if (outcome.failed())
-            showError(outcome.error);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "ui/main/pane_zoom.h"
 
 #include "ui/common/control_registry.h"
+#include "ui/common/menu_mnemonics.h"
+#include "ui/common/text_entry.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/zoom_texts.h"
 
@@ -46,18 +48,26 @@ PaneZoom::PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rig
         });
     }
     for (PictureView* view : {leftView_, rightView_}) {
-        view->setZoom(factor_);
+        view->setZoom(viewZoom(factor_));
         connect(view, &PictureView::pictureChanged, this, &PaneZoom::refit);
     }
 }
 
 void PaneZoom::addMenuItems(ControlBuilder& controls, QMenu* menu) {
     using namespace zoom_texts;
-    QAction* in = controls.item(menu, "Zoomin1", text(kMenuZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    QAction* in = controls.item(menu, "Zoomin1", text(kMenuZoomIn),
+                              standardKey(QKeySequence::ZoomIn, Qt::CTRL | Qt::Key_Plus));
     // Ctrl+= as well: on many keyboards "+" needs Shift on the same key.
-    in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QList<QKeySequence> inKeys{in->shortcut()};
+    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::ZoomIn))
+        if (!inKeys.contains(key))
+            inKeys << key;
+    if (!inKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Equal)))
+        inKeys << QKeySequence(Qt::CTRL | Qt::Key_Equal);
+    in->setShortcuts(inKeys);
     connect(in, &QAction::triggered, this, &PaneZoom::zoomIn);
-    connect(controls.item(menu, "Zoomout1", text(kMenuZoomOut), QKeySequence(Qt::CTRL | Qt::Key_Minus)),
+    connect(controls.item(menu, "Zoomout1", text(kMenuZoomOut),
+                         standardKey(QKeySequence::ZoomOut, Qt::CTRL | Qt::Key_Minus)),
             &QAction::triggered, this, &PaneZoom::zoomOut);
     connect(controls.item(menu, "Actualsize1", text(kMenuActualSize), QKeySequence(Qt::CTRL | Qt::Key_0)),
             &QAction::triggered, this, &PaneZoom::actualSize);
@@ -65,8 +75,11 @@ void PaneZoom::addMenuItems(ControlBuilder& controls, QMenu* menu) {
             &QAction::triggered, this, &PaneZoom::fit);
 }
 
-void PaneZoom::setReadout(QLabel* label) {
+void PaneZoom::setReadout(QLabel* label, TextEntry* fitFormat) {
     readout_ = label;
+    fitFormat_ = fitFormat;
+    if (fitFormat)
+        connect(fitFormat, &TextEntry::changed, this, &PaneZoom::showFactor);
     showFactor();
 }
 
@@ -114,12 +127,12 @@ void PaneZoom::refit() {
 void PaneZoom::apply(double factor, QScrollArea* box, QPointF anchor) {
     // The picture point under the anchor, before and after.
     const QPointF scroll(box->horizontalScrollBar()->value(), box->verticalScrollBar()->value());
-    const QPointF point = (scroll + anchor) / factor_;
+    const QPointF point = (scroll + anchor) / viewZoom(factor_);
     factor_ = factor;
     applying_ = true;
-    leftView_->setZoom(factor);
-    rightView_->setZoom(factor);
-    const QPointF target = point * factor - anchor;
+    leftView_->setZoom(viewZoom(factor));
+    rightView_->setZoom(viewZoom(factor));
+    const QPointF target = point * viewZoom(factor) - anchor;
     for (QScrollArea* each : {leftBox_, rightBox_}) {
         each->horizontalScrollBar()->setValue(int(std::lround(target.x())));
         each->verticalScrollBar()->setValue(int(std::lround(target.y())));
@@ -139,8 +152,13 @@ double PaneZoom::fitFactor() const {
         room = room.boundedTo(box->maximumViewportSize());
     if (room.isEmpty())
         return factor_;
-    return std::min({1.0, double(room.width()) / picture.width(), double(room.height()) / picture.height()});
+    const double fits = std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height());
+    return std::min(1.0, fits * pixelRatio());
 }
+
+double PaneZoom::pixelRatio() const { return std::max(1e-3, leftView_->devicePixelRatioF()); }
+
+double PaneZoom::viewZoom(double factor) const { return factor / pixelRatio(); }
 
 QPointF PaneZoom::centre() const { return QRectF(rightBox_->viewport()->rect()).center(); }
 
@@ -148,7 +166,8 @@ void PaneZoom::showFactor() {
     if (!readout_)
         return;
     const int percent = std::max(1, int(std::lround(factor_ * 100)));
-    readout_->setText(text(fitting_ ? zoom_texts::kReadoutFit : zoom_texts::kReadout).arg(percent));
+    const QString fit = fitFormat_ ? fitFormat_->text() : text(zoom_texts::kReadoutFit);
+    readout_->setText((fitting_ ? fit : text(zoom_texts::kReadout)).arg(percent));
 }
 
 bool PaneZoom::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,7 @@ namespace vistrel {
 
 class ControlBuilder;
 class PictureView;
+class TextEntry;
 
 class PaneZoom : public QObject {
     Q_OBJECT
@@ -30,14 +31,16 @@ public:
     PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rightBox, PictureView* rightView,
              QObject* parent = nullptr);
 
-    // 1 is 100%; in fit mode the factor that fits.
+    // 1 is 100%: one picture pixel per device pixel, also on a scaled screen; in fit mode the
+    // factor that fits.
     double factor() const { return factor_; }
     bool fitting() const { return fitting_; }
 
     // Appends Zoomin1, Zoomout1, Actualsize1 and Zoomtofit1 to the menu.
     void addMenuItems(ControlBuilder& controls, QMenu* menu);
-    // The label shows the factor from now on.
-    void setReadout(QLabel* label);
+    // The label shows the factor from now on; in fit mode through `fitFormat` ("Fit %1%"),
+    // whose changes it follows.
+    void setReadout(QLabel* label, TextEntry* fitFormat);
 
     // `notches` steps in (positive) or out from the current factor, keeping the picture point
     // under `anchor` (viewport coordinates of `box`, one of the two boxes) where it is.
@@ -56,6 +59,9 @@ protected:
 private:
     void apply(double factor, QScrollArea* box, QPointF anchor);
     double fitFactor() const;
+    // Device pixels per widget pixel of the views, and the views' own zoom for a factor.
+    double pixelRatio() const;
+    double viewZoom(double factor) const;
     void refit();
     QPointF centre() const;
     void showFactor();
@@ -70,6 +76,7 @@ private:
     QScrollArea* rightBox_;
     PictureView* rightView_;
     QPointer<QLabel> readout_;
+    QPointer<TextEntry> fitFormat_;
     double factor_ = 1.0;
     bool fitting_ = false;
     bool applying_ = false;

@@ -88,12 +88,22 @@ void PictureView::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
+    // The picture is drawn in device pixels: on a scaled screen a zoom of 1 / ratio puts one
+    // picture pixel on one device pixel, sharp.
+    const double ratio = devicePixelRatioF();
+    double zoom = zoom_ * ratio; // picture pixels to device pixels
+    if (std::abs(zoom - 1) < 1e-9)
+        zoom = 1;
+    if (ratio != 1)
+        painter.scale(1 / ratio, 1 / ratio);
     // Only the exposed part is converted and drawn, so large pictures stay cheap to scroll.
-    for (const QRect& rect : event->region()) {
-        if (zoom_ > 1) {
-            paintEnlarged(painter, rect);
-        } else if (zoom_ < 1) {
-            paintReduced(painter, rect);
+    for (const QRect& exposed : event->region()) {
+        const QRect rect =
+            ratio == 1 ? exposed : QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toAlignedRect();
+        if (zoom > 1) {
+            paintEnlarged(painter, rect, zoom);
+        } else if (zoom < 1) {
+            paintReduced(painter, rect, zoom);
         } else {
             const QImage part = region(*picture_, rect);
             if (!part.isNull())
@@ -102,15 +112,15 @@ void PictureView::paintEvent(QPaintEvent* event) {
     }
 }
 
-// Nearest neighbour: widget pixel x shows picture pixel floor((x + 0.5) / zoom), so every
+// Nearest neighbour: device pixel x shows picture pixel floor((x + 0.5) / zoom), so every
 // picture pixel is a sharp block and the blocks of a JPEG stay visible.
-void PictureView::paintEnlarged(QPainter& painter, const QRect& rect) const {
+void PictureView::paintEnlarged(QPainter& painter, const QRect& rect, double zoom) const {
     const Picture& picture = *picture_;
     QImage out(rect.size(), QImage::Format_RGB32);
     if (out.isNull())
         return;
-    const auto source = [this](int widget, int limit) {
-        return std::min(limit - 1, int((widget + 0.5) / zoom_));
+    const auto source = [zoom](int device, int limit) {
+        return std::min(limit - 1, int((device + 0.5) / zoom));
     };
     std::vector<int> columns(std::size_t(rect.width()));
     for (int x = 0; x < rect.width(); ++x)
@@ -135,16 +145,16 @@ void PictureView::paintEnlarged(QPainter& painter, const QRect& rect) const {
 
 // Smooth but cheap: the level at or just above the zoom (the picture, or a copy halved often
 // enough) is scaled by a factor between 1/2 and 1 over the exposed rectangle only.
-void PictureView::paintReduced(QPainter& painter, const QRect& rect) {
+void PictureView::paintReduced(QPainter& painter, const QRect& rect, double zoom) {
     int index = 0;
-    while (std::ldexp(1.0, -(index + 1)) >= zoom_ * (1 - 1e-9))
+    while (std::ldexp(1.0, -(index + 1)) >= zoom * (1 - 1e-9))
         ++index;
     const QImage& source = index == 0 ? picture_->asQImage() : level(index);
     if (source.isNull()) {
         painter.fillRect(rect, Qt::black);
         return;
     }
-    const double scale = std::ldexp(zoom_, index); // level pixels to widget pixels
+    const double scale = std::ldexp(zoom, index); // level pixels to device pixels
     const QRect bounds = source.rect();
     if (std::abs(scale - 1) < 1e-9) {
         const QRect covered = rect.intersected(bounds);

@@ -22,8 +22,9 @@ public:
     void setPicture(SharedPicture picture);
     const SharedPicture& picture() const { return picture_; }
 
-    // 1 draws one picture pixel per widget pixel. The widget takes the picture's size times
-    // the factor; a picture point p shows at widget point p * factor.
+    // 1 draws one picture pixel per widget pixel (on a scaled screen 1 / devicePixelRatio draws
+    // one per device pixel). The widget takes the picture's size times the factor; a picture
+    // point p shows at widget point p * factor.
     void setZoom(double factor);
     double zoom() const { return zoom_; }
 
@@ -41,8 +42,9 @@ protected:
 
 private:
     void fitToZoom();
-    void paintEnlarged(QPainter& painter, const QRect& rect) const;
-    void paintReduced(QPainter& painter, const QRect& rect);
+    // `rect` in device pixels; `zoom` from picture to device pixels.
+    void paintEnlarged(QPainter& painter, const QRect& rect, double zoom) const;
+    void paintReduced(QPainter& painter, const QRect& rect, double zoom);
     // The picture halved `index` times (index >= 1), built on first use from the one before.
     const QImage& level(int index);
 

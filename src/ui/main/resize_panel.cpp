@@ -136,10 +136,8 @@ void ResizePanel::sSpeedButton11Click() {
         return;
     }
     host_.model().resize(x, y, host_.probeParams(), [this, x, y](const JobOutcome& outcome) {
-        if (outcome.failed()) {
-            host_.showError(outcome.error);
-            return;
-        }
+        if (outcome.failed())
+            return; // reported by the model's failed signal
         hide();
         host_.setResolutionCaptions(x, y);
     });

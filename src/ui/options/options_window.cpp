@@ -55,6 +55,7 @@ TForm3::TForm3(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
 void TForm3::buildControls() {
     using namespace options_texts;
     ControlBuilder build(this, QString::fromLatin1(window_tags::kOptions));
+    build.record(this); // the window's title
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
