@@ -4,7 +4,6 @@
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
-
 #include "core/visual_difference.h"
 
 #include <future>
