@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -185,9 +186,10 @@ TEST(Ssim, FollowsADecodeInProgress) {
     abandon.join();
 }
 
-// Measured by the decoding thread itself, strip by strip between batches of rows: the figure
-// is bit for bit the whole pictures' one, whatever batches the rows come in.
-TEST(Ssim, FollowerOnTheDecodingThreadGivesTheSameFigure) {
+// Measured by the decoding thread itself, strip by strip between batches of rows, or shared
+// with helpers: the figure is bit for bit the whole pictures' one, whatever batches the rows
+// come in and however the strips are shared out.
+TEST(Ssim, FollowerGivesTheSameFigureHoweverTheStripsAreShared) {
     const Picture input = makePhotoLikePicture(700, 500, 4);
     const Bytes jpeg = encodeJpeg(input, {60, false});
     const double whole = structuralSimilarity(input, decodeJpeg(jpeg));
@@ -216,6 +218,45 @@ TEST(Ssim, FollowerOnTheDecodingThreadGivesTheSameFigure) {
         EXPECT_EQ(stepped.finish(), structuralSimilarity(a, b));
         SsimFollower atTheEnd(a, b);
         EXPECT_EQ(atTheEnd.finish(), structuralSimilarity(a, b));
+    }
+
+    // Helpers on other threads taking strips as rows arrive, with the decoding thread measuring
+    // too or only at the end: the strips are shared out differently each time, the figure is
+    // the same.
+    for (const bool decoderMeasures : {false, true}) {
+        SCOPED_TRACE(decoderMeasures ? "decoder measures too" : "helpers only");
+        Picture shared;
+        RowsReady sharedRows;
+        std::optional<SsimFollower> sharedFollower;
+        std::vector<std::thread> helpers;
+        sharedRows.onAllocated = [&] {
+            sharedFollower.emplace(input, shared);
+            for (int t = 0; t < 3; ++t)
+                helpers.emplace_back([&] { sharedFollower->help(sharedRows); });
+        };
+        if (decoderMeasures)
+            sharedRows.onRows = [&] { sharedFollower->advance(sharedRows.ready.load()); };
+        decodeJpeg(jpeg, shared, nullptr, {}, &sharedRows);
+        EXPECT_EQ(sharedFollower->finish(), whole);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
+    // A helper that is cancelled hands its failure to the owner; abandoned rows end the helpers.
+    {
+        std::atomic<bool> stop{true};
+        SsimFollower cancelledHelp(input, input, &stop);
+        RowsReady all;
+        all.ready = 500;
+        std::thread helper([&] { cancelledHelp.help(all); });
+        helper.join();
+        EXPECT_THROW(cancelledHelp.finish(), Cancelled);
+
+        SsimFollower waiting(input, input);
+        RowsReady none;
+        std::thread stalled([&] { waiting.help(none); });
+        none.abandoned = true;
+        stalled.join();
     }
 
     EXPECT_THROW(SsimFollower(input, makePhotoLikePicture(500, 700, 1)), Error);
