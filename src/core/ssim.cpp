@@ -437,7 +437,7 @@ double SsimFollower::finish() {
 }
 
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
-                            const std::atomic<bool>* cancel, const RowsReady* rowsOfB) {
+                            const std::atomic<bool>* cancel) {
     if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
         throw Error(probe_texts::kCannotCompareBitmaps);
     const Taps across = tapsFor(a.width());
@@ -463,8 +463,6 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
             for (int s = next.fetch_add(1); s < strips; s = next.fetch_add(1)) {
                 const int y0 = s * kStripRows;
                 const int y1 = std::min(y0 + kStripRows, outHeight);
-                if (rowsOfB)
-                    waitForRows(*rowsOfB, y1 + down.size - 1, cancel, stop);
                 stripSums[std::size_t(s)] = worker.strip(y0, y1, cancel, stop);
             }
         } catch (...) {

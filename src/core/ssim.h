@@ -17,12 +17,11 @@ inline constexpr double kSsimSigma = 1.5;
 // The mean SSIM of a against b: 1 for identical pictures, lower the more their structure
 // differs. A side shorter than the window uses a window of that side's length (the Gaussian's
 // taps nearest its centre, weights renormalised to sum 1), so every picture gets a figure.
-// Runs on up to `threads` threads (0: one per processor the process may use). Throws Error("Cannot compare
-// bitmaps") when either picture is empty or the sizes differ, and Cancelled when cancel
-// becomes true. With rowsOfB, b is still being decoded: each strip waits for the rows of b it
-// needs, so the measurement runs alongside the decode; Cancelled when the decode is abandoned.
+// Runs on up to `threads` threads (0: one per processor the process may use). Throws
+// Error("Cannot compare bitmaps") when either picture is empty or the sizes differ, and
+// Cancelled when cancel becomes true. To measure alongside a decode, see SsimFollower.
 double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
-                            const std::atomic<bool>* cancel = nullptr, const RowsReady* rowsOfB = nullptr);
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The same figure measured while b is still being written top to bottom by a decoder, shared
 // between the decoder's own thread and any number of helper threads. The decoder's thread (the

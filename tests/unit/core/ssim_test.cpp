@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 #include <functional>
 #include <optional>
@@ -154,36 +153,6 @@ TEST(Ssim, StopsWhenCancelled) {
         EXPECT_THROW(structuralSimilarity(p, p, threads, &cancel), Cancelled) << threads << " threads";
     const std::atomic<bool> carryOn{false};
     EXPECT_EQ(structuralSimilarity(p, p, 2, &carryOn), 1.0);
-}
-
-// Measured alongside a decode: the figure is the one of the finished pictures, and a decode
-// that stops part way ends the measurement instead of leaving it waiting.
-TEST(Ssim, FollowsADecodeInProgress) {
-    const Picture input = makePhotoLikePicture(700, 500, 4);
-    const Bytes jpeg = encodeJpeg(input, {60, false});
-    const double whole = structuralSimilarity(input, decodeJpeg(jpeg));
-    for (const int threads : {1, 2}) {
-        Picture decoded;
-        RowsReady rows;
-        std::thread measuring;
-        double figure = 0;
-        rows.onAllocated = [&] {
-            measuring = std::thread([&] { figure = structuralSimilarity(input, decoded, threads, nullptr, &rows); });
-        };
-        decodeJpeg(jpeg, decoded, nullptr, {}, &rows);
-        measuring.join();
-        EXPECT_EQ(figure, whole) << threads << " threads";
-    }
-
-    const Picture half = makePhotoLikePicture(700, 500, 5);
-    RowsReady stalled;
-    stalled.ready = 250;
-    std::thread abandon([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        stalled.abandoned = true;
-    });
-    EXPECT_THROW(structuralSimilarity(input, half, 2, nullptr, &stalled), Cancelled);
-    abandon.join();
 }
 
 // Measured by the decoding thread itself, strip by strip between batches of rows, or shared
