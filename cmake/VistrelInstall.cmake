@@ -1,6 +1,6 @@
-# Installation and the Debian package. Programs go to bin, the command line's text module to
-# lib/vistrel, read-only data (language files) to share/vistrel, and the desktop integration
-# (entry, icons, AppStream data, man page) to their standard places.
+# Installation and the Debian package. Programs go to bin, the command line's engine and text
+# modules to lib/vistrel, read-only data (language files) to share/vistrel, and the desktop
+# integration (entry, icons, AppStream data, man page) to their standard places.
 include(GNUInstallDirs)
 
 set(VISTREL_APP_ID example.vistrel.Vistrel6)
