@@ -1,5 +1,6 @@
 # Installation and the Debian packages:
-# - vistrel-cli (component "cli"): the command line and its man page, on Qt Core and the codecs;
+# - vistrel-cli (component "cli"): the command line (a launcher and its engine module in
+#   lib/<arch>/vistrel) and its man page, on Qt Core and the codecs;
 # - vistrel-cli-text (component "text"): the stamp's text module in lib/<arch>/vistrel, the one
 #   part of the command line on Qt Gui, which brings the whole graphics stack (Mesa, LLVM: about
 #   200 MiB on a minimal system), so vistrel-cli only recommends it;

@@ -4,11 +4,11 @@
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
-
 #include "core/visual_difference.h"
 
 #include <future>
 #include <optional>
+#include <vector>
 
 namespace vistrel {
 
@@ -39,45 +39,47 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         }
         return;
     }
-    // The SSIM is measured alongside the decode: it starts once the decoded picture has its
-    // size and follows the rows as they come, on the processors the decoder leaves idle. With a
-    // single processor there is none: the decoder's thread measures each strip itself as soon
-    // as its rows are decoded, while they are in the cache (a second thread would only take
-    // turns with the decoder and wake to poll for rows). The difference is summed on the
-    // decoder's thread the same way, batch by batch.
+    // The SSIM and the difference are measured alongside the decode, once the decoded picture
+    // has its size. The decoder's thread sums the difference batch by batch while the rows are
+    // in the cache. The SSIM's strips go to helpers on the processors the decoder leaves idle,
+    // which follow the rows as they come; with no processor to spare, the decoder's thread
+    // measures each strip itself as soon as its rows are decoded (a second thread would only
+    // take turns with it). Once the decode is done this thread measures what is left beside the
+    // helpers instead of waiting for them.
     const int processors = usableProcessors();
     RowsReady rows;
-    std::future<double> ssim;
     std::optional<SsimFollower> follower;
     std::optional<DifferenceFollower> difference;
+    std::vector<std::future<void>> helpers;
+    bool decoderMeasures = false;
     rows.onAllocated = [&] {
         try {
             difference.emplace(inputView, result.decoded);
-            if (processors <= 1)
-                follower.emplace(inputView, result.decoded, cancel);
-            else
-                ssim = std::async(std::launch::async, [&] {
-                    return structuralSimilarity(inputView, result.decoded, processors - 1, cancel, &rows);
-                });
+            follower.emplace(inputView, result.decoded, cancel);
+            const int helperCount = follower->usefulHelpers(processors - 1);
+            decoderMeasures = helperCount == 0;
+            for (int t = 0; t < helperCount; ++t)
+                helpers.push_back(std::async(std::launch::async, [&] { follower->help(rows); }));
         } catch (...) {
-            // Pictures that cannot be compared, no memory or no thread: the readouts are
-            // measured after the decode, or left out.
+            // Pictures that cannot be compared, no memory or no more threads: the difference is
+            // measured after the decode (or shown as not available) and the SSIM left out or
+            // measured by the threads there are.
         }
     };
     rows.onRows = [&] {
         const int ready = rows.ready.load(std::memory_order_relaxed);
         if (difference)
             difference->advance(ready);
-        if (follower)
+        if (follower && decoderMeasures)
             follower->advance(ready);
     };
-    // Stops a measurement still running and waits for it: before the decoded picture is
+    // Stops the helpers still running and waits for them: before the decoded picture is
     // dropped or handed on, and whatever way this function is left.
     const auto stopSsim = [&] {
-        if (ssim.valid()) {
-            rows.abandoned.store(true);
-            ssim.wait();
-        }
+        rows.abandoned.store(true);
+        for (std::future<void>& helper : helpers)
+            if (helper.valid())
+                helper.wait();
     };
     struct Join {
         const decltype(stopSsim)& stop;
@@ -105,9 +107,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         return;
     }
     try {
-        if (ssim.valid())
-            result.ssim = ssim.get();
-        else if (follower)
+        if (follower)
             result.ssim = follower->finish();
     } catch (const Cancelled&) {
         throw ProbeSuperseded();

@@ -328,19 +328,36 @@ void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* c
 } // namespace
 
 struct SsimFollower::State {
+    const Picture& a;
+    const Picture& b;
     Taps across, down;
-    int outWidth = 0, outHeight = 0, strips = 0, nextStrip = 0;
+    int outWidth = 0, outHeight = 0, strips = 0;
     const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int> next{0}; // the first strip nobody took
+    std::atomic<int> done{0}; // strips measured (release: their sums are stored)
     std::atomic<bool> stop{false};
+    std::mutex failureLock;
+    std::exception_ptr failure;
     std::vector<double> stripSums;
-    std::optional<StripWorker> worker;
+    std::optional<StripWorker> worker; // the owner's
+
+    State(const Picture& a, const Picture& b) : a(a), b(b) {}
+
+    // The rows of b that strip s needs.
+    int rowsFor(int s) const { return std::min((s + 1) * kStripRows, outHeight) + down.size - 1; }
+
+    void measure(StripWorker& by, int s) {
+        const int y0 = s * kStripRows;
+        stripSums[std::size_t(s)] = by.strip(y0, std::min(y0 + kStripRows, outHeight), cancel, stop);
+        done.fetch_add(1, std::memory_order_release);
+    }
 };
 
 SsimFollower::SsimFollower(const Picture& a, const Picture& b, const std::atomic<bool>* cancel)
     : state_(nullptr) {
     if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
         throw Error(probe_texts::kCannotCompareBitmaps);
-    auto state = std::make_unique<State>();
+    auto state = std::make_unique<State>(a, b);
     state->across = tapsFor(a.width());
     state->down = tapsFor(a.height());
     state->outWidth = a.width() - state->across.size + 1;
@@ -356,21 +373,62 @@ SsimFollower::~SsimFollower() {
     delete state_;
 }
 
+int SsimFollower::usefulHelpers(int available) const {
+    const State& s = *state_;
+    if (std::int64_t(s.outWidth) * s.outHeight < kSingleThreadPositions)
+        return 0;
+    return std::clamp(available, 0, s.strips - 1);
+}
+
 void SsimFollower::advance(int rowsOfB) {
     State& s = *state_;
-    while (s.nextStrip < s.strips) {
-        const int y0 = s.nextStrip * kStripRows;
-        const int y1 = std::min(y0 + kStripRows, s.outHeight);
-        if (y1 + s.down.size - 1 > rowsOfB)
-            return;
-        s.stripSums[std::size_t(s.nextStrip)] = s.worker->strip(y0, y1, s.cancel, s.stop);
-        ++s.nextStrip;
+    int strip = s.next.load();
+    while (strip < s.strips && s.rowsFor(strip) <= rowsOfB) {
+        if (!s.next.compare_exchange_weak(strip, strip + 1))
+            continue; // a helper took it: `strip` now holds the next one
+        try {
+            s.measure(*s.worker, strip);
+        } catch (...) {
+            s.stop.store(true);
+            throw;
+        }
+        strip = s.next.load();
+    }
+}
+
+void SsimFollower::help(const RowsReady& rows) noexcept {
+    State& s = *state_;
+    try {
+        std::optional<StripWorker> worker;
+        for (int strip = s.next.fetch_add(1); strip < s.strips; strip = s.next.fetch_add(1)) {
+            waitForRows(rows, s.rowsFor(strip), s.cancel, s.stop);
+            if (!worker)
+                worker.emplace(s.a, s.b, s.across, s.down);
+            s.measure(*worker, strip);
+        }
+    } catch (...) {
+        {
+            const std::lock_guard<std::mutex> lock(s.failureLock);
+            if (!s.failure)
+                s.failure = std::current_exception();
+        }
+        s.stop.store(true);
     }
 }
 
 double SsimFollower::finish() {
     State& s = *state_;
     advance(std::numeric_limits<int>::max());
+    // The helpers' last strips: each is a few milliseconds of work at most.
+    while (s.done.load(std::memory_order_acquire) < s.strips) {
+        if (s.stop.load()) {
+            const std::lock_guard<std::mutex> lock(s.failureLock);
+            if (s.failure)
+                std::rethrow_exception(s.failure);
+            throw Cancelled();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     // Added in strip order, as structuralSimilarity adds them.
     double total = 0;
     for (const double sum : s.stripSums)
@@ -379,7 +437,7 @@ double SsimFollower::finish() {
 }
 
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
-                            const std::atomic<bool>* cancel, const RowsReady* rowsOfB) {
+                            const std::atomic<bool>* cancel) {
     if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
         throw Error(probe_texts::kCannotCompareBitmaps);
     const Taps across = tapsFor(a.width());
@@ -405,8 +463,6 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
             for (int s = next.fetch_add(1); s < strips; s = next.fetch_add(1)) {
                 const int y0 = s * kStripRows;
                 const int y1 = std::min(y0 + kStripRows, outHeight);
-                if (rowsOfB)
-                    waitForRows(*rowsOfB, y1 + down.size - 1, cancel, stop);
                 stripSums[std::size_t(s)] = worker.strip(y0, y1, cancel, stop);
             }
         } catch (...) {

@@ -17,18 +17,20 @@ inline constexpr double kSsimSigma = 1.5;
 // The mean SSIM of a against b: 1 for identical pictures, lower the more their structure
 // differs. A side shorter than the window uses a window of that side's length (the Gaussian's
 // taps nearest its centre, weights renormalised to sum 1), so every picture gets a figure.
-// Runs on up to `threads` threads (0: one per processor the process may use). Throws Error("Cannot compare
-// bitmaps") when either picture is empty or the sizes differ, and Cancelled when cancel
-// becomes true. With rowsOfB, b is still being decoded: each strip waits for the rows of b it
-// needs, so the measurement runs alongside the decode; Cancelled when the decode is abandoned.
+// Runs on up to `threads` threads (0: one per processor the process may use). Throws
+// Error("Cannot compare bitmaps") when either picture is empty or the sizes differ, and
+// Cancelled when cancel becomes true. To measure alongside a decode, see SsimFollower.
 double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
-                            const std::atomic<bool>* cancel = nullptr, const RowsReady* rowsOfB = nullptr);
+                            const std::atomic<bool>* cancel = nullptr);
 
-// The same figure measured on the caller's own thread while b is still being written top to
-// bottom (by a decoder on that thread): after each batch of rows the caller reports how many
-// rows of b are there, and every strip of window positions whose rows are all there is
-// measured at once, while those rows are still in the processor's cache. The figure equals
-// structuralSimilarity(a, b) bit for bit. Throws like structuralSimilarity.
+// The same figure measured while b is still being written top to bottom by a decoder, shared
+// between the decoder's own thread and any number of helper threads. The decoder's thread (the
+// owner, which made this object) reports after each batch of rows how many rows of b are
+// there, and measures at once each strip of window positions whose rows are all there, while
+// those rows are still in the processor's cache; helpers take the next strip not yet taken and
+// wait for its rows. Once b is complete the owner measures what is left and waits for the
+// strips the helpers took. The figure equals structuralSimilarity(a, b) bit for bit, however
+// the strips were shared out. Throws like structuralSimilarity.
 class SsimFollower {
 public:
     SsimFollower(const Picture& a, const Picture& b, const std::atomic<bool>* cancel = nullptr);
@@ -36,9 +38,18 @@ public:
     SsimFollower(const SsimFollower&) = delete;
     SsimFollower& operator=(const SsimFollower&) = delete;
 
-    // Measures the strips the first `rowsOfB` rows of b complete.
+    // How many of `available` helper threads are worth starting: none for small pictures, where
+    // starting a thread costs more than it saves, and fewer than the strips.
+    int usefulHelpers(int available) const;
+    // Owner: measures the strips the first `rowsOfB` rows of b complete that no helper took.
+    // Never waits.
     void advance(int rowsOfB);
-    // Measures the rest (b must be complete) and gives the mean SSIM.
+    // Helper: measures strips as their rows arrive until every strip is taken; returns early when
+    // rows.abandoned is set, the cancel flag is set or another thread failed. Never throws: a
+    // failure is handed to finish().
+    void help(const RowsReady& rows) noexcept;
+    // Owner, once b is complete: measures the rest, waits for the helpers' strips and gives the
+    // mean SSIM; rethrows a helper's failure.
     double finish();
 
 private:

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -155,39 +155,10 @@ TEST(Ssim, StopsWhenCancelled) {
     EXPECT_EQ(structuralSimilarity(p, p, 2, &carryOn), 1.0);
 }
 
-// Measured alongside a decode: the figure is the one of the finished pictures, and a decode
-// that stops part way ends the measurement instead of leaving it waiting.
-TEST(Ssim, FollowsADecodeInProgress) {
-    const Picture input = makePhotoLikePicture(700, 500, 4);
-    const Bytes jpeg = encodeJpeg(input, {60, false});
-    const double whole = structuralSimilarity(input, decodeJpeg(jpeg));
-    for (const int threads : {1, 2}) {
-        Picture decoded;
-        RowsReady rows;
-        std::thread measuring;
-        double figure = 0;
-        rows.onAllocated = [&] {
-            measuring = std::thread([&] { figure = structuralSimilarity(input, decoded, threads, nullptr, &rows); });
-        };
-        decodeJpeg(jpeg, decoded, nullptr, {}, &rows);
-        measuring.join();
-        EXPECT_EQ(figure, whole) << threads << " threads";
-    }
-
-    const Picture half = makePhotoLikePicture(700, 500, 5);
-    RowsReady stalled;
-    stalled.ready = 250;
-    std::thread abandon([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        stalled.abandoned = true;
-    });
-    EXPECT_THROW(structuralSimilarity(input, half, 2, nullptr, &stalled), Cancelled);
-    abandon.join();
-}
-
-// Measured by the decoding thread itself, strip by strip between batches of rows: the figure
-// is bit for bit the whole pictures' one, whatever batches the rows come in.
-TEST(Ssim, FollowerOnTheDecodingThreadGivesTheSameFigure) {
+// Measured by the decoding thread itself, strip by strip between batches of rows, or shared
+// with helpers: the figure is bit for bit the whole pictures' one, whatever batches the rows
+// come in and however the strips are shared out.
+TEST(Ssim, FollowerGivesTheSameFigureHoweverTheStripsAreShared) {
     const Picture input = makePhotoLikePicture(700, 500, 4);
     const Bytes jpeg = encodeJpeg(input, {60, false});
     const double whole = structuralSimilarity(input, decodeJpeg(jpeg));
@@ -216,6 +187,45 @@ TEST(Ssim, FollowerOnTheDecodingThreadGivesTheSameFigure) {
         EXPECT_EQ(stepped.finish(), structuralSimilarity(a, b));
         SsimFollower atTheEnd(a, b);
         EXPECT_EQ(atTheEnd.finish(), structuralSimilarity(a, b));
+    }
+
+    // Helpers on other threads taking strips as rows arrive, with the decoding thread measuring
+    // too or only at the end: the strips are shared out differently each time, the figure is
+    // the same.
+    for (const bool decoderMeasures : {false, true}) {
+        SCOPED_TRACE(decoderMeasures ? "decoder measures too" : "helpers only");
+        Picture shared;
+        RowsReady sharedRows;
+        std::optional<SsimFollower> sharedFollower;
+        std::vector<std::thread> helpers;
+        sharedRows.onAllocated = [&] {
+            sharedFollower.emplace(input, shared);
+            for (int t = 0; t < 3; ++t)
+                helpers.emplace_back([&] { sharedFollower->help(sharedRows); });
+        };
+        if (decoderMeasures)
+            sharedRows.onRows = [&] { sharedFollower->advance(sharedRows.ready.load()); };
+        decodeJpeg(jpeg, shared, nullptr, {}, &sharedRows);
+        EXPECT_EQ(sharedFollower->finish(), whole);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+
+    // A helper that is cancelled hands its failure to the owner; abandoned rows end the helpers.
+    {
+        std::atomic<bool> stop{true};
+        SsimFollower cancelledHelp(input, input, &stop);
+        RowsReady all;
+        all.ready = 500;
+        std::thread helper([&] { cancelledHelp.help(all); });
+        helper.join();
+        EXPECT_THROW(cancelledHelp.finish(), Cancelled);
+
+        SsimFollower waiting(input, input);
+        RowsReady none;
+        std::thread stalled([&] { waiting.help(none); });
+        none.abandoned = true;
+        stalled.join();
     }
 
     EXPECT_THROW(SsimFollower(input, makePhotoLikePicture(500, 700, 1)), Error);
