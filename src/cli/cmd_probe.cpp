@@ -1,8 +1,10 @@
-// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F]
+// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive]
+// [--optimize] [--subsampling 420|422|444] [--jpeg F]
 // [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
 // one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
 // The output keeps the photo's metadata as the editor's Save does.
 #include "command.h"
+#include "encoder_options.h"
 #include "photo_options.h"
 #include "quality_options.h"
 
@@ -39,7 +41,7 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
-        app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
+        encoderOptions_.declare(app, true);
         app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
             ->type_name("F");
@@ -50,7 +52,7 @@ public:
 
     void run(FileArguments& files) override {
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
-        const bool progressive = !baseline_;
+        const JpegEncoding encoding = encoderOptions_.encoding();
         const MetaKeep keep = photoOptions_.keep();
 
         const Bytes source = files.read(input_);
@@ -78,19 +80,19 @@ public:
         if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
         ChosenEncode kept;
-        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, progressive, nullptr, 0, &kept)
+        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept)
                                               : QualityChoice{rule.quality, true};
 
         // The left pane shows the working picture itself, so it is also the input view. A search
         // hands over the encode it settled on (and an SSIM search its decode and figure, measured
         // against that same picture) instead of the probe making them again.
         const ProbeResult result =
-            searched ? runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
+            searched ? runCompressionProbe(std::move(kept), encoding, working, inputKb, QLocale::system(), nullptr,
                                            rule.goal == batch::QualityRule::Goal::MinSsim
                                                ? std::optional<double>(choice.ssim)
                                                : std::nullopt,
                                            &written)
-                     : runCompressionProbe(working, working, choice.quality, progressive, inputKb,
+                     : runCompressionProbe(working, working, choice.quality, encoding, inputKb,
                                            QLocale::system(), nullptr, &written);
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
@@ -125,8 +127,8 @@ public:
 
 private:
     std::string input_, jpegPath_, bmpPath_, pngPath_;
-    bool baseline_ = false;
     QualityOptions qualityOptions_;
+    EncoderOptions encoderOptions_;
     PhotoOptions photoOptions_;
 };
 

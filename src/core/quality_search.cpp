@@ -37,8 +37,18 @@ void keep(ChosenEncode& kept, Bytes& baseline, Bytes& rewritten, bool progressiv
 
 } // namespace
 
-QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
+Bytes outputOf(ChosenEncode&& encoded, const JpegEncoding& encoding, const std::atomic<bool>* cancel) {
+    if (!encoding.progressive)
+        return std::move(encoded.baseline);
+    if (encoded.output.empty())
+        transcodeToProgressive(encoded.baseline, encoded.output, cancel);
+    return std::move(encoded.output);
+}
+
+QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, const JpegEncoding& encoding,
                                    const std::atomic<bool>* cancel, ChosenEncode* kept) {
+    const bool progressive = encoding.progressive;
+    const JpegEncoding sequential = sequentialFor(encoding);
     // Invariant: quality `fits` fits (or is kBelow), quality `tooLarge` does not (or is kAbove).
     int fits = kBelow, tooLarge = kAbove;
     Trial trials[kAbove + 1];
@@ -49,7 +59,7 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     while (tooLarge - fits > 1) {
         checkCancel(cancel);
         const int quality = (fits + tooLarge) / 2;
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, sequential}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
         if (progressive) {
             transcodeToProgressive(baseline, rewritten, cancel, &coefficients);
@@ -76,8 +86,9 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     return choice;
 }
 
-QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
+QualityChoice smallestQualityReaching(const Picture& working, double minSsim, const JpegEncoding& encoding,
                                       const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
+    const JpegEncoding sequential = sequentialFor(encoding);
     // Invariant: quality `reaches` reaches the figure (or is kAbove), `fallsShort` does not (or
     // is kBelow).
     int fallsShort = kBelow, reaches = kAbove;
@@ -88,7 +99,7 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
     Picture decoded;
     const auto trial = [&](int quality) {
         checkCancel(cancel);
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, jpeg, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, sequential}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
         const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
         ++choice.encodes;

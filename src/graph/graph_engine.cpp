@@ -44,10 +44,11 @@ Calculation::~Calculation() {
     // Reports the workers posted meanwhile are dropped with this object.
 }
 
-bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers) {
+bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding) {
     if (running_ || !picture)
         return false;
     picture_ = std::move(picture);
+    encoding_ = encoding;
     maxWorkers_ = std::max(1, maxWorkers);
     lines_.clear();
     next_ = kFirstQuality;
@@ -92,11 +93,12 @@ void Calculation::launch(int quality) {
     ++active_;
     std::shared_ptr<const Picture> picture = picture_;
     std::shared_ptr<std::atomic<bool>> cancel = cancel_;
-    threads_[quality] = std::thread([this, picture, cancel, quality] {
+    const JpegEncoding encoding = encoding_;
+    threads_[quality] = std::thread([this, picture, cancel, quality, encoding] {
         QString line, error;
         try {
             Bytes jpeg;
-            encodeJpeg(*picture, {std::max(quality, 1), false}, jpeg, cancel.get());
+            encodeJpeg(*picture, {std::max(quality, 1), encoding}, jpeg, cancel.get());
             line = resultLine(quality, qint64(jpeg.size()));
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens

@@ -89,7 +89,10 @@ TEST_F(DecodeProbeCliTest, UsageErrorsExitWithTwo) {
         {"probe", bmp, "--quality", "high"},
         {"probe", bmp, "--quality", "101"},
         {"probe", bmp, "--quality", "-1"},
-        {"probe", bmp, "--progressive"},
+        {"probe", bmp, "--progressive", "--baseline"},
+        {"probe", bmp, "--subsampling"},
+        {"probe", bmp, "--subsampling", "411"},
+        {"probe", bmp, "--subsampling", "4:4:4"},
         {"probe", bmp, bmp},
         // The quality, a size and an SSIM exclude one another.
         {"probe", bmp, "--quality", "50", "--max-size", "10"},
@@ -147,12 +150,26 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
     EXPECT_EQ(loadPicture(path("out.png")), output);
 }
 
-TEST_F(DecodeProbeCliTest, ProbeDefaultsToProgressiveQuality74AndHonoursBaseline) {
+TEST_F(DecodeProbeCliTest, ProbeDefaultsToProgressiveQuality74AndWritesTheEncodingAsked) {
     const QString bmp = put("in.bmp", encodeBmp(picture_));
-    ASSERT_EQ(run({"probe", bmp, "--jpeg", path("p.jpg")}).exitCode, 0);
-    EXPECT_EQ(readFile(path("p.jpg")), encodeJpeg(picture_, {74, true}));
-    ASSERT_EQ(run({"probe", bmp, "--baseline", "--jpeg", path("b.jpg")}).exitCode, 0);
-    EXPECT_EQ(readFile(path("b.jpg")), encodeJpeg(picture_, {74, false}));
+    const struct {
+        QStringList flags;
+        JpegEncoding encoding;
+    } cases[] = {
+        {{}, true},
+        {{"--progressive"}, true},
+        {{"--baseline"}, false},
+        {{"--baseline", "--optimize"}, JpegEncoding{false, true, ChromaSubsampling::S420}},
+        {{"--optimize", "--subsampling", "444"}, JpegEncoding{true, true, ChromaSubsampling::S444}},
+        {{"--baseline", "--subsampling", "422"}, JpegEncoding{false, false, ChromaSubsampling::S422}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        QFile::remove(path("p.jpg"));
+        const Outcome outcome = run(QStringList{"probe", bmp, "--jpeg", path("p.jpg")} + c.flags);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(readFile(path("p.jpg")), encodeJpeg(picture_, {74, c.encoding}));
+    }
 }
 
 TEST_F(DecodeProbeCliTest, ProbeReadoutsFollowTheUsersLocaleAndSmallFilesKeepNoRatio) {
@@ -178,10 +195,8 @@ struct GoalProbe {
 
 TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
     const QString bmp = put("in.bmp", encodeBmp(picture_));
-    const auto probe = [&](const QStringList& goal, bool progressive) {
-        QStringList arguments = QStringList{"probe", bmp, "--jpeg", path("goal.jpg")} + goal;
-        if (!progressive)
-            arguments << "--baseline";
+    const auto probe = [&](const QStringList& goal, const QStringList& flags) {
+        QStringList arguments = QStringList{"probe", bmp, "--jpeg", path("goal.jpg")} + goal + flags;
         QFile::remove(path("goal.jpg"));
         const Outcome outcome = run(arguments);
         GoalProbe result;
@@ -197,37 +212,50 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
         result.jpeg = readFile(path("goal.jpg"));
         return result;
     };
+    // The goals are measured on the files written with the encoder asked for.
+    const struct {
+        QStringList flags;
+        JpegEncoding encoding;
+    } encoders[] = {
+        {{}, true},
+        {{"--baseline"}, false},
+        {{"--baseline", "--optimize", "--subsampling", "444"}, JpegEncoding{false, true, ChromaSubsampling::S444}},
+        {{"--subsampling", "422"}, JpegEncoding{true, false, ChromaSubsampling::S422}},
+    };
 
-    for (const bool progressive : {true, false}) {
-        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    for (const auto& e : encoders) {
+        SCOPED_TRACE(e.flags.join(' ').toStdString());
         const auto size = [&](int quality) {
-            return std::int64_t(encodeJpeg(picture_, {quality, progressive}).size());
+            return std::int64_t(encodeJpeg(picture_, {quality, e.encoding}).size());
         };
         // Two limits: the size of quality 40 rounded up to whole KB, that of 80 rounded down.
         for (const std::int64_t kb : {(size(40) + 1023) / 1024, size(80) / 1024}) {
             SCOPED_TRACE(kb);
-            const GoalProbe result = probe({"--max-size", QString::number(kb)}, progressive);
+            const GoalProbe result = probe({"--max-size", QString::number(kb)}, e.flags);
             const int q = result.quality;
             ASSERT_TRUE(q >= 1 && q <= 100) << q;
-            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, progressive}));
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
             EXPECT_LE(std::int64_t(result.jpeg.size()), kb * 1024);
             EXPECT_TRUE(q == 100 || size(q + 1) > kb * 1024) << q;
             EXPECT_EQ(result.fields["bytes"], QString::number(result.jpeg.size()));
         }
     }
 
-    const auto ssim = [&](int quality) {
-        return structuralSimilarity(picture_, decodeJpeg(encodeJpeg(picture_, {quality, false})));
-    };
-    for (const double goal : {0.9, 0.98}) {
-        SCOPED_TRACE(goal);
-        const GoalProbe result = probe({"--min-ssim", QString::number(goal)}, true);
-        const int q = result.quality;
-        ASSERT_TRUE(q >= 1 && q <= 100) << q;
-        EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, true}));
-        EXPECT_GE(ssim(q), goal) << q;
-        EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
-        EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+    for (const auto& e : {encoders[0], encoders[2]}) {
+        SCOPED_TRACE(e.flags.join(' ').toStdString());
+        const auto ssim = [&](int quality) {
+            return structuralSimilarity(picture_, decodeJpeg(encodeJpeg(picture_, {quality, e.encoding})));
+        };
+        for (const double goal : {0.9, 0.98}) {
+            SCOPED_TRACE(goal);
+            const GoalProbe result = probe({"--min-ssim", QString::number(goal)}, e.flags);
+            const int q = result.quality;
+            ASSERT_TRUE(q >= 1 && q <= 100) << q;
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
+            EXPECT_GE(ssim(q), goal) << q;
+            EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
+            EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+        }
     }
 }
 

@@ -330,6 +330,11 @@ private slots:
         w.option<QCheckBox>("sCheckBox2")->setChecked(true);
         w.option<QCheckBox>("sCheckBox3")->setChecked(true);
         w.option<QCheckBox>("sCheckBox4")->setChecked(false);
+        QVERIFY(!w.option<QCheckBox>("OptimizeCheckBox")->isChecked());
+        auto* subsampling = w.option<QComboBox>("SubsamplingComboBox");
+        QCOMPARE(subsampling->currentText(), QStringLiteral("4:2:0"));
+        w.option<QCheckBox>("OptimizeCheckBox")->setChecked(true);
+        subsampling->setCurrentIndex(subsampling->findText(QStringLiteral("4:4:4")));
         w.harness.prompts.folderAnswers = {newTemp.path(), newOutput.path()};
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit1"), "browse");
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit2"), "browse");
@@ -344,6 +349,9 @@ private slots:
         QCOMPARE(w.settings().read(keys::fs), true);
         QCOMPARE(w.settings().read(keys::prompt), true);
         QCOMPARE(w.settings().read(keys::clasic), false);
+        QCOMPARE(w.settings().read(keys::optimize), true);
+        QCOMPARE(w.settings().read(keys::subsampling), 444);
+        QCOMPARE(w.editor->probeParams().encoding, JpegEncoding(false, true, ChromaSubsampling::S444));
         QCOMPARE(w.settings().read(keys::tempdir), newTemp.path());
         QCOMPARE(w.settings().read(keys::outputdir), newOutput.path());
         // "Clasic view" off hides both toolbar buttons at once.

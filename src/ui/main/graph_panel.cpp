@@ -205,7 +205,8 @@ void GraphPanel::sBitBtn15Click() {
     sGauge3->setMaximum(100);
     // The working picture is immutable once shared: holding it is the copy, and every edit
     // made meanwhile makes a new picture that this calculation never sees.
-    calculation_.start(std::move(copy), graph::processorCount());
+    // The sizes are those of the files Save writes: the editor's encoder of the moment.
+    calculation_.start(std::move(copy), graph::processorCount(), host_.probeParams().encoding);
 }
 
 void GraphPanel::sBitBtn16Click() {

@@ -41,14 +41,28 @@ std::array<Sample, 3> samples() {
 // Index q: what quality q gives, found the slow way for every quality (index 0 unused).
 using PerQuality = std::array<double, 101>;
 
+// The encoders a search is run with: the two plain ones, and the other tables and samplings.
+struct EncodingCase {
+    const char* name;
+    JpegEncoding encoding;
+};
+const EncodingCase kEncodings[] = {
+    {"baseline", false},
+    {"progressive", true},
+    {"baseline, optimized, 4:4:4", JpegEncoding{false, true, ChromaSubsampling::S444}},
+    {"progressive, 4:2:2", JpegEncoding{true, true, ChromaSubsampling::S422}},
+};
+
 TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
     for (const Sample& sample : samples()) {
-        for (const bool progressive : {false, true}) {
-            SCOPED_TRACE(std::string(sample.name) + (progressive ? ", progressive" : ", baseline"));
+        for (const EncodingCase& e : kEncodings) {
+            const JpegEncoding& encoding = e.encoding;
+            const bool progressive = encoding.progressive;
+            SCOPED_TRACE(std::string(sample.name) + ", " + e.name);
             // A direct encode, not the search's own baseline-then-rewrite: the two must agree.
             PerQuality size{};
             for (int q = 1; q <= 100; ++q)
-                size[q] = double(encodeJpeg(sample.picture, {q, progressive}).size());
+                size[q] = double(encodeJpeg(sample.picture, {q, encoding}).size());
             const auto expected = [&](double target) {
                 int best = 0;
                 for (int q = 1; q <= 100; ++q)
@@ -66,11 +80,14 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                 SCOPED_TRACE("target " + std::to_string(std::int64_t(target)));
                 ChosenEncode kept;
                 const QualityChoice choice =
-                    largestQualityWithin(sample.picture, std::int64_t(target), progressive, nullptr, &kept);
+                    largestQualityWithin(sample.picture, std::int64_t(target), encoding, nullptr, &kept);
                 const int best = expected(target);
-                // The files of the chosen quality come back, reached or not.
-                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, false}));
-                EXPECT_EQ(kept.output, progressive ? encodeJpeg(sample.picture, {choice.quality, true}) : Bytes());
+                // The files of the chosen quality come back, reached or not, and give the file a
+                // direct encode writes.
+                const Bytes direct = encodeJpeg(sample.picture, {choice.quality, encoding});
+                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, sequentialFor(encoding)}));
+                EXPECT_EQ(kept.output, progressive ? direct : Bytes());
+                EXPECT_EQ(outputOf(ChosenEncode(kept), encoding), direct);
                 EXPECT_TRUE(kept.decoded.empty());
                 EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
                 EXPECT_EQ(choice.reached, best != 0);
@@ -116,7 +133,7 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         for (const double target : targets) {
             SCOPED_TRACE("target " + std::to_string(target));
             ChosenEncode kept;
-            const QualityChoice choice = smallestQualityReaching(sample.picture, target, nullptr, 0, &kept);
+            const QualityChoice choice = smallestQualityReaching(sample.picture, target, false, nullptr, 0, &kept);
             const int q = choice.quality;
             EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {q, false}));
             EXPECT_TRUE(kept.output.empty());
@@ -174,7 +191,7 @@ TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAn
                     expected = below;
                     break;
                 }
-            const QualityChoice choice = smallestQualityReaching(reencoded, target);
+            const QualityChoice choice = smallestQualityReaching(reencoded, target, false);
             if (found == 101) {
                 // The peak stands above every quality the bisection tried, up to 100: the
                 // search is local and reports the goal missed.
@@ -195,12 +212,32 @@ TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAn
     EXPECT_GT(scanned, 0);
 }
 
+// The SSIM search measures the pixels of the output's own subsampling, and what it keeps gives
+// the file a direct encode with the output's settings writes (the progressive one by a rewrite).
+TEST(QualitySearch, SmallestQualityReachingMeasuresTheOutputsEncoding) {
+    const Picture picture = test::makePhotoLikePicture(96, 64, 11);
+    for (const EncodingCase& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        ChosenEncode kept;
+        const QualityChoice choice = smallestQualityReaching(picture, 0.97, e.encoding, nullptr, 0, &kept);
+        ASSERT_TRUE(choice.reached);
+        const Bytes direct = encodeJpeg(picture, {choice.quality, e.encoding});
+        EXPECT_EQ(kept.decoded, decodeJpeg(direct));
+        EXPECT_EQ(choice.ssim, structuralSimilarity(picture, decodeJpeg(direct)));
+        EXPECT_EQ(outputOf(std::move(kept), e.encoding), direct);
+        if (choice.quality > 1) {
+            const Picture below = decodeJpeg(encodeJpeg(picture, {choice.quality - 1, e.encoding}));
+            EXPECT_LT(structuralSimilarity(picture, below), 0.97);
+        }
+    }
+}
+
 TEST(QualitySearch, StopsWhenCancelled) {
     const Picture p = test::makePhotoLikePicture(96, 64);
     const std::atomic<bool> cancel{true};
     for (const bool progressive : {false, true})
         EXPECT_THROW(largestQualityWithin(p, 5000, progressive, &cancel), Cancelled);
-    EXPECT_THROW(smallestQualityReaching(p, 0.9, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReaching(p, 0.9, false, &cancel), Cancelled);
 }
 
 } // namespace
