@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <thread>
@@ -44,9 +45,11 @@ public:
 
     // Starts a calculation of the picture with at most maxWorkers encodes at a time. Does
     // nothing and returns false while a calculation runs (until finished() has been emitted).
-    // Every quality is encoded with `encoding`, so that the sizes are those of the files the
-    // caller writes.
-    bool start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding = false);
+    // Every quality is encoded with `encoding`, and `extraBytes` (the metadata's segments the
+    // written file carries, the same at every quality) added to its size, so that the sizes
+    // are those of the files the caller writes.
+    bool start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding = false,
+               std::int64_t extraBytes = 0);
     // The abort request: no further encode is started (aborted() tells when the calculation
     // acted on it); encodes already started run to their end and their lines count. A request
     // made when every quality has been started has nothing to stop.
@@ -75,6 +78,7 @@ private:
 
     std::shared_ptr<const Picture> picture_;
     JpegEncoding encoding_ = false;
+    std::int64_t extraBytes_ = 0;
     std::shared_ptr<std::atomic<bool>> cancel_; // set only when the calculation is destroyed
     std::map<int, std::thread> threads_;
     QStringList lines_;

@@ -9,6 +9,7 @@
 #include "core/settings_keys.h"
 #include "core/ssim.h"
 #include "editor_harness.h"
+#include "exif_fixtures.h"
 #include "picture_makers.h"
 #include "ui/main/difference_legend.h"
 #include "ui/main/graph_panel.h"
@@ -16,6 +17,8 @@
 #include "ui/main/picture_view.h"
 
 #include <QAction>
+#include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QLocale>
 #include <QSlider>
@@ -51,6 +54,8 @@ private slots:
     void fitToSizeSetsTheHighestFittingQuality_data();
     void fitToSizeSetsTheHighestFittingQuality();
     void fitToSizeBelowQualityOneSaysSoAndSetsOne();
+    void fitToSizeAndTheGraphMeasureTheChosenEncoder();
+    void graphCountsTheMetadataSaveWrites();
     void cancelledFitChangesNothing();
     void differenceMapFollowsTheProbes();
     void ssimReadoutMatchesTheOutput();
@@ -104,6 +109,71 @@ void QualityToolsTest::fitToSizeBelowQualityOneSaysSoAndSetsOne() {
     const qint64 smallestKb = (progressiveSize(picture, 1) + 1023) / 1024;
     QCOMPARE(h.prompts.messages("information"),
              QStringList{QString::fromUtf8(main_texts::kFitUnreachable).arg(smallestKb).arg(1)});
+}
+
+// With another encoder in the settings, fit to size searches the sizes of the files that
+// encoder writes, the graph plots them, and the found quality's point lies on or below the
+// size limit drawn.
+void QualityToolsTest::fitToSizeAndTheGraphMeasureTheChosenEncoder() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.settings().write(keys::progressive, false);
+    editor.settings().write(keys::optimize, true);
+    editor.settings().write(keys::subsampling, 444);
+    const JpegEncoding chosen{false, true, ChromaSubsampling::S444};
+    const Picture picture = test::makePhotoLikePicture(320, 240, 7);
+    open(h, picture);
+    const auto size = [&](int quality) { return qint64(encodeJpeg(picture, {quality, chosen}).size()); };
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {editor.model().figures()->quality, chosen}));
+
+    const int targetKb = int((size(60) + 1023) / 1024);
+    h.prompts.numberAnswers.push_back(targetKb);
+    editor.Fittosize1Click();
+    test::settle();
+    const int found = h.find<QSlider>("QualityTrackbar")->value();
+    QVERIFY(size(found) <= qint64(targetKb) * 1024);
+    QVERIFY(found == 100 || size(found + 1) > qint64(targetKb) * 1024);
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {found, chosen}));
+
+    auto* graph = h.find<GraphPanel>("Graf");
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->calculation().running(), 60000);
+    QCOMPARE(graph->foundQuality(), found);
+    const auto& points = graph->points();
+    QCOMPARE(points.size(), std::size_t(101));
+    for (const graph::Point& point : points)
+        QCOMPARE(qint64(point.kb), size(std::max(point.quality, 1)) / 1024);
+    QVERIFY(points[std::size_t(found)].kb <= targetKb);
+    QVERIFY(found == 100 || size(found + 1) > qint64(targetKb) * 1024);
+}
+
+// A photo's metadata goes into every file Save writes; the graph's sizes count it too, so the
+// point at the slider's quality is the size readout.
+void QualityToolsTest::graphCountsTheMetadataSaveWrites() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Bytes comment(6000, 'c');
+    const Bytes photo = test::withSegment(encodeJpeg(test::makePhotoLikePicture(320, 240, 5), {95, false}), 0xFE, comment);
+    const QString path = h.folder() + QStringLiteral("photo.jpg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(photo.data()), qint64(photo.size()));
+    }
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    test::settle();
+    const int quality = editor.model().figures()->quality;
+    const qint64 saved = qint64(test::output(editor).size());
+    QVERIFY(saved > qint64(comment.size()));
+
+    auto* graph = h.find<GraphPanel>("Graf");
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->calculation().running(), 60000);
+    QCOMPARE(graph->points().size(), std::size_t(101));
+    QCOMPARE(qint64(graph->points()[std::size_t(quality)].kb), saved / 1024);
 }
 
 void QualityToolsTest::cancelledFitChangesNothing() {
