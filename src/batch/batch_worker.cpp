@@ -275,11 +275,13 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
         ChosenEncode kept;
         const QualityChoice choice = chooseQuality(picture, rule, job.encoding, cancel, 1, &kept);
+        JpegEncoding encoding = job.encoding;
+        encoding.subsampling = choice.subsampling;
         Bytes encoded;
         if (kept.baseline.empty()) {
-            encodeJpeg(picture, JpegEncodeSettings{choice.quality, job.encoding, &written}, encoded, cancel);
+            encodeJpeg(picture, JpegEncodeSettings{choice.quality, encoding, &written}, encoded, cancel);
         } else {
-            encoded = outputOf(std::move(kept), job.encoding, cancel);
+            encoded = outputOf(std::move(kept), encoding, cancel);
             insertJpegMetadata(encoded, written);
         }
         kept = ChosenEncode();

@@ -1,5 +1,5 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
-// [--subsampling 420|422|444] [--resize MODE] [--x X]
+// [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
 // PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its

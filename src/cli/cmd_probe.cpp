@@ -1,5 +1,5 @@
 // vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive]
-// [--optimize] [--subsampling 420|422|444] [--jpeg F]
+// [--optimize] [--subsampling 420|422|444 | --best-subsampling] [--jpeg F]
 // [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
 // one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
 // The output keeps the photo's metadata as the editor's Save does.
@@ -82,16 +82,17 @@ public:
         ChosenEncode kept;
         const QualityChoice choice = searched ? chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept)
                                               : QualityChoice{rule.quality, true};
+        JpegEncoding writtenAs = encoding;
+        writtenAs.subsampling = searched ? choice.subsampling : encoding.subsampling;
+        // An SSIM goal, and a size searched over the subsamplings, measured the chosen file.
+        const bool ssimKnown = rule.goal == batch::QualityRule::Goal::MinSsim || (searched && rule.bestSubsampling);
 
         // The left pane shows the working picture itself, so it is also the input view. A search
         // hands over the encode it settled on (and an SSIM search its decode and figure, measured
         // against that same picture) instead of the probe making them again.
         const ProbeResult result =
-            searched ? runCompressionProbe(std::move(kept), encoding, working, inputKb, QLocale::system(), nullptr,
-                                           rule.goal == batch::QualityRule::Goal::MinSsim
-                                               ? std::optional<double>(choice.ssim)
-                                               : std::nullopt,
-                                           &written)
+            searched ? runCompressionProbe(std::move(kept), writtenAs, working, inputKb, QLocale::system(), nullptr,
+                                           ssimKnown ? std::optional<double>(choice.ssim) : std::nullopt, &written)
                      : runCompressionProbe(working, working, choice.quality, encoding, inputKb,
                                            QLocale::system(), nullptr, &written);
 
@@ -108,6 +109,8 @@ public:
                                                           : QLatin1String(probe_texts::kNotAvailable)));
         if (searched)
             printLine(QStringLiteral("quality: %1").arg(choice.quality));
+        if (searched && rule.bestSubsampling)
+            printLine(QStringLiteral("subsampling: %1").arg(QLatin1String(subsamplingName(choice.subsampling))));
         if (!choice.reached)
             printError(batch::missedGoalNotice(rule, choice.quality));
 

@@ -20,6 +20,9 @@ void EncoderOptions::declare(CLI::App& app, bool progressiveByDefault) {
                                         "chroma subsampling: 420 (default), 422 or 444 (sharper colour "
                                         "edges, for graphics and red text; larger files)")
                              ->type_name("420|422|444");
+    // A search over every subsampling chooses it itself.
+    if (CLI::Option* best = app.get_option_no_throw("--best-subsampling"))
+        best->excludes(subsamplingOption_);
 }
 
 JpegEncoding EncoderOptions::encoding() const {

@@ -13,6 +13,7 @@ namespace vistrel::cli {
 
 class EncoderOptions {
 public:
+    // Declared after the quality options, so that --subsampling excludes --best-subsampling.
     void declare(CLI::App& app, bool progressiveByDefault);
 
     // The encoding the command line gives. Throws UsageError for a subsampling other than
@@ -23,7 +24,7 @@ private:
     bool progressiveByDefault_ = false;
     bool progressive_ = false, baseline_ = false, optimize_ = false;
     std::string subsampling_;
-    const CLI::Option* subsamplingOption_ = nullptr;
+    CLI::Option* subsamplingOption_ = nullptr;
 };
 
 } // namespace vistrel::cli

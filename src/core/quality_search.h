@@ -37,8 +37,12 @@ struct QualityChoice {
     std::int64_t bytes = 0;   // output size at `quality`, when it was encoded during the search
                               // (always for a size goal; an SSIM goal gives the size of the
                               // sequential file it measured); 0 otherwise
-    double ssim = 0;          // SSIM at `quality` for an SSIM goal; 0 for a size goal
+    double ssim = 0;          // SSIM at `quality` for an SSIM goal (and for a size goal
+                              // searched over the subsamplings); 0 for a size goal
     int encodes = 0;          // encodes the search made
+    // The subsampling of the chosen file: the encoding's own, or the one a search over the
+    // subsamplings settled on. The file is written with it.
+    ChromaSubsampling subsampling = ChromaSubsampling::S420;
 };
 
 // The largest quality whose output (written with `encoding`, as the probe writes it) is at
@@ -63,5 +67,21 @@ inline constexpr int kSsimLocalScan = 6;
 QualityChoice smallestQualityReaching(const Picture& working, double minSsim, const JpegEncoding& encoding,
                                       const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
                                       ChosenEncode* kept = nullptr);
+
+// The same goals searched with each of the three subsamplings in turn (the encoding's own is
+// ignored), the result's subsampling telling which won. For a size: among the files that fit,
+// the one whose SSIM against `working` is highest (the best look within the size; ties go to
+// the coarser subsampling, whose file is smaller); when none fits, the smallest file. For an
+// SSIM: among the files that reach the figure, the smallest (ties to the coarser subsampling);
+// when none does, the one of the highest SSIM. `kept` receives the winner's files and decoded
+// picture, and the result its SSIM. The searches measure on up to ssimThreads threads.
+QualityChoice largestQualityWithinAnySubsampling(const Picture& working, std::int64_t maxBytes,
+                                                 const JpegEncoding& encoding,
+                                                 const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
+                                                 ChosenEncode* kept = nullptr);
+QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, double minSsim,
+                                                    const JpegEncoding& encoding,
+                                                    const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
+                                                    ChosenEncode* kept = nullptr);
 
 } // namespace vistrel

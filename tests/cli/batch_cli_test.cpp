@@ -359,6 +359,22 @@ TEST_F(BatchCliTest, EncoderFlagsChooseHowTheFilesAreWritten) {
         const test::CliOutcome outcome = runBatch({"--out", out(), "--subsampling", wrong, in("p.bmp")});
         EXPECT_EQ(outcome.exitCode, 2) << wrong;
     }
+
+    // A goal searched over every subsampling writes an encode of one of them that reaches it.
+    const test::CliOutcome outcome =
+        runBatch({"--overwrite", "--out", out(), "--min-ssim", "0.95", "--best-subsampling", in("p.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QByteArray written = readAll(out() + "/p.jpg");
+    bool found = false;
+    for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444})
+        for (int quality = 1; quality <= 100 && !found; ++quality) {
+            const Bytes encoded = encodeJpeg(picture, {quality, JpegEncoding{false, false, s}});
+            if (bytesOf(encoded) == written) {
+                found = true;
+                EXPECT_GE(structuralSimilarity(picture, decodeJpeg(encoded)), 0.95);
+            }
+        }
+    EXPECT_TRUE(found) << "not a baseline encode of the picture";
 }
 
 TEST_F(BatchCliTest, FilesOutOfReachOfTheSizeAreWrittenAtQualityOneWithANotice) {

@@ -93,6 +93,9 @@ TEST_F(DecodeProbeCliTest, UsageErrorsExitWithTwo) {
         {"probe", bmp, "--subsampling"},
         {"probe", bmp, "--subsampling", "411"},
         {"probe", bmp, "--subsampling", "4:4:4"},
+        {"probe", bmp, "--best-subsampling"},
+        {"probe", bmp, "--quality", "50", "--best-subsampling"},
+        {"probe", bmp, "--max-size", "10", "--best-subsampling", "--subsampling", "444"},
         {"probe", bmp, bmp},
         // The quality, a size and an SSIM exclude one another.
         {"probe", bmp, "--quality", "50", "--max-size", "10"},
@@ -256,6 +259,25 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
             EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
             EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
         }
+    }
+}
+
+// With --best-subsampling the probe writes the file of the subsampling the search chose and
+// names it on a last line.
+TEST_F(DecodeProbeCliTest, BestSubsamplingWritesTheChosenSubsamplingsFile) {
+    const QString bmp = put("in.bmp", encodeBmp(picture_));
+    for (const QStringList& goal : {QStringList{"--max-size", "20"}, QStringList{"--min-ssim", "0.95"}}) {
+        SCOPED_TRACE(goal.join(' ').toStdString());
+        QFile::remove(path("best.jpg"));
+        const Outcome outcome = run(QStringList{"probe", bmp, "--best-subsampling", "--jpeg", path("best.jpg")} + goal);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        ASSERT_FALSE(outcome.lines.isEmpty());
+        ASSERT_TRUE(outcome.lines.last().startsWith("subsampling: ")) << outcome.lines.join('\n').toStdString();
+        const std::optional<ChromaSubsampling> chosen =
+            parseSubsampling(outcome.lines.last().mid(13).toStdString());
+        ASSERT_TRUE(chosen.has_value());
+        const int q = fields(outcome.lines)["quality"].toInt();
+        EXPECT_EQ(readFile(path("best.jpg")), encodeJpeg(picture_, {q, JpegEncoding{true, false, *chosen}}));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -232,12 +234,91 @@ TEST(QualitySearch, SmallestQualityReachingMeasuresTheOutputsEncoding) {
     }
 }
 
+// Red lines one pixel wide on white: the colour edges 4:2:0 smears.
+Picture makeRedLinesPicture(int width, int height) {
+    Picture p = test::makeSolidPicture(width, height, 255, 255, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 3) {
+            std::uint8_t* pixel = p.row(y) + 3 * x;
+            pixel[0] = 20;  // blue
+            pixel[1] = 30;  // green
+            pixel[2] = 230; // red
+        }
+    return p;
+}
+
+// The search over the subsamplings gives what searching each one and comparing their files
+// gives: within a size the closest look, for an SSIM the smallest file; and its kept files are
+// the direct encode with the winning subsampling.
+TEST(QualitySearch, SearchesOverEverySubsamplingKeepTheBestFile) {
+    const Sample pictures[] = {{"photo-like", test::makePhotoLikePicture(96, 64, 11)},
+                               {"red lines", makeRedLinesPicture(96, 64)}};
+    std::set<ChromaSubsampling> winners;
+    for (const Sample& sample : pictures)
+        for (const bool progressive : {false, true}) {
+            const JpegEncoding encoding = progressive;
+            // Each subsampling's own answer, found by the plain searches.
+            struct Own {
+                ChromaSubsampling subsampling;
+                QualityChoice size, ssim;
+                std::int64_t sizeBytes = 0, ssimBytes = 0;
+                double sizeSsim = 0;
+            };
+            const std::int64_t limit = std::int64_t(encodeJpeg(sample.picture, {60, encoding}).size());
+            std::vector<Own> own;
+            for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444}) {
+                JpegEncoding tried = encoding;
+                tried.subsampling = s;
+                Own o{s, largestQualityWithin(sample.picture, limit, tried), smallestQualityReaching(sample.picture, 0.97, tried)};
+                const Bytes sized = encodeJpeg(sample.picture, {o.size.quality, tried});
+                o.sizeBytes = std::int64_t(sized.size());
+                o.sizeSsim = structuralSimilarity(sample.picture, decodeJpeg(sized));
+                o.ssimBytes = std::int64_t(encodeJpeg(sample.picture, {o.ssim.quality, tried}).size());
+                own.push_back(o);
+            }
+            const Own* bestLook = nullptr;
+            const Own* smallest = nullptr;
+            for (const Own& o : own) {
+                if (o.size.reached && (!bestLook || o.sizeSsim > bestLook->sizeSsim))
+                    bestLook = &o;
+                if (o.ssim.reached && (!smallest || o.ssimBytes < smallest->ssimBytes))
+                    smallest = &o;
+            }
+            ASSERT_TRUE(bestLook && smallest);
+            SCOPED_TRACE(std::string(sample.name) + (progressive ? ", progressive" : ", baseline"));
+
+            ChosenEncode kept;
+            QualityChoice choice = largestQualityWithinAnySubsampling(sample.picture, limit, encoding, nullptr, 0, &kept);
+            JpegEncoding won = encoding;
+            won.subsampling = choice.subsampling;
+            EXPECT_EQ(choice.subsampling, bestLook->subsampling);
+            EXPECT_EQ(choice.quality, bestLook->size.quality);
+            EXPECT_DOUBLE_EQ(choice.ssim, bestLook->sizeSsim);
+            EXPECT_EQ(kept.decoded, decodeJpeg(encodeJpeg(sample.picture, {choice.quality, won})));
+            EXPECT_EQ(outputOf(std::move(kept), won), encodeJpeg(sample.picture, {choice.quality, won}));
+            winners.insert(choice.subsampling);
+
+            kept = ChosenEncode();
+            choice = smallestQualityReachingAnySubsampling(sample.picture, 0.97, encoding, nullptr, 0, &kept);
+            won.subsampling = choice.subsampling;
+            EXPECT_EQ(choice.subsampling, smallest->subsampling);
+            EXPECT_EQ(choice.quality, smallest->ssim.quality);
+            EXPECT_EQ(outputOf(std::move(kept), won), encodeJpeg(sample.picture, {choice.quality, won}));
+            winners.insert(choice.subsampling);
+        }
+    // The pictures are chosen so that more than one subsampling wins somewhere; otherwise this
+    // test would show nothing of the choice.
+    EXPECT_GT(winners.size(), 1u);
+}
+
 TEST(QualitySearch, StopsWhenCancelled) {
     const Picture p = test::makePhotoLikePicture(96, 64);
     const std::atomic<bool> cancel{true};
     for (const bool progressive : {false, true})
         EXPECT_THROW(largestQualityWithin(p, 5000, progressive, &cancel), Cancelled);
     EXPECT_THROW(smallestQualityReaching(p, 0.9, false, &cancel), Cancelled);
+    EXPECT_THROW(largestQualityWithinAnySubsampling(p, 5000, true, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReachingAnySubsampling(p, 0.9, true, &cancel), Cancelled);
 }
 
 } // namespace
