@@ -52,6 +52,9 @@ inline constexpr BoolKey progressive{"progressive", true};
 // and the chroma subsampling as 420, 422 or 444 (anything else reads as 420).
 inline constexpr BoolKey optimize{"optimize", false};
 inline constexpr IntKey subsampling{"subsampling", 420};
+// "Fit to size" searches every subsampling and keeps (and stores in "subsampling") the one whose
+// file looks best within the size.
+inline constexpr BoolKey bestsubsampling{"bestsubsampling", false};
 inline constexpr BoolKey clasic{"clasic", true};
 inline constexpr BoolKey fs{"fs", false};
 inline constexpr BoolKey previewing{"previewing", true};
@@ -128,7 +131,7 @@ inline constexpr Key kAll[] = {
     entry(outputdir), entry(updateurl), entry(updatekey),
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
-    entry(subsamplingM),
+    entry(subsamplingM), entry(bestsubsampling),
 };
 
 } // namespace vistrel::keys

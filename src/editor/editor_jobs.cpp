@@ -262,8 +262,12 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         // the encoded picture, the same at every quality.
         written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
         const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
-        QualityChoice choice = largestQualityWithin(*snapshot.working, std::max<std::int64_t>(maxBytes - extra, 0),
-                                                    params.encoding, &cancel, &kept);
+        const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
+        QualityChoice choice =
+            params.bestSubsampling
+                ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, &cancel, 0, &kept)
+                : largestQualityWithin(*snapshot.working, limit, params.encoding, &cancel, &kept);
+        params.encoding.subsampling = choice.subsampling;
         if (choice.bytes > 0)
             choice.bytes += extra;
         params.quality = choice.quality;

@@ -40,6 +40,7 @@ struct ProbeParams {
     bool differenceMap = false; // also make the difference map of the output
     MetaKeep keep = MetaKeep::All; // the "meta" setting: what outputs keep of the metadata
     bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
+    bool bestSubsampling = false; // "Fit to size" searches every subsampling ("bestsubsampling")
 };
 
 // The readouts of one compression probe.

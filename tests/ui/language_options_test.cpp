@@ -337,6 +337,7 @@ private slots:
         auto* subsampling = w.option<QComboBox>("SubsamplingComboBox");
         QCOMPARE(subsampling->currentText(), QStringLiteral("4:2:0"));
         w.option<QCheckBox>("OptimizeCheckBox")->setChecked(true);
+        w.option<QCheckBox>("BestSubsamplingCheckBox")->setChecked(true);
         subsampling->setCurrentIndex(subsampling->findText(QStringLiteral("4:4:4")));
         w.harness.prompts.folderAnswers = {newTemp.path(), newOutput.path()};
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit1"), "browse");
@@ -354,6 +355,7 @@ private slots:
         QCOMPARE(w.settings().read(keys::clasic), false);
         QCOMPARE(w.settings().read(keys::optimize), true);
         QCOMPARE(w.settings().read(keys::subsampling), 444);
+        QCOMPARE(w.settings().read(keys::bestsubsampling), true);
         QCOMPARE(w.editor->probeParams().encoding, JpegEncoding(false, true, ChromaSubsampling::S444));
         QCOMPARE(w.settings().read(keys::tempdir), newTemp.path());
         QCOMPARE(w.settings().read(keys::outputdir), newOutput.path());

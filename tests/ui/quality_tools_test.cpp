@@ -3,7 +3,9 @@
 // the output picture while it is chosen and follows every probe, and the SSIM readout shows the
 // output's similarity with the input.
 #include "core/difference_map.h"
+#include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
+#include "core/quality_search.h"
 #include "core/picture_file.h"
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
@@ -56,6 +58,7 @@ private slots:
     void fitToSizeBelowQualityOneSaysSoAndSetsOne();
     void fitToSizeAndTheGraphMeasureTheChosenEncoder();
     void graphCountsTheMetadataSaveWrites();
+    void fitToSizeWithBestSubsamplingKeepsTheChosenSubsampling();
     void cancelledFitChangesNothing();
     void differenceMapFollowsTheProbes();
     void ssimReadoutMatchesTheOutput();
@@ -174,6 +177,39 @@ void QualityToolsTest::graphCountsTheMetadataSaveWrites() {
     QTRY_VERIFY_WITH_TIMEOUT(!graph->calculation().running(), 60000);
     QCOMPARE(graph->points().size(), std::size_t(101));
     QCOMPARE(qint64(graph->points()[std::size_t(quality)].kb), saved / 1024);
+}
+
+// With "bestsubsampling" fit to size searches every subsampling; the one chosen is stored, so
+// that the output, the next probes and Save keep it.
+void QualityToolsTest::fitToSizeWithBestSubsamplingKeepsTheChosenSubsampling() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.settings().write(keys::bestsubsampling, true);
+    // Red lines on white, where 4:2:0 loses most.
+    Picture picture = test::makeSolidPicture(240, 160, 255, 255, 255);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); x += 3) {
+            std::uint8_t* pixel = picture.row(y) + 3 * x;
+            pixel[0] = 20;
+            pixel[1] = 30;
+            pixel[2] = 230;
+        }
+    open(h, picture);
+    const int targetKb = int((encodeJpeg(picture, {80, true}).size() + 1023) / 1024);
+    const QualityChoice expected = largestQualityWithinAnySubsampling(picture, qint64(targetKb) * 1024, true);
+    QVERIFY(expected.subsampling != ChromaSubsampling::S420); // otherwise nothing here shows the search
+    h.prompts.numberAnswers.push_back(targetKb);
+    editor.Fittosize1Click();
+    test::settle();
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.quality);
+    QCOMPARE(editor.settings().read(keys::subsampling), subsamplingSetting(expected.subsampling));
+    const JpegEncoding chosen{true, false, expected.subsampling};
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {expected.quality, chosen}));
+    // The next probe keeps the subsampling.
+    h.find<QSlider>("QualityTrackbar")->setValue(50);
+    editor.runCompressionProbe();
+    test::settle();
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {50, chosen}));
 }
 
 void QualityToolsTest::cancelledFitChangesNothing() {

@@ -146,6 +146,9 @@ void TForm3::buildControls() {
     subsamplingRow->addWidget(SubsamplingComboBox);
     subsamplingRow->addStretch(1);
     encoderColumn->addLayout(subsamplingRow);
+    BestSubsamplingCheckBox =
+        build.make<QCheckBox>(encoder, "BestSubsamplingCheckBox", text(kBestSubsampling), text(kBestSubsamplingHint));
+    encoderColumn->addWidget(BestSubsamplingCheckBox);
     encoderColumn->addStretch(1);
 
     // The bottom bar.
@@ -190,6 +193,7 @@ void TForm3::FormShow() {
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
+    BestSubsamplingCheckBox->setChecked(settings_.read(keys::bestsubsampling));
     SubsamplingComboBox->setCurrentIndex(std::max(
         0, SubsamplingComboBox->findData(subsamplingSetting(subsamplingFromSetting(settings_.read(keys::subsampling))))));
     sComboBox1->addItems(i18n::listedLanguages(paths::languageFolders()));
@@ -210,6 +214,7 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
     settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
+    settings_.write(keys::bestsubsampling, BestSubsamplingCheckBox->isChecked());
     settings_.write(keys::subsampling, SubsamplingComboBox->currentData().toInt());
     settings_.write(keys::outputdir, sDirectoryEdit2->text());
     settings_.write(keys::tempdir, sDirectoryEdit1->text());

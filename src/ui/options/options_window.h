@@ -69,6 +69,7 @@ private:
     QCheckBox* OptimizeCheckBox = nullptr;  // the "optimize" setting
     QLabel* SubsamplingLabel = nullptr;
     QComboBox* SubsamplingComboBox = nullptr; // the "subsampling" setting
+    QCheckBox* BestSubsamplingCheckBox = nullptr; // the "bestsubsampling" setting
     QToolButton* sSpeedButton3 = nullptr;
     QToolButton* sSpeedButton1 = nullptr;
     QGroupBox* sGroupBox2 = nullptr;
