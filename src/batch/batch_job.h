@@ -2,6 +2,7 @@
 // One batch job as plain values, captured when a run starts: the files, where their JPEG files
 // go, and what happens to every picture on the way (resize, effect entries, stamp, quality rule).
 #include "batch/quality_rule.h"
+#include "core/jpeg_codec.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 
@@ -47,6 +48,7 @@ struct Job {
     bool resume = false;
     QString manifestName;
     QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
+    JpegEncoding encoding = false; // how the JPEG files are written: baseline 4:2:0 unless asked
     ResizeMode resizeMode = ResizeMode::None;
     int x = 1280;
     int y = 1024;

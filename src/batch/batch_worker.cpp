@@ -270,8 +270,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 throw Error("No text drawing for the copyright stamp");
             job.stamp(picture, job.copyrightText, job.copyrightPosition, job.autoColour);
         }
-        // Batch files are baseline, so a size goal is searched on baseline sizes. The run keeps
-        // one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
+        // A size goal is searched on the sizes of files written as the job writes them. The run
+        // keeps one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
         // The output keeps the metadata the job asks for; a size goal counts its segments.
         const PhotoMetadata written = metadataForOutput(metadata, job.keep, picture.width(), picture.height());
         const std::int64_t extra = jpegMetadataBytes(written);
@@ -280,12 +280,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
         // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
         ChosenEncode kept;
-        const QualityChoice choice = chooseQuality(picture, rule, false, cancel, 1, &kept);
+        const QualityChoice choice = chooseQuality(picture, rule, job.encoding, cancel, 1, &kept);
+        JpegEncoding encoding = job.encoding;
+        encoding.subsampling = choice.subsampling;
         Bytes encoded;
         if (kept.baseline.empty()) {
-            encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
+            encodeJpeg(picture, JpegEncodeSettings{choice.quality, encoding, &written}, encoded, cancel);
         } else {
-            encoded = std::move(kept.baseline);
+            encoded = outputOf(std::move(kept), encoding, cancel);
             insertJpegMetadata(encoded, written);
         }
         kept = ChosenEncode();

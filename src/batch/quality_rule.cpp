@@ -16,19 +16,24 @@ QualityRule QualityRule::smallestReaching(double minSsim) {
     return rule;
 }
 
-QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, bool progressive,
+QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, const JpegEncoding& encoding,
                             const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
     switch (rule.goal) {
     case QualityRule::Goal::MaxBytes:
-        return largestQualityWithin(picture, rule.maxBytes, progressive, cancel, kept);
+        return rule.bestSubsampling
+                   ? largestQualityWithinAnySubsampling(picture, rule.maxBytes, encoding, cancel, ssimThreads, kept)
+                   : largestQualityWithin(picture, rule.maxBytes, encoding, cancel, kept);
     case QualityRule::Goal::MinSsim:
-        return smallestQualityReaching(picture, rule.minSsim, cancel, ssimThreads, kept);
+        return rule.bestSubsampling
+                   ? smallestQualityReachingAnySubsampling(picture, rule.minSsim, encoding, cancel, ssimThreads, kept)
+                   : smallestQualityReaching(picture, rule.minSsim, encoding, cancel, ssimThreads, kept);
     case QualityRule::Goal::Fixed:
         break;
     }
     QualityChoice choice;
     choice.quality = rule.quality < 1 ? 1 : rule.quality;
     choice.reached = true;
+    choice.subsampling = encoding.subsampling;
     return choice;
 }
 

@@ -29,15 +29,19 @@ struct QualityRule {
     int quality = 76;
     std::int64_t maxBytes = 0;
     double minSsim = 0;
+    // A goal is searched with each chroma subsampling, and the best file kept (see
+    // largestQualityWithinAnySubsampling); a fixed quality keeps the encoding's subsampling.
+    bool bestSubsampling = false;
 };
 
-// The quality a picture is encoded at under the rule, as a file written progressive or
-// baseline. A fixed rule needs no encode: {quality (0 raised to 1), reached}. A goal runs the
-// quality search; when no quality meets it the choice is the nearest end, not reached.
+// The quality a picture is encoded at under the rule, as a file written with `encoding`. A fixed rule needs no encode: {quality (0 raised to 1), reached}. A goal runs the
+// quality search; when no quality meets it the choice is the nearest end, not reached. The
+// file is written with the choice's subsampling (the encoding's own unless the rule searched
+// every subsampling).
 // An SSIM goal measures on up to ssimThreads threads (0: one per processor). Throws what
 // the search throws (Error, Cancelled). With `kept`, a search leaves the files of the chosen
 // quality there (see ChosenEncode); a fixed rule leaves it alone.
-QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, bool progressive,
+QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, const JpegEncoding& encoding,
                             const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
                             ChosenEncode* kept = nullptr);
 

@@ -1,10 +1,12 @@
-// vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize MODE] [--x X]
+// vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
+// [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
 // PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
 // final picture. File names are taken as the bytes given (file_names.h), so names that are not
 // valid UTF-8 are converted like any other.
 #include "command.h"
+#include "encoder_options.h"
 #include "photo_options.h"
 #include "quality_options.h"
 #include "stamp_drawing.h"
@@ -141,6 +143,7 @@ public:
             ->required()
             ->type_name("DIR");
         qualityOptions_.declare(app, "JPEG quality 0..100 (default 76; 0 encodes as 1)");
+        encoderOptions_.declare(app, false);
         app.add_option("--resize", resize_, "none (default), exact (X x Y), to-x, to-y, fit (into X x Y)")
             ->type_name("MODE");
         app.add_option("--x", x_, "target width (default 1280)")->type_name("X");
@@ -296,6 +299,7 @@ private:
     batch::Job makeJob() {
         batch::Job job;
         job.quality = qualityOptions_.rule(keys::kDefaultBatchQuality, "quality must be between 0 and 100");
+        job.encoding = encoderOptions_.encoding();
         bool knownMode = false;
         for (const ResizeName& entry : kResizeNames) {
             if (resize_ == entry.name) {
@@ -387,6 +391,7 @@ private:
     bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;
     std::optional<batch::Shard> shard_choice_;
     QualityOptions qualityOptions_;
+    EncoderOptions encoderOptions_;
     PhotoOptions photoOptions_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";

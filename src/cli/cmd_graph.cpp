@@ -53,7 +53,7 @@ public:
                              failures << QStringLiteral("quality %1: %2").arg(quality).arg(message);
                          });
         QObject::connect(&calculation, &graph::Calculation::finished, &loop, &QEventLoop::quit);
-        calculation.start(picture, threads, extraBytes);
+        calculation.start(picture, threads, JpegEncoding(false), extraBytes);
         if (calculation.running())
             loop.exec();
         if (json_) {

@@ -1,8 +1,10 @@
-// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F]
+// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive]
+// [--optimize] [--subsampling 420|422|444 | --best-subsampling] [--jpeg F]
 // [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
 // one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
 // The output keeps the photo's metadata as the editor's Save does.
 #include "command.h"
+#include "encoder_options.h"
 #include "photo_options.h"
 #include "quality_options.h"
 
@@ -45,7 +47,7 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
-        app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
+        encoderOptions_.declare(app, true);
         app.add_flag("--json", json_, "the readouts as one JSON object with numbers");
         app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
@@ -57,7 +59,7 @@ public:
 
     void run(FileArguments& files) override {
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
-        const bool progressive = !baseline_;
+        const JpegEncoding encoding = encoderOptions_.encoding();
         const MetaKeep keep = photoOptions_.keep();
 
         const Bytes source = files.read(input_);
@@ -85,19 +87,20 @@ public:
         if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
         ChosenEncode kept;
-        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, progressive, nullptr, 0, &kept)
+        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept)
                                               : QualityChoice{rule.quality, true};
+        JpegEncoding writtenAs = encoding;
+        writtenAs.subsampling = searched ? choice.subsampling : encoding.subsampling;
+        // An SSIM goal, and a size searched over the subsamplings, measured the chosen file.
+        const bool ssimKnown = rule.goal == batch::QualityRule::Goal::MinSsim || (searched && rule.bestSubsampling);
 
         // The left pane shows the working picture itself, so it is also the input view. A search
         // hands over the encode it settled on (and an SSIM search its decode and figure, measured
         // against that same picture) instead of the probe making them again.
         const ProbeResult result =
-            searched ? runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
-                                           rule.goal == batch::QualityRule::Goal::MinSsim
-                                               ? std::optional<double>(choice.ssim)
-                                               : std::nullopt,
-                                           &written)
-                     : runCompressionProbe(working, working, choice.quality, progressive, inputKb,
+            searched ? runCompressionProbe(std::move(kept), writtenAs, working, inputKb, QLocale::system(), nullptr,
+                                           ssimKnown ? std::optional<double>(choice.ssim) : std::nullopt, &written)
+                     : runCompressionProbe(working, working, choice.quality, encoding, inputKb,
                                            QLocale::system(), nullptr, &written);
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
@@ -134,6 +137,8 @@ public:
             (jpegPath_ == "-" ? &printError : &cli::printLine)(
                 QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
+        if (searched && rule.bestSubsampling)
+            printLine(QStringLiteral("subsampling: %1").arg(QLatin1String(subsamplingName(choice.subsampling))));
         if (!choice.reached)
             printError(batch::missedGoalNotice(rule, choice.quality));
 
@@ -153,8 +158,9 @@ public:
 
 private:
     std::string input_, jpegPath_, bmpPath_, pngPath_;
-    bool baseline_ = false, json_ = false;
+    bool json_ = false;
     QualityOptions qualityOptions_;
+    EncoderOptions encoderOptions_;
     PhotoOptions photoOptions_;
 };
 

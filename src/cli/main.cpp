@@ -60,7 +60,9 @@ constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
      "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
      &makeDecodeCommand},
-    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
+    {"probe",
+     "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive] [--optimize] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--jpeg F] [--export-bmp F] [--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output JPEG and exports on request.",
      &makeProbeCommand},
@@ -76,7 +78,9 @@ constexpr CommandEntry kCommands[] = {
      "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
     {"batch",
-     "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
+     "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
+     "[--subsampling 420|422|444 | --best-subsampling] "
+     "[--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
      "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
      "quality given or chosen for each file by size or SSIM.",

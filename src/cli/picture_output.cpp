@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "core/bmp_writer.h"
+#include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
 #include "core/png_codec.h"
 #include "core/settings_keys.h"
@@ -40,7 +41,7 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
     case OutputFormat::Jpeg: {
         const SettingsStore settings;
         const int quality = std::clamp(settings.read(keys::q), 0, 100);
-        const Bytes jpeg = encodeJpeg(picture, JpegEncodeSettings{quality, settings.read(keys::progressive)});
+        const Bytes jpeg = encodeJpeg(picture, JpegEncodeSettings{quality, editorEncoding(settings)});
         files.writeOutput(name, [&jpeg](const ByteSink& sink) { sink(jpeg); });
         return;
     }

@@ -17,6 +17,10 @@ void QualityOptions::declare(CLI::App& app, const std::string& qualityHelp) {
                        "choose the smallest quality whose JPEG has an SSIM of at least S (0 to 1) against "
                        "the picture")
             ->type_name("S");
+    bestSubsamplingOption_ = app.add_flag("--best-subsampling", bestSubsampling_,
+                                          "with --max-size or --min-ssim: search every chroma subsampling and keep "
+                                          "the best file (within a size the closest to the picture, for an SSIM "
+                                          "the smallest)");
     quality->excludes(maxSize);
     quality->excludes(minSsim);
     maxSize->excludes(minSsim);
@@ -26,11 +30,15 @@ void QualityOptions::declare(CLI::App& app, const std::string& qualityHelp) {
 }
 
 batch::QualityRule QualityOptions::rule(int defaultQuality, const char* rangeMessage) const {
+    if (bestSubsampling_ && maxSizeOption_->count() == 0 && minSsimOption_->count() == 0)
+        throw UsageError("--best-subsampling needs a goal: --max-size or --min-ssim");
     if (maxSizeOption_->count() > 0) {
         const int kilobytes = parseInt(maxSize_, "max-size");
         if (kilobytes < 1)
             throw UsageError("max-size must be a positive number of kilobytes, not \"" + maxSize_ + "\"");
-        return batch::QualityRule::largestWithin(std::int64_t(kilobytes) * 1024);
+        batch::QualityRule rule = batch::QualityRule::largestWithin(std::int64_t(kilobytes) * 1024);
+        rule.bestSubsampling = bestSubsampling_;
+        return rule;
     }
     if (minSsimOption_->count() > 0) {
         // QString::toDouble reads the C locale's spelling whatever the user's locale is, so
@@ -39,7 +47,9 @@ batch::QualityRule QualityOptions::rule(int defaultQuality, const char* rangeMes
         const double ssim = QString::fromStdString(minSsim_).toDouble(&ok);
         if (!ok || !(ssim >= 0.0 && ssim <= 1.0))
             throw UsageError("min-ssim must be a number from 0 to 1, not \"" + minSsim_ + "\"");
-        return batch::QualityRule::smallestReaching(ssim);
+        batch::QualityRule rule = batch::QualityRule::smallestReaching(ssim);
+        rule.bestSubsampling = bestSubsampling_;
+        return rule;
     }
     int quality = defaultQuality;
     if (qualityOption_->count() > 0) {

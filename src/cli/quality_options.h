@@ -2,7 +2,8 @@
 // The three ways a subcommand's JPEG quality is given, shared by probe and batch: a fixed
 // --quality Q, or a goal the quality is searched for, --max-size KB (the largest quality whose
 // output fits in KB * 1024 bytes) or --min-ssim S (the smallest whose SSIM reaches S). At most
-// one of them; none means the subcommand's default quality.
+// one of them; none means the subcommand's default quality. With a goal, --best-subsampling
+// searches it with each chroma subsampling and keeps the best file.
 #include "batch/quality_rule.h"
 
 #include <CLI/App.hpp>
@@ -18,11 +19,14 @@ public:
 
     // The rule the command line gives, or a fixed defaultQuality when it gives none. Throws
     // UsageError for a value out of range: a quality outside 0..100 (with rangeMessage), a size
-    // that is not a positive whole number, an SSIM that is not a number from 0 to 1.
+    // that is not a positive whole number, an SSIM that is not a number from 0 to 1,
+    // --best-subsampling without a goal.
     batch::QualityRule rule(int defaultQuality, const char* rangeMessage) const;
 
 private:
     std::string quality_, maxSize_, minSsim_;
+    bool bestSubsampling_ = false;
+    const CLI::Option* bestSubsamplingOption_ = nullptr;
     const CLI::Option* qualityOption_ = nullptr;
     const CLI::Option* maxSizeOption_ = nullptr;
     const CLI::Option* minSsimOption_ = nullptr;

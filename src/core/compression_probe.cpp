@@ -119,7 +119,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
 } // namespace
 
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
-                                bool progressive, int inputKb, const QLocale& locale,
+                                const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata) {
     const auto checkCancel = [cancel] {
         if (cancel && cancel->load(std::memory_order_relaxed))
@@ -134,9 +134,9 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     // Kept between probes on this thread, so repeated probes write into pages already mapped.
     thread_local Bytes baseline;
     try {
-        encodeJpeg(working, JpegEncodeSettings{quality, false, metadata}, baseline, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, sequentialFor(encoding), metadata}, baseline, cancel);
         checkCancel();
-        if (progressive)
+        if (encoding.progressive)
             transcodeToProgressive(baseline, result.jpeg, cancel);
         else
             result.jpeg = baseline;
@@ -147,7 +147,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     return result;
 }
 
-ProbeResult runCompressionProbe(ChosenEncode encoded, bool progressive, const Picture& inputView, int inputKb,
+ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encoding, const Picture& inputView, int inputKb,
                                 const QLocale& locale, const std::atomic<bool>* cancel,
                                 std::optional<double> knownSsim, const PhotoMetadata* metadata) {
     if (cancel && cancel->load(std::memory_order_relaxed))
@@ -161,7 +161,7 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, bool progressive, const Pi
     }
     ProbeResult result;
     result.decoded = std::move(encoded.decoded);
-    if (!progressive) {
+    if (!encoding.progressive) {
         encoded.output.clear();
     } else if (encoded.output.empty()) {
         try {

@@ -27,7 +27,7 @@ struct ProbeResult {
                                           // any failure
 };
 
-// Encodes working at quality (0 encodes as 1), progressive or baseline; decodes the result
+// Encodes working at quality (0 encodes as 1) with `encoding`; decodes the result
 // once (it is both the output view and the picture compared with inputView); computes the
 // size, colour, ratio text, visual difference text and SSIM. inputKb is the input size display.
 // An encoder failure throws Error; a failure while building the difference gives "N/A".
@@ -35,17 +35,17 @@ struct ProbeResult {
 // The caller runs trimMemory() afterwards. When cancel is given and becomes true, the probe
 // stops at its next step with ProbeSuperseded (a newer request makes this result pointless).
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
-                                bool progressive, int inputKb, const QLocale& locale,
+                                const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr);
 
-// The same probe for the encode a quality search settled on (see ChosenEncode): nothing is
-// encoded again. A progressive output is encoded.output, or the lossless rewrite of
-// encoded.baseline when the search kept none (the SSIM search works on baseline files); a
-// baseline output is encoded.baseline. A decoded picture the search kept is used instead of
+// The same probe for the encode a quality search with this encoding settled on (see
+// ChosenEncode): nothing is encoded again. A progressive output is encoded.output, or the
+// lossless rewrite of encoded.baseline when the search kept none (the SSIM search works on
+// baseline files); a baseline output is encoded.baseline (see outputOf). A decoded picture the search kept is used instead of
 // decoding once more. When the caller knows the SSIM of that picture against inputView (the
 // search measured it against the same picture), knownSsim saves measuring it again. The
 // search encodes without metadata; `metadata` is put into the files here (insertJpegMetadata).
-ProbeResult runCompressionProbe(ChosenEncode encoded, bool progressive, const Picture& inputView, int inputKb,
+ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encoding, const Picture& inputView, int inputKb,
                                 const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
                                 std::optional<double> knownSsim = std::nullopt,
                                 const PhotoMetadata* metadata = nullptr);

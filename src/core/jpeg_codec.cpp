@@ -20,6 +20,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vistrel {
@@ -351,6 +352,19 @@ void writeMetadata(j_compress_ptr cinfo, const PhotoMetadata& metadata) {
         writeSegment(cinfo, JPEG_COM, payload.data(), payload.size());
 }
 
+// The luma component's sampling factors (across, down) against chroma's 1 x 1.
+std::pair<int, int> lumaSampling(ChromaSubsampling subsampling) {
+    switch (subsampling) {
+    case ChromaSubsampling::S444:
+        return {1, 1};
+    case ChromaSubsampling::S422:
+        return {2, 1};
+    case ChromaSubsampling::S420:
+        break;
+    }
+    return {2, 2};
+}
+
 bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings settings) {
     j_compress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
@@ -369,7 +383,12 @@ bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings se
     jpeg_set_defaults(cinfo);
     cinfo->dct_method = JDCT_FLOAT;
     jpeg_set_quality(cinfo, settings.quality < 1 ? 1 : settings.quality, TRUE);
-    if (settings.progressive)
+    // jpeg_set_defaults leaves luma at 2x2 and both chroma components at 1x1 (4:2:0).
+    const auto [h, v] = lumaSampling(settings.encoding.subsampling);
+    cinfo->comp_info[0].h_samp_factor = h;
+    cinfo->comp_info[0].v_samp_factor = v;
+    cinfo->optimize_coding = settings.encoding.optimize ? TRUE : FALSE;
+    if (settings.encoding.progressive)
         jpeg_simple_progression(cinfo);
     jpeg_start_compress(cinfo, TRUE);
     if (settings.metadata)
@@ -563,6 +582,25 @@ bool runTranscode(TranscodeState& state, ByteView sequential) {
 }
 
 } // namespace
+
+const char* subsamplingName(ChromaSubsampling subsampling) {
+    switch (subsampling) {
+    case ChromaSubsampling::S422:
+        return "422";
+    case ChromaSubsampling::S444:
+        return "444";
+    case ChromaSubsampling::S420:
+        break;
+    }
+    return "420";
+}
+
+std::optional<ChromaSubsampling> parseSubsampling(std::string_view text) {
+    for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444})
+        if (text == subsamplingName(s))
+            return s;
+    return std::nullopt;
+}
 
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits,
                 RowsReady* progress, JpegDamage* damage) {

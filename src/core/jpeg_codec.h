@@ -9,14 +9,54 @@
 #include "core/rows_ready.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace vistrel {
 
+// How the chroma planes are sampled: 4:2:0 halves them both ways (the library's default,
+// right for photographs), 4:2:2 only across, 4:4:4 keeps them whole (graphics and red text,
+// whose colour edges 4:2:0 smears).
+enum class ChromaSubsampling { S420, S422, S444 };
+
+// How a JPEG file is written, apart from its quality and metadata.
+struct JpegEncoding {
+    // Not explicit: a bare progressive choice is the library's standard encoder, progressive
+    // or baseline, as every encode was written before the other choices existed.
+    // Only a bool converts (not a pointer or a number by the way of one).
+    template <std::same_as<bool> Bool>
+    JpegEncoding(Bool progressiveScans) : progressive(progressiveScans) {}
+    JpegEncoding(bool progressiveScans, bool optimizedTables, ChromaSubsampling chroma)
+        : progressive(progressiveScans), optimize(optimizedTables), subsampling(chroma) {}
+
+    bool progressive = true; // the library's standard progressive scan script; otherwise baseline
+    // Huffman tables made for the picture (two passes over its coefficients) instead of the
+    // standard ones: a smaller baseline file with the same pixels. Progressive files always
+    // have them, so this changes nothing there.
+    bool optimize = false;
+    ChromaSubsampling subsampling = ChromaSubsampling::S420;
+
+    bool operator==(const JpegEncoding&) const = default;
+};
+
+// The sequential file a probe or quality search encodes for an output of this encoding: the
+// output itself when it is baseline; for a progressive output, the baseline file that
+// transcodeToProgressive rewrites into it (its tables are rewritten anyway, so they are not
+// optimized). Both decode to the output's pixels.
+inline JpegEncoding sequentialFor(const JpegEncoding& output) {
+    return {false, output.progressive ? false : output.optimize, output.subsampling};
+}
+
+// "420", "422", "444" and back; the parse gives nothing for any other text.
+const char* subsamplingName(ChromaSubsampling subsampling);
+std::optional<ChromaSubsampling> parseSubsampling(std::string_view text);
+
 struct JpegEncodeSettings {
-    int quality;      // 0..100; below 1 encodes as 1
-    bool progressive; // the library's standard progressive scan script; otherwise baseline
+    int quality;           // 0..100; below 1 encodes as 1
+    JpegEncoding encoding; // a bare bool: progressive or baseline, 4:2:0, standard tables
     // Segments written right after the JFIF header: the EXIF block, the other APP1 payloads,
     // the ICC profile (as APP2 chunks) and the comments, as given (see metadataForOutput).
     const PhotoMetadata* metadata = nullptr;
@@ -68,9 +108,10 @@ Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits, JpegDamage* damag
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel = nullptr,
                 const DecodeLimits& limits = {}, RowsReady* progress = nullptr, JpegDamage* damage = nullptr);
 
-// Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr 4:2:0, JFIF
-// 1.01 header, standard Huffman tables), floating-point forward DCT, the quality with
-// baseline-compatible quantizers, and the standard progressive script when asked. Nothing
+// Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr, JFIF 1.01
+// header), floating-point forward DCT, the quality with baseline-compatible quantizers, and the
+// settings' encoding: chroma sampling (4:2:0 is the library's default), optimized or standard
+// Huffman tables, the standard progressive script when asked. Nothing
 // else is written but the settings' metadata. Throws Error with the library's message when the library refuses (for
 // example a picture wider than the library allows).
 Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings);
@@ -105,10 +146,11 @@ private:
 };
 
 // Rewrites a sequential (baseline) JPEG file as a progressive one with the library's standard
-// progressive script, without loss: the same quantized coefficients, quantization tables and
-// JFIF header; the APP1, APP2 and COM segments are copied in their order. For a file written
-// by encodeJpeg with progressive false this gives exactly the bytes encodeJpeg writes with progressive true for the same picture and quality, and both
-// decode to the same pixels. `out` is overwritten and keeps its capacity; cancel as above.
+// progressive script, without loss: the same quantized coefficients, quantization tables,
+// chroma sampling and JFIF header; the APP1, APP2 and COM segments are copied in their order.
+// For a file written by encodeJpeg as baseline (standard or optimized tables) this gives
+// exactly the bytes encodeJpeg writes progressive with the same subsampling for the same
+// picture and quality, and both decode to the same pixels. `out` is overwritten and keeps its capacity; cancel as above.
 // The library holds every coefficient of the file while it works (about 3 bytes a pixel for
 // 4:2:0 files), but nothing of a decoded picture: in `coefficients` when given, else in memory
 // of this call.

@@ -4,6 +4,7 @@
 #include "core/ssim.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vistrel {
 
@@ -37,8 +38,18 @@ void keep(ChosenEncode& kept, Bytes& baseline, Bytes& rewritten, bool progressiv
 
 } // namespace
 
-QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, bool progressive,
+Bytes outputOf(ChosenEncode&& encoded, const JpegEncoding& encoding, const std::atomic<bool>* cancel) {
+    if (!encoding.progressive)
+        return std::move(encoded.baseline);
+    if (encoded.output.empty())
+        transcodeToProgressive(encoded.baseline, encoded.output, cancel);
+    return std::move(encoded.output);
+}
+
+QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes, const JpegEncoding& encoding,
                                    const std::atomic<bool>* cancel, ChosenEncode* kept) {
+    const bool progressive = encoding.progressive;
+    const JpegEncoding sequential = sequentialFor(encoding);
     // Invariant: quality `fits` fits (or is kBelow), quality `tooLarge` does not (or is kAbove).
     int fits = kBelow, tooLarge = kAbove;
     Trial trials[kAbove + 1];
@@ -49,7 +60,7 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     while (tooLarge - fits > 1) {
         checkCancel(cancel);
         const int quality = (fits + tooLarge) / 2;
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, baseline, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, sequential}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
         if (progressive) {
             transcodeToProgressive(baseline, rewritten, cancel, &coefficients);
@@ -73,11 +84,13 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
         keep(*kept, baseline, rewritten, progressive);
     choice.quality = choice.reached ? fits : 1;
     choice.bytes = trials[choice.quality].bytes;
+    choice.subsampling = encoding.subsampling;
     return choice;
 }
 
-QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
+QualityChoice smallestQualityReaching(const Picture& working, double minSsim, const JpegEncoding& encoding,
                                       const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
+    const JpegEncoding sequential = sequentialFor(encoding);
     // Invariant: quality `reaches` reaches the figure (or is kAbove), `fallsShort` does not (or
     // is kBelow).
     int fallsShort = kBelow, reaches = kAbove;
@@ -88,7 +101,7 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
     Picture decoded;
     const auto trial = [&](int quality) {
         checkCancel(cancel);
-        encodeJpeg(working, JpegEncodeSettings{quality, false}, jpeg, cancel);
+        encodeJpeg(working, JpegEncodeSettings{quality, sequential}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
         const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
         ++choice.encodes;
@@ -133,7 +146,89 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim,
     }
     choice.bytes = trials[choice.quality].bytes;
     choice.ssim = trials[choice.quality].ssim;
+    choice.subsampling = encoding.subsampling;
     return choice;
+}
+
+namespace {
+
+constexpr ChromaSubsampling kEverySubsampling[] = {ChromaSubsampling::S420, ChromaSubsampling::S422,
+                                                    ChromaSubsampling::S444};
+
+// One subsampling's answer in a search over all three: its choice and its files.
+struct Candidate {
+    QualityChoice choice;
+    ChosenEncode files;
+    std::int64_t outputBytes = 0; // the size of the file the encoding writes
+};
+
+// The output file's size for the candidate: the progressive rewrite is made (and kept) when the
+// output is progressive and the search made none.
+std::int64_t outputBytes(ChosenEncode& files, const JpegEncoding& encoding, const std::atomic<bool>* cancel) {
+    if (!encoding.progressive)
+        return std::int64_t(files.baseline.size());
+    if (files.output.empty())
+        transcodeToProgressive(files.baseline, files.output, cancel);
+    return std::int64_t(files.output.size());
+}
+
+// The candidates' searches, then the winner as `better` orders them.
+template <typename Search, typename Better>
+QualityChoice searchEverySubsampling(const Picture& working, const JpegEncoding& encoding,
+                                     const std::atomic<bool>* cancel, ChosenEncode* kept, Search search,
+                                     Better better) {
+    std::optional<Candidate> best;
+    int encodes = 0;
+    for (const ChromaSubsampling subsampling : kEverySubsampling) {
+        JpegEncoding tried = encoding;
+        tried.subsampling = subsampling;
+        Candidate candidate;
+        candidate.choice = search(tried, candidate.files);
+        encodes += candidate.choice.encodes;
+        candidate.outputBytes = outputBytes(candidate.files, tried, cancel);
+        if (!best || better(candidate, *best))
+            best = std::move(candidate);
+    }
+    best->choice.encodes = encodes;
+    if (kept)
+        *kept = std::move(best->files);
+    return best->choice;
+}
+
+} // namespace
+
+QualityChoice largestQualityWithinAnySubsampling(const Picture& working, std::int64_t maxBytes,
+                                                 const JpegEncoding& encoding, const std::atomic<bool>* cancel,
+                                                 int ssimThreads, ChosenEncode* kept) {
+    return searchEverySubsampling(
+        working, encoding, cancel, kept,
+        [&](const JpegEncoding& tried, ChosenEncode& files) {
+            QualityChoice choice = largestQualityWithin(working, maxBytes, tried, cancel, &files);
+            // The look of each file that fits decides; the decoded picture goes to the probe.
+            decodeJpeg(files.baseline, files.decoded, cancel);
+            choice.ssim = structuralSimilarity(working, files.decoded, ssimThreads, cancel);
+            return choice;
+        },
+        [](const Candidate& a, const Candidate& b) {
+            if (a.choice.reached != b.choice.reached)
+                return a.choice.reached;
+            return a.choice.reached ? a.choice.ssim > b.choice.ssim : a.outputBytes < b.outputBytes;
+        });
+}
+
+QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, double minSsim,
+                                                    const JpegEncoding& encoding, const std::atomic<bool>* cancel,
+                                                    int ssimThreads, ChosenEncode* kept) {
+    return searchEverySubsampling(
+        working, encoding, cancel, kept,
+        [&](const JpegEncoding& tried, ChosenEncode& files) {
+            return smallestQualityReaching(working, minSsim, tried, cancel, ssimThreads, &files);
+        },
+        [](const Candidate& a, const Candidate& b) {
+            if (a.choice.reached != b.choice.reached)
+                return a.choice.reached;
+            return a.choice.reached ? a.outputBytes < b.outputBytes : a.choice.ssim > b.choice.ssim;
+        });
 }
 
 } // namespace vistrel

@@ -48,6 +48,13 @@ inline constexpr TextKey tempdir{"tempdir", ""}; // empty: "temp" in the program
 inline constexpr TextKey last{"last", ""};       // the main window shows its "N/A" caption instead
 inline constexpr IntKey q{"q", kDefaultQuality};
 inline constexpr BoolKey progressive{"progressive", true};
+// The editor's JPEG encoder beside "progressive": optimized Huffman tables for baseline files,
+// and the chroma subsampling as 420, 422 or 444 (anything else reads as 420).
+inline constexpr BoolKey optimize{"optimize", false};
+inline constexpr IntKey subsampling{"subsampling", 420};
+// "Fit to size" searches every subsampling and keeps (and stores in "subsampling") the one whose
+// file looks best within the size.
+inline constexpr BoolKey bestsubsampling{"bestsubsampling", false};
 inline constexpr BoolKey clasic{"clasic", true};
 inline constexpr BoolKey fs{"fs", false};
 inline constexpr BoolKey previewing{"previewing", true};
@@ -82,6 +89,10 @@ inline constexpr IntKey dx{"dx", kDefaultBatchWidth};
 inline constexpr IntKey dy{"dy", kDefaultBatchHeight};
 inline constexpr BoolKey cpr{"cpr", false};
 inline constexpr BoolKey openexport{"openexport", true};
+// The batch's JPEG encoder: progressive or baseline, optimized tables, chroma subsampling.
+inline constexpr BoolKey progressiveM{"progressiveM", false};
+inline constexpr BoolKey optimizeM{"optimizeM", false};
+inline constexpr IntKey subsamplingM{"subsamplingM", 420};
 // A JPEG file whose batch output would not be at least "minsaving" percent smaller is copied
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
@@ -121,7 +132,8 @@ inline constexpr Key kAll[] = {
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
-    entry(minsaving),
+    entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
+    entry(subsamplingM), entry(bestsubsampling),
 };
 
 } // namespace vistrel::keys

@@ -83,7 +83,7 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
                const SharedMetadata& metadata, const CancelFlag& cancel) {
     const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
     probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
-        return runCompressionProbe(working, view, params.quality, params.progressive, inputKb, QLocale(), &cancel,
+        return runCompressionProbe(working, view, params.quality, params.encoding, inputKb, QLocale(), &cancel,
                                    written.get());
     });
 }
@@ -262,8 +262,12 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         // the encoded picture, the same at every quality.
         written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
         const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
-        QualityChoice choice = largestQualityWithin(*snapshot.working, std::max<std::int64_t>(maxBytes - extra, 0),
-                                                    params.progressive, &cancel, &kept);
+        const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
+        QualityChoice choice =
+            params.bestSubsampling
+                ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, &cancel, 0, &kept)
+                : largestQualityWithin(*snapshot.working, limit, params.encoding, &cancel, &kept);
+        params.encoding.subsampling = choice.subsampling;
         if (choice.bytes > 0)
             choice.bytes += extra;
         params.quality = choice.quality;
@@ -279,7 +283,7 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     static const Picture none;
     probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
               [&](const Picture& inputView) {
-                  return runCompressionProbe(std::move(kept), params.progressive, inputView, snapshot.inputKb, QLocale(),
+                  return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
                                              &cancel, std::nullopt, written.get());
               });
     return out;

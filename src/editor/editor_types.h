@@ -3,6 +3,7 @@
 // the probe's parameters and figures, and what one piece of work hands back.
 #include "core/bytes.h"
 #include "core/difference_map.h"
+#include "core/jpeg_codec.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/quality_search.h"
@@ -35,10 +36,11 @@ struct SourceStream {
 
 struct ProbeParams {
     int quality = 74;        // slider position 0..100 (0 encodes as 1)
-    bool progressive = true; // the "progressive" setting when the probe was asked for
+    JpegEncoding encoding = true; // the editor's encoder settings when the probe was asked for
     bool differenceMap = false; // also make the difference map of the output
     MetaKeep keep = MetaKeep::All; // the "meta" setting: what outputs keep of the metadata
     bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
+    bool bestSubsampling = false; // "Fit to size" searches every subsampling ("bestsubsampling")
 };
 
 // The readouts of one compression probe.

@@ -44,11 +44,13 @@ Calculation::~Calculation() {
     // Reports the workers posted meanwhile are dropped with this object.
 }
 
-bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, qint64 extraBytes) {
+bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding,
+                        std::int64_t extraBytes) {
     if (running_ || !picture)
         return false;
     picture_ = std::move(picture);
-    extraBytes_ = std::max<qint64>(extraBytes, 0);
+    encoding_ = encoding;
+    extraBytes_ = std::max<std::int64_t>(extraBytes, 0);
     maxWorkers_ = std::max(1, maxWorkers);
     lines_.clear();
     next_ = kFirstQuality;
@@ -93,12 +95,13 @@ void Calculation::launch(int quality) {
     ++active_;
     std::shared_ptr<const Picture> picture = picture_;
     std::shared_ptr<std::atomic<bool>> cancel = cancel_;
-    const qint64 extra = extraBytes_;
-    threads_[quality] = std::thread([this, picture, cancel, quality, extra] {
+    const JpegEncoding encoding = encoding_;
+    const std::int64_t extra = extraBytes_;
+    threads_[quality] = std::thread([this, picture, cancel, quality, encoding, extra] {
         QString line, error;
         try {
             Bytes jpeg;
-            encodeJpeg(*picture, {std::max(quality, 1), false}, jpeg, cancel.get());
+            encodeJpeg(*picture, {std::max(quality, 1), encoding}, jpeg, cancel.get());
             line = resultLine(quality, qint64(jpeg.size()) + extra);
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens

@@ -1,16 +1,18 @@
 #pragma once
 // The compression graph's calculation: the picture copy encoded once per quality from 0 to 100
-// (quality 0 as 1, always baseline) into memory, at most a given number of encodes at a time,
+// (quality 0 as 1, with the encoding the caller asks for; baseline unless told) into memory, at most a given number of encodes at a time,
 // the next started as soon as one ends. Each encode runs on a thread of its own (a graph
 // worker) that owns its buffer and only reads the shared, immutable picture copy; it reports
 // its line or its failure to the calculation's thread through a queued call. The calculation
 // itself lives on a thread with an event loop (the interface thread) and never blocks it.
+#include "core/jpeg_codec.h"
 #include "core/picture.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <thread>
@@ -41,11 +43,13 @@ public:
     // Encodes still running are stopped early and their threads joined; nothing is reported.
     ~Calculation() override;
 
-    // Starts a calculation of the picture with at most maxWorkers encodes at a time. Each size
-    // counts extraBytes on top of the encoded picture: the metadata's segments, which a saved
-    // file carries at every quality. Does nothing and returns false while a calculation runs
-    // (until finished() has been emitted).
-    bool start(std::shared_ptr<const Picture> picture, int maxWorkers, qint64 extraBytes = 0);
+    // Starts a calculation of the picture with at most maxWorkers encodes at a time. Does
+    // nothing and returns false while a calculation runs (until finished() has been emitted).
+    // Every quality is encoded with `encoding`, and `extraBytes` (the metadata's segments the
+    // written file carries, the same at every quality) added to its size, so that the sizes
+    // are those of the files the caller writes.
+    bool start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding = false,
+               std::int64_t extraBytes = 0);
     // The abort request: no further encode is started (aborted() tells when the calculation
     // acted on it); encodes already started run to their end and their lines count. A request
     // made when every quality has been started has nothing to stop.
@@ -73,11 +77,12 @@ private:
     void workerEnded(int quality, const QString& line, const QString& error);
 
     std::shared_ptr<const Picture> picture_;
+    JpegEncoding encoding_ = false;
+    std::int64_t extraBytes_ = 0;
     std::shared_ptr<std::atomic<bool>> cancel_; // set only when the calculation is destroyed
     std::map<int, std::thread> threads_;
     QStringList lines_;
     int maxWorkers_ = 1;
-    qint64 extraBytes_ = 0;
     int next_ = kFirstQuality;
     int active_ = 0;
     bool running_ = false;

@@ -344,6 +344,63 @@ TEST_F(BatchCliTest, GoalsAreMetByEveryFileAtTheEdgeOfTheGoal) {
     }
 }
 
+// The encoder flags decide how every file is written, at a fixed quality and under a size goal
+// (measured on files written that way); without them the files are baseline 4:2:0.
+TEST_F(BatchCliTest, EncoderFlagsChooseHowTheFilesAreWritten) {
+    const Picture picture = test::makePhotoLikePicture(200, 150, 9);
+    writeAll(in("p.bmp"), bytesOf(encodeBmp(picture)));
+    const struct {
+        QStringList flags;
+        JpegEncoding encoding;
+    } cases[] = {
+        {{}, false},
+        {{"--progressive"}, true},
+        {{"--optimize"}, JpegEncoding{false, true, ChromaSubsampling::S420}},
+        {{"--subsampling", "422"}, JpegEncoding{false, false, ChromaSubsampling::S422}},
+        {{"--progressive", "--optimize", "--subsampling", "444"}, JpegEncoding{true, true, ChromaSubsampling::S444}},
+    };
+    constexpr std::int64_t kLimit = 6 * 1024;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        const auto encode = [&](int quality) { return bytesOf(encodeJpeg(picture, {quality, c.encoding})); };
+        test::CliOutcome outcome = runBatch(QStringList{"--overwrite", "--out", out()} + c.flags + QStringList{in("p.bmp")});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(readAll(out() + "/p.jpg"), encode(76));
+
+        outcome = runBatch(QStringList{"--overwrite", "--out", out(), "--max-size", "6"} + c.flags +
+                           QStringList{in("p.bmp")});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QByteArray written = readAll(out() + "/p.jpg");
+        int q = 0;
+        for (int quality = 1; quality <= 100 && q == 0; ++quality)
+            if (encode(quality) == written)
+                q = quality;
+        ASSERT_GT(q, 0) << "not an encode of the picture with these settings";
+        EXPECT_LE(written.size(), kLimit);
+        EXPECT_TRUE(q == 100 || encode(q + 1).size() > kLimit) << q;
+    }
+    for (const char* wrong : {"411", "4:2:0", ""}) {
+        const test::CliOutcome outcome = runBatch({"--out", out(), "--subsampling", wrong, in("p.bmp")});
+        EXPECT_EQ(outcome.exitCode, 2) << wrong;
+    }
+
+    // A goal searched over every subsampling writes an encode of one of them that reaches it.
+    const test::CliOutcome outcome =
+        runBatch({"--overwrite", "--out", out(), "--min-ssim", "0.95", "--best-subsampling", in("p.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QByteArray written = readAll(out() + "/p.jpg");
+    bool found = false;
+    for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444})
+        for (int quality = 1; quality <= 100 && !found; ++quality) {
+            const Bytes encoded = encodeJpeg(picture, {quality, JpegEncoding{false, false, s}});
+            if (bytesOf(encoded) == written) {
+                found = true;
+                EXPECT_GE(structuralSimilarity(picture, decodeJpeg(encoded)), 0.95);
+            }
+        }
+    EXPECT_TRUE(found) << "not a baseline encode of the picture";
+}
+
 TEST_F(BatchCliTest, FilesOutOfReachOfTheSizeAreWrittenAtQualityOneWithANotice) {
     const Picture noisy = test::makePhotoLikePicture(640, 480, 4);
     ASSERT_GT(encodeJpeg(noisy, {1, false}).size(), 1024u);

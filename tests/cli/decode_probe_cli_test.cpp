@@ -109,7 +109,13 @@ TEST_F(DecodeProbeCliTest, UsageErrorsExitWithTwo) {
         {"probe", bmp, "--quality", "high"},
         {"probe", bmp, "--quality", "101"},
         {"probe", bmp, "--quality", "-1"},
-        {"probe", bmp, "--progressive"},
+        {"probe", bmp, "--progressive", "--baseline"},
+        {"probe", bmp, "--subsampling"},
+        {"probe", bmp, "--subsampling", "411"},
+        {"probe", bmp, "--subsampling", "4:4:4"},
+        {"probe", bmp, "--best-subsampling"},
+        {"probe", bmp, "--quality", "50", "--best-subsampling"},
+        {"probe", bmp, "--max-size", "10", "--best-subsampling", "--subsampling", "444"},
         {"probe", bmp, bmp},
         // The quality, a size and an SSIM exclude one another.
         {"probe", bmp, "--quality", "50", "--max-size", "10"},
@@ -167,12 +173,26 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
     EXPECT_EQ(loadPicture(path("out.png")), output);
 }
 
-TEST_F(DecodeProbeCliTest, ProbeDefaultsToProgressiveQuality74AndHonoursBaseline) {
+TEST_F(DecodeProbeCliTest, ProbeDefaultsToProgressiveQuality74AndWritesTheEncodingAsked) {
     const QString bmp = put("in.bmp", encodeBmp(picture_));
-    ASSERT_EQ(run({"probe", bmp, "--jpeg", path("p.jpg")}).exitCode, 0);
-    EXPECT_EQ(readFile(path("p.jpg")), encodeJpeg(picture_, {74, true}));
-    ASSERT_EQ(run({"probe", bmp, "--baseline", "--jpeg", path("b.jpg")}).exitCode, 0);
-    EXPECT_EQ(readFile(path("b.jpg")), encodeJpeg(picture_, {74, false}));
+    const struct {
+        QStringList flags;
+        JpegEncoding encoding;
+    } cases[] = {
+        {{}, true},
+        {{"--progressive"}, true},
+        {{"--baseline"}, false},
+        {{"--baseline", "--optimize"}, JpegEncoding{false, true, ChromaSubsampling::S420}},
+        {{"--optimize", "--subsampling", "444"}, JpegEncoding{true, true, ChromaSubsampling::S444}},
+        {{"--baseline", "--subsampling", "422"}, JpegEncoding{false, false, ChromaSubsampling::S422}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags.join(' ').toStdString());
+        QFile::remove(path("p.jpg"));
+        const Outcome outcome = run(QStringList{"probe", bmp, "--jpeg", path("p.jpg")} + c.flags);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(readFile(path("p.jpg")), encodeJpeg(picture_, {74, c.encoding}));
+    }
 }
 
 TEST_F(DecodeProbeCliTest, ProbeReadoutsFollowTheUsersLocaleAndSmallFilesKeepNoRatio) {
@@ -198,10 +218,8 @@ struct GoalProbe {
 
 TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
     const QString bmp = put("in.bmp", encodeBmp(picture_));
-    const auto probe = [&](const QStringList& goal, bool progressive) {
-        QStringList arguments = QStringList{"probe", bmp, "--jpeg", path("goal.jpg")} + goal;
-        if (!progressive)
-            arguments << "--baseline";
+    const auto probe = [&](const QStringList& goal, const QStringList& flags) {
+        QStringList arguments = QStringList{"probe", bmp, "--jpeg", path("goal.jpg")} + goal + flags;
         QFile::remove(path("goal.jpg"));
         const Outcome outcome = run(arguments);
         GoalProbe result;
@@ -217,37 +235,69 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
         result.jpeg = readFile(path("goal.jpg"));
         return result;
     };
+    // The goals are measured on the files written with the encoder asked for.
+    const struct {
+        QStringList flags;
+        JpegEncoding encoding;
+    } encoders[] = {
+        {{}, true},
+        {{"--baseline"}, false},
+        {{"--baseline", "--optimize", "--subsampling", "444"}, JpegEncoding{false, true, ChromaSubsampling::S444}},
+        {{"--subsampling", "422"}, JpegEncoding{true, false, ChromaSubsampling::S422}},
+    };
 
-    for (const bool progressive : {true, false}) {
-        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+    for (const auto& e : encoders) {
+        SCOPED_TRACE(e.flags.join(' ').toStdString());
         const auto size = [&](int quality) {
-            return std::int64_t(encodeJpeg(picture_, {quality, progressive}).size());
+            return std::int64_t(encodeJpeg(picture_, {quality, e.encoding}).size());
         };
         // Two limits: the size of quality 40 rounded up to whole KB, that of 80 rounded down.
         for (const std::int64_t kb : {(size(40) + 1023) / 1024, size(80) / 1024}) {
             SCOPED_TRACE(kb);
-            const GoalProbe result = probe({"--max-size", QString::number(kb)}, progressive);
+            const GoalProbe result = probe({"--max-size", QString::number(kb)}, e.flags);
             const int q = result.quality;
             ASSERT_TRUE(q >= 1 && q <= 100) << q;
-            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, progressive}));
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
             EXPECT_LE(std::int64_t(result.jpeg.size()), kb * 1024);
             EXPECT_TRUE(q == 100 || size(q + 1) > kb * 1024) << q;
             EXPECT_EQ(result.fields["bytes"], QString::number(result.jpeg.size()));
         }
     }
 
-    const auto ssim = [&](int quality) {
-        return structuralSimilarity(picture_, decodeJpeg(encodeJpeg(picture_, {quality, false})));
-    };
-    for (const double goal : {0.9, 0.98}) {
-        SCOPED_TRACE(goal);
-        const GoalProbe result = probe({"--min-ssim", QString::number(goal)}, true);
-        const int q = result.quality;
-        ASSERT_TRUE(q >= 1 && q <= 100) << q;
-        EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, true}));
-        EXPECT_GE(ssim(q), goal) << q;
-        EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
-        EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+    for (const auto& e : {encoders[0], encoders[2]}) {
+        SCOPED_TRACE(e.flags.join(' ').toStdString());
+        const auto ssim = [&](int quality) {
+            return structuralSimilarity(picture_, decodeJpeg(encodeJpeg(picture_, {quality, e.encoding})));
+        };
+        for (const double goal : {0.9, 0.98}) {
+            SCOPED_TRACE(goal);
+            const GoalProbe result = probe({"--min-ssim", QString::number(goal)}, e.flags);
+            const int q = result.quality;
+            ASSERT_TRUE(q >= 1 && q <= 100) << q;
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
+            EXPECT_GE(ssim(q), goal) << q;
+            EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
+            EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+        }
+    }
+}
+
+// With --best-subsampling the probe writes the file of the subsampling the search chose and
+// names it on a last line.
+TEST_F(DecodeProbeCliTest, BestSubsamplingWritesTheChosenSubsamplingsFile) {
+    const QString bmp = put("in.bmp", encodeBmp(picture_));
+    for (const QStringList& goal : {QStringList{"--max-size", "20"}, QStringList{"--min-ssim", "0.95"}}) {
+        SCOPED_TRACE(goal.join(' ').toStdString());
+        QFile::remove(path("best.jpg"));
+        const Outcome outcome = run(QStringList{"probe", bmp, "--best-subsampling", "--jpeg", path("best.jpg")} + goal);
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        ASSERT_FALSE(outcome.lines.isEmpty());
+        ASSERT_TRUE(outcome.lines.last().startsWith("subsampling: ")) << outcome.lines.join('\n').toStdString();
+        const std::optional<ChromaSubsampling> chosen =
+            parseSubsampling(outcome.lines.last().mid(13).toStdString());
+        ASSERT_TRUE(chosen.has_value());
+        const int q = fields(outcome.lines)["quality"].toInt();
+        EXPECT_EQ(readFile(path("best.jpg")), encodeJpeg(picture_, {q, JpegEncoding{true, false, *chosen}}));
     }
 }
 

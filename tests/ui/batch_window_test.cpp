@@ -357,6 +357,28 @@ private slots:
         QCOMPARE(batch.jobFromControls({}, 1, false).minSaving, 40);
     }
 
+    // The encoder controls show the stored choice (baseline, standard tables, 4:2:0 when
+    // nothing is stored), store each change and reach the job.
+    void encoderChoiceIsStoredAndReachesTheJob() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::subsamplingM, 422); });
+        batch.show();
+        auto* progressive = child<QCheckBox>(batch, "ProgressiveCheckBox");
+        auto* optimize = child<QCheckBox>(batch, "OptimizeCheckBox");
+        auto* subsampling = child<QComboBox>(batch, "SubsamplingComboBox");
+        QVERIFY(!progressive->isChecked());
+        QVERIFY(!optimize->isChecked());
+        QCOMPARE(subsampling->currentText(), QStringLiteral("4:2:2"));
+        QCOMPARE(batch.jobFromControls({}, 1, false).encoding, JpegEncoding(false, false, ChromaSubsampling::S422));
+        progressive->click();
+        optimize->click();
+        subsampling->setCurrentIndex(subsampling->findText(QStringLiteral("4:4:4")));
+        emit subsampling->activated(subsampling->currentIndex());
+        QCOMPARE(settings_->read(keys::progressiveM), true);
+        QCOMPARE(settings_->read(keys::optimizeM), true);
+        QCOMPARE(settings_->read(keys::subsamplingM), 444);
+        QCOMPARE(batch.jobFromControls({}, 1, false).encoding, JpegEncoding(true, true, ChromaSubsampling::S444));
+    }
+
     void anExportFolderTooLongIsRefusedBeforeTheRun() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();

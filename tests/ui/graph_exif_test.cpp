@@ -2,6 +2,7 @@
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
 #include "batch/batch_running.h"
+#include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/probe_texts.h"
 #include "core/settings_keys.h"
@@ -255,14 +256,32 @@ void GraphExifTest::graphMatchesLibjpegAndMarksQuality() {
     auto* series = chartSeries<QLineSeries>(h, "Series1");
     QVERIFY(series);
     QCOMPARE(series->count(), 101);
+    // The sizes are those of the files Save writes: progressive, as the settings say by default.
+    const auto savedKb = [&picture](int q) { return test::referenceEncode(picture, q, true).size / 1024; };
     for (int q = 0; q <= 100; ++q) {
         QCOMPARE(series->at(q).x(), double(q));
-        QCOMPARE(series->at(q).y(), double(test::referenceJpegSize(picture, q) / 1024));
+        QCOMPARE(series->at(q).y(), double(savedKb(q)));
     }
     QCOMPARE(series->at(0).y(), series->at(1).y());
     const QStringList lines = graf(h)->calculation().lines();
-    QCOMPARE(lines.first(), QStringLiteral("000|%1").arg(test::referenceJpegSize(picture, 1) / 1024));
-    QCOMPARE(lines.last(), QStringLiteral("100|%1").arg(test::referenceJpegSize(picture, 100) / 1024));
+    QCOMPARE(lines.first(), QStringLiteral("000|%1").arg(savedKb(1)));
+    QCOMPARE(lines.last(), QStringLiteral("100|%1").arg(savedKb(100)));
+
+    // Another encoder in the settings: the next calculation plots its sizes.
+    h.editor->settings().write(keys::progressive, false);
+    h.editor->settings().write(keys::optimize, true);
+    h.editor->settings().write(keys::subsampling, 444);
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    const JpegEncoding chosen{false, true, ChromaSubsampling::S444};
+    QCOMPARE(series->count(), 101);
+    for (int q = 0; q <= 100; q += 10)
+        QCOMPARE(series->at(q).y(), double(encodeJpeg(picture, {std::max(q, 1), chosen}).size() / 1024));
+    h.editor->settings().write(keys::progressive, true);
+    h.editor->settings().write(keys::optimize, false);
+    h.editor->settings().write(keys::subsampling, 420);
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
 
     // The slider's quality is marked on the line.
     auto* mark = chartSeries<QScatterSeries>(h, "QualityMark");

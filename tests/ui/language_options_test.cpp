@@ -3,9 +3,12 @@
 #include "support/editor_harness.h"
 
 #include "core/export_folder.h"
+#include "core/jpeg_codec.h"
+#include "core/picture_file.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "i18n/cp1250.h"
+#include "picture_makers.h"
 #include "i18n/language_file.h"
 #include "ui/about/about_box.h"
 #include "ui/common/control_registry.h"
@@ -338,6 +341,12 @@ private slots:
         QVERIFY(!w.option<QCheckBox>("SrgbCheckBox")->isChecked());
         w.option<QComboBox>("MetaComboBox")->setCurrentIndex(2);
         w.option<QCheckBox>("SrgbCheckBox")->setChecked(true);
+        QVERIFY(!w.option<QCheckBox>("OptimizeCheckBox")->isChecked());
+        auto* subsampling = w.option<QComboBox>("SubsamplingComboBox");
+        QCOMPARE(subsampling->currentText(), QStringLiteral("4:2:0"));
+        w.option<QCheckBox>("OptimizeCheckBox")->setChecked(true);
+        w.option<QCheckBox>("BestSubsamplingCheckBox")->setChecked(true);
+        subsampling->setCurrentIndex(subsampling->findText(QStringLiteral("4:4:4")));
         w.harness.prompts.folderAnswers = {newTemp.path(), newOutput.path()};
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit1"), "browse");
         QMetaObject::invokeMethod(w.option<QWidget>("sDirectoryEdit2"), "browse");
@@ -354,6 +363,10 @@ private slots:
         QCOMPARE(w.settings().read(keys::clasic), false);
         QCOMPARE(w.settings().read(keys::meta), 2);
         QCOMPARE(w.settings().read(keys::srgb), true);
+        QCOMPARE(w.settings().read(keys::optimize), true);
+        QCOMPARE(w.settings().read(keys::subsampling), 444);
+        QCOMPARE(w.settings().read(keys::bestsubsampling), true);
+        QCOMPARE(w.editor->probeParams().encoding, JpegEncoding(false, true, ChromaSubsampling::S444));
         QCOMPARE(w.settings().read(keys::tempdir), newTemp.path());
         QCOMPARE(w.settings().read(keys::outputdir), newOutput.path());
         // "Clasic view" off hides both toolbar buttons at once.
@@ -362,6 +375,31 @@ private slots:
         QCOMPARE(w.editor->model().workingCopyPath(), newTemp.path() + "/temp.bmp");
         QVERIFY(QFile::exists(newTemp.path() + "/temp.bmp"));
         QVERIFY(!QFile::exists(w.harness.folder() + "temp/temp.bmp"));
+    }
+
+    // A new encoder chosen in the options applies to the picture shown at once: its readouts
+    // and the file Save writes.
+    void optionsOkProbesAgainWithTheNewEncoder() {
+        Windows w;
+        const Picture picture = test::makePhotoLikePicture(160, 120, 3);
+        const QString path = w.harness.folder() + "photo.png";
+        writePngFile(path, picture);
+        w.harness.prompts.openAnswers.push_back({path});
+        w.editor->sSpeedButton1Click();
+        test::settle();
+        const int quality = w.editor->model().figures()->quality;
+        QCOMPARE(w.editor->model().outputJpeg(), encodeJpeg(picture, {quality, true}));
+
+        w.options->show();
+        w.option<QCheckBox>("sCheckBox1")->setChecked(false);
+        w.option<QCheckBox>("OptimizeCheckBox")->setChecked(true);
+        auto* subsampling = w.option<QComboBox>("SubsamplingComboBox");
+        subsampling->setCurrentIndex(subsampling->findText(QStringLiteral("4:2:2")));
+        w.option<QToolButton>("sSpeedButton11")->click();
+        test::settle();
+        const Bytes expected = encodeJpeg(picture, {quality, JpegEncoding{false, true, ChromaSubsampling::S422}});
+        QCOMPARE(w.editor->model().outputJpeg(), expected);
+        QCOMPARE(w.editor->model().figures()->outputKb, int(expected.size() / 1024));
     }
 
     void optionsCancelStoresNothingButTheLanguage() {

@@ -3,12 +3,15 @@
 // the output picture while it is chosen and follows every probe, and the SSIM readout shows the
 // output's similarity with the input.
 #include "core/difference_map.h"
+#include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
+#include "core/quality_search.h"
 #include "core/picture_file.h"
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
 #include "core/ssim.h"
 #include "editor_harness.h"
+#include "exif_fixtures.h"
 #include "picture_makers.h"
 #include "ui/main/difference_legend.h"
 #include "ui/main/graph_panel.h"
@@ -16,6 +19,8 @@
 #include "ui/main/picture_view.h"
 
 #include <QAction>
+#include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QLocale>
 #include <QSlider>
@@ -51,6 +56,9 @@ private slots:
     void fitToSizeSetsTheHighestFittingQuality_data();
     void fitToSizeSetsTheHighestFittingQuality();
     void fitToSizeBelowQualityOneSaysSoAndSetsOne();
+    void fitToSizeAndTheGraphMeasureTheChosenEncoder();
+    void graphCountsTheMetadataSaveWrites();
+    void fitToSizeWithBestSubsamplingKeepsTheChosenSubsampling();
     void cancelledFitChangesNothing();
     void differenceMapFollowsTheProbes();
     void ssimReadoutMatchesTheOutput();
@@ -119,6 +127,104 @@ void QualityToolsTest::fitToSizeBelowQualityOneSaysSoAndSetsOne() {
     QCOMPARE(h.find<QLabel>("SsimPanel")->toolTip().left(19), QString::fromUtf8("Strukturní podobnost").left(19));
     QCOMPARE(h.find<QLabel>("ZoomLabel")->toolTip(), QString::fromUtf8("Přiblížení obou obrázků (Ctrl + kolečko myši)"));
     QCOMPARE(h.batch->windowTitle(), QString::fromUtf8("Hromadná komprese"));
+}
+
+// With another encoder in the settings, fit to size searches the sizes of the files that
+// encoder writes, the graph plots them, and the found quality's point lies on or below the
+// size limit drawn.
+void QualityToolsTest::fitToSizeAndTheGraphMeasureTheChosenEncoder() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.settings().write(keys::progressive, false);
+    editor.settings().write(keys::optimize, true);
+    editor.settings().write(keys::subsampling, 444);
+    const JpegEncoding chosen{false, true, ChromaSubsampling::S444};
+    const Picture picture = test::makePhotoLikePicture(320, 240, 7);
+    open(h, picture);
+    const auto size = [&](int quality) { return qint64(encodeJpeg(picture, {quality, chosen}).size()); };
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {editor.model().figures()->quality, chosen}));
+
+    const int targetKb = int((size(60) + 1023) / 1024);
+    h.prompts.numberAnswers.push_back(targetKb);
+    editor.Fittosize1Click();
+    test::settle();
+    const int found = h.find<QSlider>("QualityTrackbar")->value();
+    QVERIFY(size(found) <= qint64(targetKb) * 1024);
+    QVERIFY(found == 100 || size(found + 1) > qint64(targetKb) * 1024);
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {found, chosen}));
+
+    auto* graph = h.find<GraphPanel>("Graf");
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->calculation().running(), 60000);
+    QCOMPARE(graph->foundQuality(), found);
+    const auto& points = graph->points();
+    QCOMPARE(points.size(), std::size_t(101));
+    for (const graph::Point& point : points)
+        QCOMPARE(qint64(point.kb), size(std::max(point.quality, 1)) / 1024);
+    QVERIFY(points[std::size_t(found)].kb <= targetKb);
+    QVERIFY(found == 100 || size(found + 1) > qint64(targetKb) * 1024);
+}
+
+// A photo's metadata goes into every file Save writes; the graph's sizes count it too, so the
+// point at the slider's quality is the size readout.
+void QualityToolsTest::graphCountsTheMetadataSaveWrites() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Bytes comment(6000, 'c');
+    const Bytes photo = test::withSegment(encodeJpeg(test::makePhotoLikePicture(320, 240, 5), {95, false}), 0xFE, comment);
+    const QString path = h.folder() + QStringLiteral("photo.jpg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(photo.data()), qint64(photo.size()));
+    }
+    h.prompts.openAnswers.push_back({path});
+    editor.sSpeedButton1Click();
+    test::settle();
+    const int quality = editor.model().figures()->quality;
+    const qint64 saved = qint64(test::output(editor).size());
+    QVERIFY(saved > qint64(comment.size()));
+
+    auto* graph = h.find<GraphPanel>("Graf");
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!graph->calculation().running(), 60000);
+    QCOMPARE(graph->points().size(), std::size_t(101));
+    QCOMPARE(qint64(graph->points()[std::size_t(quality)].kb), saved / 1024);
+}
+
+// With "bestsubsampling" fit to size searches every subsampling; the one chosen is stored, so
+// that the output, the next probes and Save keep it.
+void QualityToolsTest::fitToSizeWithBestSubsamplingKeepsTheChosenSubsampling() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.settings().write(keys::bestsubsampling, true);
+    // Red lines on white, where 4:2:0 loses most.
+    Picture picture = test::makeSolidPicture(240, 160, 255, 255, 255);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); x += 3) {
+            std::uint8_t* pixel = picture.row(y) + 3 * x;
+            pixel[0] = 20;
+            pixel[1] = 30;
+            pixel[2] = 230;
+        }
+    open(h, picture);
+    const int targetKb = int((encodeJpeg(picture, {80, true}).size() + 1023) / 1024);
+    const QualityChoice expected = largestQualityWithinAnySubsampling(picture, qint64(targetKb) * 1024, true);
+    QVERIFY(expected.subsampling != ChromaSubsampling::S420); // otherwise nothing here shows the search
+    h.prompts.numberAnswers.push_back(targetKb);
+    editor.Fittosize1Click();
+    test::settle();
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.quality);
+    QCOMPARE(editor.settings().read(keys::subsampling), subsamplingSetting(expected.subsampling));
+    const JpegEncoding chosen{true, false, expected.subsampling};
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {expected.quality, chosen}));
+    // The next probe keeps the subsampling.
+    h.find<QSlider>("QualityTrackbar")->setValue(50);
+    editor.runCompressionProbe();
+    test::settle();
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {50, chosen}));
 }
 
 void QualityToolsTest::cancelledFitChangesNothing() {

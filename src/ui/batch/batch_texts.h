@@ -32,6 +32,13 @@ inline constexpr char kBrowse[] = "...";
 inline constexpr char kOpenExportAfter[] = "Open export directory after done";
 inline constexpr char kOpenExportHint[] = "Open the export directory";
 inline constexpr char kMinSaving[] = "Copy JPEG files saving less than";
+// How the JPEG files are written.
+inline constexpr char kProgressive[] = "Progressive";
+inline constexpr char kOptimize[] = "Optimized tables";
+inline constexpr char kOptimizeHint[] = "Smaller baseline files with the same picture";
+inline constexpr char kSubsampling[] = "Chroma:";
+inline constexpr char kSubsamplingHint[] =
+    "Chroma subsampling: 4:2:0 suits photographs; 4:2:2 and 4:4:4 keep colour edges of graphics and red text sharp";
 inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =

@@ -1,6 +1,7 @@
 #include "ui/batch/batch_window.h"
 
 #include "batch/effect_entries.h"
+#include "core/encoder_settings.h"
 #include "core/export_folder.h"
 #include "core/shell_services.h"
 #include "core/settings_keys.h"
@@ -248,6 +249,21 @@ void TForm2::buildJobControls() {
     savingRow->addWidget(sCheckBox5, 1);
     savingRow->addWidget(sSpinEdit3);
     exportLayout->addLayout(savingRow);
+    // How the JPEG files are written.
+    auto* encoderRow = new QHBoxLayout;
+    ProgressiveCheckBox = build.make<QCheckBox>(sGroupBox5, "ProgressiveCheckBox", text(kProgressive));
+    OptimizeCheckBox = build.make<QCheckBox>(sGroupBox5, "OptimizeCheckBox", text(kOptimize), text(kOptimizeHint));
+    SubsamplingLabel = build.make<QLabel>(sGroupBox5, "SubsamplingLabel", text(kSubsampling), text(kSubsamplingHint));
+    SubsamplingComboBox = build.make<QComboBox>(sGroupBox5, "SubsamplingComboBox");
+    for (const ChromaSubsampling s : kSubsamplings)
+        SubsamplingComboBox->addItem(QString::fromLatin1(subsamplingLabel(s)), subsamplingSetting(s));
+    SubsamplingLabel->setBuddy(SubsamplingComboBox);
+    encoderRow->addWidget(ProgressiveCheckBox);
+    encoderRow->addWidget(OptimizeCheckBox);
+    encoderRow->addStretch(1);
+    encoderRow->addWidget(SubsamplingLabel);
+    encoderRow->addWidget(SubsamplingComboBox);
+    exportLayout->addLayout(encoderRow);
     layout->addWidget(sGroupBox5);
 }
 
@@ -327,6 +343,12 @@ void TForm2::connectControls() {
             [this] { settings_.write(keys::meta, metadataChoiceValue(MetaComboBox)); });
     connect(SrgbCheckBox, &QCheckBox::clicked, this, [this] { settings_.write(keys::srgb, SrgbCheckBox->isChecked()); });
     connect(sCheckBox5, &QCheckBox::clicked, this, &TForm2::sCheckBox5Click);
+    connect(ProgressiveCheckBox, &QCheckBox::clicked, this,
+            [this] { settings_.write(keys::progressiveM, ProgressiveCheckBox->isChecked()); });
+    connect(OptimizeCheckBox, &QCheckBox::clicked, this,
+            [this] { settings_.write(keys::optimizeM, OptimizeCheckBox->isChecked()); });
+    connect(SubsamplingComboBox, &QComboBox::activated, this,
+            [this] { settings_.write(keys::subsamplingM, SubsamplingComboBox->currentData().toInt()); });
     connect(sSpinEdit3, &QSpinBox::valueChanged, this, &TForm2::sSpinEdit3Change);
     connect(sScrollBar1, &QScrollBar::valueChanged, this, &TForm2::sScrollBar1Change);
     connect(sBitBtn3, &QPushButton::clicked, this, &TForm2::sBitBtn3Click);
@@ -386,6 +408,11 @@ void TForm2::formShow() {
     sSpinEdit3->setValue(std::clamp(settings_.read(keys::minsaving), 1, 99));
     sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
+    const JpegEncoding encoding = batchEncoding(settings_);
+    ProgressiveCheckBox->setChecked(encoding.progressive);
+    OptimizeCheckBox->setChecked(encoding.optimize);
+    SubsamplingComboBox->setCurrentIndex(
+        std::max(0, SubsamplingComboBox->findData(subsamplingSetting(encoding.subsampling))));
     sDirectoryEdit1->setText(
         settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)));
 }

@@ -151,6 +151,10 @@ private:
     QToolButton* SpeedButton3 = nullptr;
     QCheckBox* sCheckBox5 = nullptr;
     QSpinBox* sSpinEdit3 = nullptr;
+    QCheckBox* ProgressiveCheckBox = nullptr; // the "progressiveM" setting
+    QCheckBox* OptimizeCheckBox = nullptr;    // the "optimizeM" setting
+    QLabel* SubsamplingLabel = nullptr;
+    QComboBox* SubsamplingComboBox = nullptr; // the "subsamplingM" setting
 
     // Progress panel.
     QFrame* ProgressPanel = nullptr;

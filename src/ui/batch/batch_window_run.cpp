@@ -4,6 +4,7 @@
 
 #include "batch/batch_report.h"
 #include "batch/file_names.h"
+#include "core/encoder_settings.h"
 #include "core/error.h"
 #include "core/shell_services.h"
 #include "imaging/stamp.h"
@@ -84,6 +85,8 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.keep = metaKeepFromSetting(metadataChoiceValue(MetaComboBox));
     job.toSrgb = SrgbCheckBox->isChecked();
     job.minSaving = sCheckBox5->isChecked() ? sSpinEdit3->value() : 0;
+    job.encoding = {ProgressiveCheckBox->isChecked(), OptimizeCheckBox->isChecked(),
+                    subsamplingFromSetting(SubsamplingComboBox->currentData().toInt())};
     return job;
 }
 

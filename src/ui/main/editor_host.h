@@ -13,7 +13,7 @@ class EditorHost {
 public:
     virtual EditorModel& model() = 0;
     virtual SettingsStore& settings() = 0;
-    // The quality slider's position and the "progressive" setting, read now.
+    // The quality slider's position and the encoder settings, read now.
     virtual ProbeParams probeParams() const = 0;
     virtual void showError(const QString& message) = 0;
     virtual void setResolutionCaptions(int width, int height) = 0;

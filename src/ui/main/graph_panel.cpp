@@ -1,6 +1,7 @@
 #include "ui/main/graph_panel.h"
 
 #include "batch/batch_running.h"
+#include "core/photo_metadata.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/prompts.h"
 #include "ui/main/editor_host.h"
@@ -205,9 +206,13 @@ void GraphPanel::sBitBtn15Click() {
     sGauge3->setMaximum(100);
     // The working picture is immutable once shared: holding it is the copy, and every edit
     // made meanwhile makes a new picture that this calculation never sees.
-    // The sizes are those of the file Save writes, metadata included.
-    const SharedMetadata& metadata = host_.model().outputMetadata();
-    calculation_.start(std::move(copy), graph::processorCount(), metadata ? jpegMetadataBytes(*metadata) : 0);
+    // The sizes are those of the files Save writes: the editor's encoder of the moment, and the
+    // metadata the output keeps.
+    const ProbeParams params = host_.probeParams();
+    std::int64_t extra = 0;
+    if (const SharedMetadata& metadata = host_.model().metadata())
+        extra = jpegMetadataBytes(metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
+    calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra);
 }
 
 void GraphPanel::sBitBtn16Click() {

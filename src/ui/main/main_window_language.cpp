@@ -95,6 +95,9 @@ void TForm1::applyStoredSettings() {
     const bool clasic = settings_->read(keys::clasic, false);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
+    // The encoder settings may have changed: the readouts and the file Save writes follow them.
+    if (model_.hasPicture() && sPanel1->isEnabled())
+        runCompressionProbe();
 }
 
 void TForm1::moveWorkingCopy(const QString& folder) {

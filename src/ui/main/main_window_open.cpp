@@ -1,6 +1,7 @@
 // Bringing a picture into the editor: the open handler and its entries.
 #include "ui/main/main_window.h"
 
+#include "core/encoder_settings.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/batch/batch_window.h"
@@ -63,7 +64,7 @@ void TForm1::loadFile(const QString& path) {
     // broken file leaves the previous picture, its bytes and every command that depends on
     // them whole (also when no picture was loaded).
     const int quality = settings_->read(keys::q);
-    const ProbeParams params{quality, settings_->read(keys::progressive), false,
+    const ProbeParams params{quality, editorEncoding(*settings_), false,
                              metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
     model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
         if (outcome.titlePath)

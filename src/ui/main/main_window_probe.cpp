@@ -2,6 +2,7 @@
 #include "ui/main/main_window.h"
 
 #include "core/readout_texts.h"
+#include "core/encoder_settings.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/main/digit_display.h"
@@ -36,8 +37,9 @@ void TForm1::connectModel() {
 }
 
 ProbeParams TForm1::probeParams() const {
-    return {QualityTrackbar->value(), settings_->read(keys::progressive), Differencemap1->isChecked(),
-            metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
+    return {QualityTrackbar->value(), editorEncoding(*settings_), Differencemap1->isChecked(),
+            metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb),
+            settings_->read(keys::bestsubsampling)};
 }
 
 void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }

@@ -2,6 +2,7 @@
 // and the SSIM readout.
 #include "ui/main/main_window.h"
 
+#include "core/encoder_settings.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/common/prompts.h"
@@ -110,10 +111,14 @@ void TForm1::Fittosize1Click() {
         return;
     const int kb = *answer;
     settings_->write(keys::fitkb, kb);
-    model_.fitToSize(qint64(kb) * 1024, probeParams(), [this, kb](const JobOutcome& outcome) {
+    const ProbeParams params = probeParams();
+    model_.fitToSize(qint64(kb) * 1024, params, [this, kb, params](const JobOutcome& outcome) {
         if (outcome.qualityChoice) {
             const QualityChoice& choice = *outcome.qualityChoice;
             QualityTrackbar->setValue(choice.quality);
+            // A search over the subsamplings chose one: later probes and Save keep it.
+            if (params.bestSubsampling)
+                settings_->write(keys::subsampling, subsamplingSetting(choice.subsampling));
             Graf->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;

@@ -15,6 +15,15 @@ inline constexpr char kCredit[] = "translated by Ostrik";
 inline constexpr char kSendTo[] = "Add \"send to\" link";
 inline constexpr char kCopyrightSetup[] = "Copyright text setup";
 inline constexpr char kDirectories[] = "Directory settings";
+inline constexpr char kEncoder[] = "JPEG encoder";
+inline constexpr char kOptimize[] = "Optimized tables (smaller baseline files, the same picture)";
+inline constexpr char kSubsampling[] = "Chroma subsampling:";
+inline constexpr char kBestSubsampling[] = "Fit to size tries every subsampling";
+inline constexpr char kBestSubsamplingHint[] =
+    "Fit to size keeps the subsampling whose file looks closest to the picture within the size";
+inline constexpr char kSubsamplingHint[] =
+    "4:2:0 suits photographs; 4:2:2 and 4:4:4 keep colour edges of graphics and red text sharp, in larger files";
+
 inline constexpr char kTempDirectory[] = "Temp directory";
 inline constexpr char kOutputDirectory[] = "Default output directory";
 inline constexpr char kPluginsDirectory[] = "Plugins directory";

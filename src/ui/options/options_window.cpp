@@ -1,6 +1,7 @@
 #include "ui/options/options_window.h"
 
 #include "core/app_paths.h"
+#include "core/encoder_settings.h"
 #include "core/export_folder.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
@@ -24,6 +25,8 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace vistrel {
 
@@ -126,6 +129,29 @@ void TForm3::buildControls() {
     sDirectoryEdit3->setEnabled(false);
     directoryColumn->addStretch(1);
 
+    // "JPEG encoder"
+    auto* encoder = build.tab(sPageControl1, new QWidget, "sTabSheet3", text(kEncoder));
+    auto* encoderColumn = new QVBoxLayout(encoder);
+    encoderColumn->setContentsMargins(8, 6, 8, 6);
+    encoderColumn->setSpacing(3);
+    OptimizeCheckBox = build.make<QCheckBox>(encoder, "OptimizeCheckBox", text(kOptimize));
+    encoderColumn->addWidget(OptimizeCheckBox);
+    auto* subsamplingRow = new QHBoxLayout;
+    SubsamplingLabel = build.make<QLabel>(encoder, "SubsamplingLabel", text(kSubsampling), text(kSubsamplingHint));
+    SubsamplingComboBox = build.make<QComboBox>(encoder, "SubsamplingComboBox");
+    SubsamplingComboBox->setEditable(false);
+    for (const ChromaSubsampling s : kSubsamplings)
+        SubsamplingComboBox->addItem(QString::fromLatin1(subsamplingLabel(s)), subsamplingSetting(s));
+    SubsamplingLabel->setBuddy(SubsamplingComboBox);
+    subsamplingRow->addWidget(SubsamplingLabel);
+    subsamplingRow->addWidget(SubsamplingComboBox);
+    subsamplingRow->addStretch(1);
+    encoderColumn->addLayout(subsamplingRow);
+    BestSubsamplingCheckBox =
+        build.make<QCheckBox>(encoder, "BestSubsamplingCheckBox", text(kBestSubsampling), text(kBestSubsamplingHint));
+    encoderColumn->addWidget(BestSubsamplingCheckBox);
+    encoderColumn->addStretch(1);
+
     // The bottom bar.
     auto* bottom = new QHBoxLayout;
     sSpeedButton11 = textButton(build.make<QToolButton>(this, "sSpeedButton11", text(kOk)));
@@ -167,6 +193,10 @@ void TForm3::FormShow() {
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
+    OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
+    BestSubsamplingCheckBox->setChecked(settings_.read(keys::bestsubsampling));
+    SubsamplingComboBox->setCurrentIndex(std::max(
+        0, SubsamplingComboBox->findData(subsamplingSetting(subsamplingFromSetting(settings_.read(keys::subsampling))))));
     sComboBox1->addItems(i18n::listedLanguages(paths::languageFolders()));
     sComboBox1->setCurrentIndex(
         sComboBox1->findText(settings_.read(keys::lang, QString::fromUtf8(keys::kDefaultLanguage)),
@@ -184,6 +214,9 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::clasic, sCheckBox4->isChecked());
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
+    settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
+    settings_.write(keys::bestsubsampling, BestSubsamplingCheckBox->isChecked());
+    settings_.write(keys::subsampling, SubsamplingComboBox->currentData().toInt());
     settings_.write(keys::outputdir, sDirectoryEdit2->text());
     settings_.write(keys::tempdir, sDirectoryEdit1->text());
     if (actions_.applySettings)

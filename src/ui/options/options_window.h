@@ -65,6 +65,11 @@ private:
     QComboBox* MetaComboBox = nullptr; // the "meta" setting
     QCheckBox* SrgbCheckBox = nullptr; // the "srgb" setting
     QLabel* sPanel2 = nullptr;
+    // "JPEG encoder": the editor's tables and chroma subsampling (probe, graph, fit to size, Save).
+    QCheckBox* OptimizeCheckBox = nullptr;  // the "optimize" setting
+    QLabel* SubsamplingLabel = nullptr;
+    QComboBox* SubsamplingComboBox = nullptr; // the "subsampling" setting
+    QCheckBox* BestSubsamplingCheckBox = nullptr; // the "bestsubsampling" setting
     QToolButton* sSpeedButton3 = nullptr;
     QToolButton* sSpeedButton1 = nullptr;
     QGroupBox* sGroupBox2 = nullptr;

@@ -68,32 +68,54 @@ TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     }
 }
 
+// The probe writes the file Save writes with the editor's encoder, whatever it is, and shows
+// that file's pixels.
+TEST(CompressionProbe, WritesTheEncodingAsked) {
+    const Picture working = test::makePhotoLikePicture(160, 120, 4);
+    for (const JpegEncoding& encoding :
+         {JpegEncoding{false, true, ChromaSubsampling::S420}, JpegEncoding{false, false, ChromaSubsampling::S422},
+          JpegEncoding{true, false, ChromaSubsampling::S444}, JpegEncoding{true, true, ChromaSubsampling::S422}}) {
+        SCOPED_TRACE(::testing::Message() << encoding.progressive << encoding.optimize
+                                          << subsamplingName(encoding.subsampling));
+        const ProbeResult result = runCompressionProbe(working, working, 74, encoding, 40, kPoint);
+        EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, encoding}));
+        EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+        ASSERT_TRUE(result.ssim.has_value());
+        EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+    }
+}
+
 // A probe of the encode a quality search kept gives what probing that quality gives.
 TEST(CompressionProbe, ProbeOfAChosenEncodeMatchesProbingItsQuality) {
     const Picture working = test::makePhotoLikePicture(160, 120, 4);
     struct Case {
         const char* name;
-        bool progressive;
+        JpegEncoding encoding;
         bool rewritten; // the search kept the progressive rewrite (a size search does)
         bool decoded;   // the search kept the decoded picture (an SSIM search does)
         bool knownSsim; // and told its SSIM
     };
+    const JpegEncoding optimized444{false, true, ChromaSubsampling::S444};
+    const JpegEncoding progressive422{true, false, ChromaSubsampling::S422};
     for (const Case& c : {Case{"baseline", false, false, false, false}, Case{"progressive", true, true, false, false},
                           Case{"progressive from baseline", true, false, true, true},
                           Case{"decoded", false, false, true, false},
-                          Case{"decoded, SSIM known", false, false, true, true}}) {
+                          Case{"decoded, SSIM known", false, false, true, true},
+                          Case{"optimized 4:4:4", optimized444, false, true, false},
+                          Case{"progressive 4:2:2 from baseline", progressive422, false, false, false},
+                          Case{"progressive 4:2:2", progressive422, true, false, false}}) {
         SCOPED_TRACE(c.name);
-        const ProbeResult direct = runCompressionProbe(working, working, 63, c.progressive, 40, kComma);
+        const ProbeResult direct = runCompressionProbe(working, working, 63, c.encoding, 40, kComma);
         ChosenEncode encoded;
-        encoded.baseline = encodeJpeg(working, {63, false});
+        encoded.baseline = encodeJpeg(working, {63, sequentialFor(c.encoding)});
         if (c.rewritten)
-            encoded.output = encodeJpeg(working, {63, true});
+            encoded.output = encodeJpeg(working, {63, c.encoding});
         if (c.decoded)
             encoded.decoded = decodeJpeg(encoded.baseline);
         const std::optional<double> known =
             c.knownSsim ? std::optional<double>(structuralSimilarity(working, decodeJpeg(encoded.baseline)))
                         : std::nullopt;
-        const ProbeResult kept = runCompressionProbe(std::move(encoded), c.progressive, working, 40, kComma, nullptr, known);
+        const ProbeResult kept = runCompressionProbe(std::move(encoded), c.encoding, working, 40, kComma, nullptr, known);
         EXPECT_EQ(kept.jpeg, direct.jpeg);
         EXPECT_EQ(kept.decoded, direct.decoded);
         EXPECT_EQ(kept.outputKb, direct.outputKb);

@@ -80,6 +80,47 @@ TEST(JpegEncoder, WritesJfifWithTheLibraryDefaultsAndTheScanModeAsked) {
     }
 }
 
+// The chroma sampling shows in the frame header as the luma component's factors (chroma stays
+// 1x1); optimized tables make a baseline file smaller with exactly the same pixels and change
+// nothing in a progressive one, which always has them.
+TEST(JpegEncoder, SubsamplingAndOptimizedTablesAsAsked) {
+    const Picture picture = makePhotoLikePicture(67, 45, 2); // partial MCUs every way
+    struct Case {
+        ChromaSubsampling subsampling;
+        std::uint8_t lumaFactors;
+    };
+    for (const Case& c : {Case{ChromaSubsampling::S420, 0x22}, Case{ChromaSubsampling::S422, 0x21},
+                          Case{ChromaSubsampling::S444, 0x11}}) {
+        SCOPED_TRACE(subsamplingName(c.subsampling));
+        const Bytes standard = encodeJpeg(picture, {74, JpegEncoding{false, false, c.subsampling}});
+        const Bytes optimized = encodeJpeg(picture, {74, JpegEncoding{false, true, c.subsampling}});
+        for (const Bytes* file : {&standard, &optimized}) {
+            const std::vector<Segment> segments = headerSegments(*file);
+            const Segment* sof = find(segments, 0xC0);
+            ASSERT_NE(sof, nullptr);
+            ASSERT_EQ(sof->data.size(), 6u + 3 * 3);
+            EXPECT_EQ(sof->data[7], c.lumaFactors);
+            EXPECT_EQ(sof->data[10], 0x11);
+            EXPECT_EQ(sof->data[13], 0x11);
+        }
+        EXPECT_LT(optimized.size(), standard.size());
+        EXPECT_EQ(decodeJpeg(optimized), decodeJpeg(standard));
+        EXPECT_EQ(encodeJpeg(picture, {74, JpegEncoding{true, true, c.subsampling}}),
+                  encodeJpeg(picture, {74, JpegEncoding{true, false, c.subsampling}}));
+    }
+    // Each subsampling gives other pixels; 4:4:4 keeps colour closest to the picture.
+    const Picture at420 = decodeJpeg(encodeJpeg(picture, {90, JpegEncoding{false, false, ChromaSubsampling::S420}}));
+    const Picture at444 = decodeJpeg(encodeJpeg(picture, {90, JpegEncoding{false, false, ChromaSubsampling::S444}}));
+    EXPECT_NE(at420, at444);
+}
+
+TEST(JpegEncoder, SubsamplingNamesReadBack) {
+    for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444})
+        EXPECT_EQ(parseSubsampling(subsamplingName(s)), s);
+    for (const char* wrong : {"", "411", "4:2:0", "444 ", "0420"})
+        EXPECT_EQ(parseSubsampling(wrong), std::nullopt) << wrong;
+}
+
 TEST(JpegEncoder, QualityZeroEncodesLikeOneWithBaselineQuantizers) {
     const Picture picture = makePhotoLikePicture(40, 30);
     const Bytes zero = encodeJpeg(picture, {0, false});
@@ -329,6 +370,19 @@ TEST(JpegTranscode, BaselineRewrittenAsProgressiveEqualsTheDirectEncodeAndDecode
             EXPECT_THROW(transcodeToProgressive(broken, out, nullptr, reuse ? &kept : nullptr), Error);
         }
     }
+    // The other chroma samplings, from standard and optimized baseline files alike.
+    for (const Case& c : cases)
+        for (ChromaSubsampling s : {ChromaSubsampling::S422, ChromaSubsampling::S444})
+            for (const bool optimized : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.picture.width() << "x" << c.picture.height() << " q"
+                                                  << c.quality << " " << subsamplingName(s)
+                                                  << (optimized ? " optimized" : ""));
+                const Bytes baseline = encodeJpeg(c.picture, {c.quality, JpegEncoding{false, optimized, s}});
+                Bytes rewritten;
+                transcodeToProgressive(baseline, rewritten, nullptr, &kept);
+                EXPECT_EQ(rewritten, encodeJpeg(c.picture, {c.quality, JpegEncoding{true, false, s}}));
+                EXPECT_EQ(decodeJpeg(baseline), decodeJpeg(rewritten));
+            }
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -41,14 +43,28 @@ std::array<Sample, 3> samples() {
 // Index q: what quality q gives, found the slow way for every quality (index 0 unused).
 using PerQuality = std::array<double, 101>;
 
+// The encoders a search is run with: the two plain ones, and the other tables and samplings.
+struct EncodingCase {
+    const char* name;
+    JpegEncoding encoding;
+};
+const EncodingCase kEncodings[] = {
+    {"baseline", false},
+    {"progressive", true},
+    {"baseline, optimized, 4:4:4", JpegEncoding{false, true, ChromaSubsampling::S444}},
+    {"progressive, 4:2:2", JpegEncoding{true, true, ChromaSubsampling::S422}},
+};
+
 TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
     for (const Sample& sample : samples()) {
-        for (const bool progressive : {false, true}) {
-            SCOPED_TRACE(std::string(sample.name) + (progressive ? ", progressive" : ", baseline"));
+        for (const EncodingCase& e : kEncodings) {
+            const JpegEncoding& encoding = e.encoding;
+            const bool progressive = encoding.progressive;
+            SCOPED_TRACE(std::string(sample.name) + ", " + e.name);
             // A direct encode, not the search's own baseline-then-rewrite: the two must agree.
             PerQuality size{};
             for (int q = 1; q <= 100; ++q)
-                size[q] = double(encodeJpeg(sample.picture, {q, progressive}).size());
+                size[q] = double(encodeJpeg(sample.picture, {q, encoding}).size());
             const auto expected = [&](double target) {
                 int best = 0;
                 for (int q = 1; q <= 100; ++q)
@@ -66,11 +82,14 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                 SCOPED_TRACE("target " + std::to_string(std::int64_t(target)));
                 ChosenEncode kept;
                 const QualityChoice choice =
-                    largestQualityWithin(sample.picture, std::int64_t(target), progressive, nullptr, &kept);
+                    largestQualityWithin(sample.picture, std::int64_t(target), encoding, nullptr, &kept);
                 const int best = expected(target);
-                // The files of the chosen quality come back, reached or not.
-                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, false}));
-                EXPECT_EQ(kept.output, progressive ? encodeJpeg(sample.picture, {choice.quality, true}) : Bytes());
+                // The files of the chosen quality come back, reached or not, and give the file a
+                // direct encode writes.
+                const Bytes direct = encodeJpeg(sample.picture, {choice.quality, encoding});
+                EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {choice.quality, sequentialFor(encoding)}));
+                EXPECT_EQ(kept.output, progressive ? direct : Bytes());
+                EXPECT_EQ(outputOf(ChosenEncode(kept), encoding), direct);
                 EXPECT_TRUE(kept.decoded.empty());
                 EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
                 EXPECT_EQ(choice.reached, best != 0);
@@ -116,7 +135,7 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         for (const double target : targets) {
             SCOPED_TRACE("target " + std::to_string(target));
             ChosenEncode kept;
-            const QualityChoice choice = smallestQualityReaching(sample.picture, target, nullptr, 0, &kept);
+            const QualityChoice choice = smallestQualityReaching(sample.picture, target, false, nullptr, 0, &kept);
             const int q = choice.quality;
             EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {q, false}));
             EXPECT_TRUE(kept.output.empty());
@@ -174,7 +193,7 @@ TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAn
                     expected = below;
                     break;
                 }
-            const QualityChoice choice = smallestQualityReaching(reencoded, target);
+            const QualityChoice choice = smallestQualityReaching(reencoded, target, false);
             if (found == 101) {
                 // The peak stands above every quality the bisection tried, up to 100: the
                 // search is local and reports the goal missed.
@@ -195,12 +214,111 @@ TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAn
     EXPECT_GT(scanned, 0);
 }
 
+// The SSIM search measures the pixels of the output's own subsampling, and what it keeps gives
+// the file a direct encode with the output's settings writes (the progressive one by a rewrite).
+TEST(QualitySearch, SmallestQualityReachingMeasuresTheOutputsEncoding) {
+    const Picture picture = test::makePhotoLikePicture(96, 64, 11);
+    for (const EncodingCase& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        ChosenEncode kept;
+        const QualityChoice choice = smallestQualityReaching(picture, 0.97, e.encoding, nullptr, 0, &kept);
+        ASSERT_TRUE(choice.reached);
+        const Bytes direct = encodeJpeg(picture, {choice.quality, e.encoding});
+        EXPECT_EQ(kept.decoded, decodeJpeg(direct));
+        EXPECT_EQ(choice.ssim, structuralSimilarity(picture, decodeJpeg(direct)));
+        EXPECT_EQ(outputOf(std::move(kept), e.encoding), direct);
+        if (choice.quality > 1) {
+            const Picture below = decodeJpeg(encodeJpeg(picture, {choice.quality - 1, e.encoding}));
+            EXPECT_LT(structuralSimilarity(picture, below), 0.97);
+        }
+    }
+}
+
+// Red lines one pixel wide on white: the colour edges 4:2:0 smears.
+Picture makeRedLinesPicture(int width, int height) {
+    Picture p = test::makeSolidPicture(width, height, 255, 255, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; x += 3) {
+            std::uint8_t* pixel = p.row(y) + 3 * x;
+            pixel[0] = 20;  // blue
+            pixel[1] = 30;  // green
+            pixel[2] = 230; // red
+        }
+    return p;
+}
+
+// The search over the subsamplings gives what searching each one and comparing their files
+// gives: within a size the closest look, for an SSIM the smallest file; and its kept files are
+// the direct encode with the winning subsampling.
+TEST(QualitySearch, SearchesOverEverySubsamplingKeepTheBestFile) {
+    const Sample pictures[] = {{"photo-like", test::makePhotoLikePicture(96, 64, 11)},
+                               {"red lines", makeRedLinesPicture(96, 64)}};
+    std::set<ChromaSubsampling> winners;
+    for (const Sample& sample : pictures)
+        for (const bool progressive : {false, true}) {
+            const JpegEncoding encoding = progressive;
+            // Each subsampling's own answer, found by the plain searches.
+            struct Own {
+                ChromaSubsampling subsampling;
+                QualityChoice size, ssim;
+                std::int64_t sizeBytes = 0, ssimBytes = 0;
+                double sizeSsim = 0;
+            };
+            const std::int64_t limit = std::int64_t(encodeJpeg(sample.picture, {60, encoding}).size());
+            std::vector<Own> own;
+            for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444}) {
+                JpegEncoding tried = encoding;
+                tried.subsampling = s;
+                Own o{s, largestQualityWithin(sample.picture, limit, tried), smallestQualityReaching(sample.picture, 0.97, tried)};
+                const Bytes sized = encodeJpeg(sample.picture, {o.size.quality, tried});
+                o.sizeBytes = std::int64_t(sized.size());
+                o.sizeSsim = structuralSimilarity(sample.picture, decodeJpeg(sized));
+                o.ssimBytes = std::int64_t(encodeJpeg(sample.picture, {o.ssim.quality, tried}).size());
+                own.push_back(o);
+            }
+            const Own* bestLook = nullptr;
+            const Own* smallest = nullptr;
+            for (const Own& o : own) {
+                if (o.size.reached && (!bestLook || o.sizeSsim > bestLook->sizeSsim))
+                    bestLook = &o;
+                if (o.ssim.reached && (!smallest || o.ssimBytes < smallest->ssimBytes))
+                    smallest = &o;
+            }
+            ASSERT_TRUE(bestLook && smallest);
+            SCOPED_TRACE(std::string(sample.name) + (progressive ? ", progressive" : ", baseline"));
+
+            ChosenEncode kept;
+            QualityChoice choice = largestQualityWithinAnySubsampling(sample.picture, limit, encoding, nullptr, 0, &kept);
+            JpegEncoding won = encoding;
+            won.subsampling = choice.subsampling;
+            EXPECT_EQ(choice.subsampling, bestLook->subsampling);
+            EXPECT_EQ(choice.quality, bestLook->size.quality);
+            EXPECT_DOUBLE_EQ(choice.ssim, bestLook->sizeSsim);
+            EXPECT_EQ(kept.decoded, decodeJpeg(encodeJpeg(sample.picture, {choice.quality, won})));
+            EXPECT_EQ(outputOf(std::move(kept), won), encodeJpeg(sample.picture, {choice.quality, won}));
+            winners.insert(choice.subsampling);
+
+            kept = ChosenEncode();
+            choice = smallestQualityReachingAnySubsampling(sample.picture, 0.97, encoding, nullptr, 0, &kept);
+            won.subsampling = choice.subsampling;
+            EXPECT_EQ(choice.subsampling, smallest->subsampling);
+            EXPECT_EQ(choice.quality, smallest->ssim.quality);
+            EXPECT_EQ(outputOf(std::move(kept), won), encodeJpeg(sample.picture, {choice.quality, won}));
+            winners.insert(choice.subsampling);
+        }
+    // The pictures are chosen so that more than one subsampling wins somewhere; otherwise this
+    // test would show nothing of the choice.
+    EXPECT_GT(winners.size(), 1u);
+}
+
 TEST(QualitySearch, StopsWhenCancelled) {
     const Picture p = test::makePhotoLikePicture(96, 64);
     const std::atomic<bool> cancel{true};
     for (const bool progressive : {false, true})
         EXPECT_THROW(largestQualityWithin(p, 5000, progressive, &cancel), Cancelled);
-    EXPECT_THROW(smallestQualityReaching(p, 0.9, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReaching(p, 0.9, false, &cancel), Cancelled);
+    EXPECT_THROW(largestQualityWithinAnySubsampling(p, 5000, true, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReachingAnySubsampling(p, 0.9, true, &cancel), Cancelled);
 }
 
 } // namespace
