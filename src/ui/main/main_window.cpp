@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QTabWidget>
@@ -338,7 +339,10 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    fitFrameToScreen();
+    // Shown by the program, not restored by the window system: where the user put a window
+    // stays theirs.
+    if (!event->spontaneous())
+        fitFrameToScreen();
 }
 
 void TForm1::fitFrameToScreen() {
