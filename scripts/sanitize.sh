@@ -2,7 +2,7 @@
 # Builds the program and its unit, UI and command-line tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into ./build-san and runs them there. Any sanitizer report stops
 # the test program that made it, so the run fails. The fuzz targets, benchmarks and the install
-# test are left out (they have runs of their own in ./build).
+# and package tests are left out (they have runs of their own in ./build).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -22,4 +22,4 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 cd build-san
-ctest --output-on-failure -j"${VISTREL_JOBS:-$(nproc)}" -E '^install_'
+ctest --output-on-failure -j"${VISTREL_JOBS:-$(nproc)}" -E '^(install_|debian_packages$)'
