@@ -249,7 +249,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         stage = QString::fromLatin1(stages::kResizing);
         if (const std::optional<Size> size =
                 targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y))
-            resizeTo(picture, size->width, size->height);
+            // One worker per processor is busy already: the sharp resample stays on this thread.
+            resizeWith(picture, size->width, size->height, job.resample, 1, cancel);
         checkCancel(cancel);
 
         stage = QString::fromLatin1(stages::kEffects);
