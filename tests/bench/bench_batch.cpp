@@ -7,6 +7,13 @@
 // the run above what was resident before it; "budget_MB" is 3 pictures of the largest file per
 // worker. The corpus has VISTREL_BENCH_BATCH_FILES files (default 40); it is made once per
 // process in a temporary folder.
+//
+// BM_Engine's second argument runs the same job with "sharp reduction" (JPEG files decoded at a
+// DCT scale, then the Lanczos-3 filter). BM_Vipsthumbnail times vipsthumbnail (package
+// libvips-tools) making the same 1280 x 1024 files at the same quality from the same corpus, in
+// one process as it is used; the sharp engine run's counter "ratio_to_vips" is its time over
+// that one (BM_Vipsthumbnail runs before it, by registration order). Without vipsthumbnail the
+// counter is left out.
 #include "batch/batch_run.h"
 #include "batch/batch_worker.h"
 #include "core/picture_file.h"
@@ -20,6 +27,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -129,6 +138,36 @@ void BM_Floor(benchmark::State& state) {
     state.counters["floor_s"] = floorSeconds;
 }
 
+double vipsSeconds = 0; // per run, from BM_Vipsthumbnail
+
+void BM_Vipsthumbnail(benchmark::State& state) {
+    const Corpus& c = corpus();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (program.isEmpty()) {
+        state.SkipWithError("vipsthumbnail not found (package libvips-tools)");
+        return;
+    }
+    const QString out = c.dir.filePath(QStringLiteral("vips"));
+    QDir().mkpath(out);
+    QStringList arguments;
+    for (const CorpusFile& file : c.files)
+        arguments << file.path;
+    arguments << QStringLiteral("--size") << QStringLiteral("%1x%2").arg(kFitX).arg(kFitY) << QStringLiteral("-o")
+              << out + QStringLiteral("/%s.jpg[Q=%1]").arg(kQuality);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess vips;
+        vips.start(program, arguments);
+        vips.waitForFinished(-1);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (vips.exitCode() != 0)
+            state.SkipWithError("vipsthumbnail failed");
+    }
+    vipsSeconds = total / double(state.iterations());
+    state.counters["vips_s"] = vipsSeconds;
+}
+
 void BM_Engine(benchmark::State& state) {
     const Corpus& c = corpus();
     ensureApplication();
@@ -140,6 +179,8 @@ void BM_Engine(benchmark::State& state) {
     job.x = kFitX;
     job.y = kFitY;
     job.exportFolder = c.dir.filePath(QStringLiteral("out"));
+    const bool sharp = state.range(1) != 0;
+    job.resample = sharp ? Resample::Sharp : Resample::Bilinear;
 
     const int workers = state.range(0) > 0 ? int(state.range(0)) : batch::processorCount();
     batch::BatchRun run(workers);
@@ -178,10 +219,21 @@ void BM_Engine(benchmark::State& state) {
     state.counters["budget_MB"] =
         double(run.workerLimit()) * 3.0 * double(c.largestPicture) / (1024.0 * 1024.0);
     state.counters["errors"] = errors;
+    if (sharp && vipsSeconds > 0 && workers == batch::processorCount())
+        state.counters["ratio_to_vips"] = seconds / vipsSeconds;
 }
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-// Arg: workers (0: one per processor, the program's choice; 1: one file at a time).
-BENCHMARK(BM_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+// Args: workers (0: one per processor, the program's choice; 1: one file at a time), and sharp
+// reduction (0: the bilinear resample, 1: sharp).
+BENCHMARK(BM_Engine)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 } // namespace
