@@ -5,6 +5,7 @@
 #include "core/jpeg_codec.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
+#include "imaging/sharp_resize.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,7 @@ struct Job {
     QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
     JpegEncoding encoding = false; // how the JPEG files are written: baseline 4:2:0 unless asked
     ResizeMode resizeMode = ResizeMode::None;
+    Resample resample = Resample::Bilinear; // how a resize resamples
     int x = 1280;
     int y = 1024;
     QStringList effects; // effect entries ("Contrast|40", "Rotate 90CW"), first applied first

@@ -220,6 +220,11 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         Picture picture;
         PhotoMetadata metadata;
         Bytes original; // kept only when it may be written unchanged
+        // The resize's target, from the upright picture's full size. With "sharp reduction" a
+        // JPEG file is decoded by the library's DCT scaling at the smallest scale not below
+        // twice the target (much less work), and the filter reduces it the rest of the way.
+        std::optional<Size> target;
+        bool targetKnown = false;
         {
             // Opened, sniffed and read once; only pictures of the three kinds are decoded.
             Bytes bytes = readSource(path, stage);
@@ -233,6 +238,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             options.limits = limits;
             options.toSrgb = job.toSrgb;
             options.cancel = cancel;
+            if (job.resample == Resample::Sharp && job.resizeMode != ResizeMode::None)
+                options.jpegScale = [&](int width, int height) {
+                    target = targetSize(job.resizeMode, width, height, job.x, job.y);
+                    targetKnown = true;
+                    return target && target->width > 0 && target->height > 0
+                               ? jpegScaleFor(width, height, target->width, target->height)
+                               : 8;
+                };
             LoadedPhoto loaded = loadPhoto(bytes, options);
             if (loaded.damaged)
                 outcome.warnings << QString::fromLatin1(stages::kDamaged);
@@ -251,9 +264,11 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         checkCancel(cancel);
 
         stage = QString::fromLatin1(stages::kResizing);
-        if (const std::optional<Size> size =
-                targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y)) {
-            resizeTo(picture, size->width, size->height);
+        if (!targetKnown)
+            target = targetSize(job.resizeMode, picture.width(), picture.height(), job.x, job.y);
+        if (target) {
+            // One worker per processor is busy already: the sharp resample stays on this thread.
+            resizeWith(picture, target->width, target->height, job.resample, 1, cancel);
             original.clear(); // a resized output is never the input's copy
         }
         checkCancel(cancel);

@@ -1,5 +1,5 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
-// [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--x X]
+// [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--resample bilinear|sharp] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
 // PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
@@ -146,6 +146,10 @@ public:
         encoderOptions_.declare(app, false);
         app.add_option("--resize", resize_, "none (default), exact (X x Y), to-x, to-y, fit (into X x Y)")
             ->type_name("MODE");
+        app.add_option("--resample", resample_,
+                       "how --resize resamples: bilinear (default) or sharp (a Lanczos-3 filter: no false "
+                       "patterns from detail finer than the new size)")
+            ->type_name("bilinear|sharp");
         app.add_option("--x", x_, "target width (default 1280)")->type_name("X");
         app.add_option("--y", y_, "target height (default 1024)")->type_name("Y");
         app.add_option("--effect", effects_,
@@ -309,6 +313,10 @@ private:
         }
         if (!knownMode)
             throw UsageError("unknown resize mode \"" + resize_ + "\" (none, exact, to-x, to-y, fit)");
+        const std::optional<Resample> resample = parseResample(resample_);
+        if (!resample)
+            throw UsageError("resample must be bilinear or sharp, not \"" + resample_ + "\"");
+        job.resample = *resample;
         job.x = x_.empty() ? keys::kDefaultBatchWidth : parseInt(x_, "x");
         job.y = y_.empty() ? keys::kDefaultBatchHeight : parseInt(y_, "y");
         if (job.x < 1 || job.y < 1)
@@ -387,7 +395,7 @@ private:
     }
 
     std::vector<std::string> paths_, effects_;
-    std::string out_, resize_ = "none", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
+    std::string out_, resize_ = "none", resample_ = "bilinear", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
     bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;
     std::optional<batch::Shard> shard_choice_;
     QualityOptions qualityOptions_;

@@ -1,4 +1,5 @@
-// vistrel-cli resize W H IN OUT: the editor's resampling resize of a loaded picture to W x H.
+// vistrel-cli resize W H IN OUT [--resample bilinear|sharp]: the editor's resampling resize of a
+// loaded picture to W x H.
 #include "command.h"
 #include "photo_options.h"
 #include "picture_output.h"
@@ -6,7 +7,7 @@
 #include "core/picture_file.h"
 
 #include <QFile>
-#include "imaging/resize.h"
+#include "imaging/sharp_resize.h"
 
 namespace vistrel::cli {
 
@@ -18,6 +19,10 @@ public:
         app.add_option("W", width_, "new width in pixels, at least 1")->required()->type_name("INT");
         app.add_option("H", height_, "new height in pixels, at least 1")->required()->type_name("INT");
         app.add_option("IN", input_, "picture to load: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("--resample", resample_,
+                       "bilinear (default) or sharp (a Lanczos-3 filter: no false patterns from detail finer "
+                       "than the new size)")
+            ->type_name("bilinear|sharp");
         app.add_option("OUT", output_, "picture to write: .bmp, .png or .jpg (at the stored quality) by its extension; - for standard output (BMP)")->required();
     }
 
@@ -27,13 +32,16 @@ public:
         const int height = parseInt(height_, "height");
         if (width < 1 || height < 1)
             throw UsageError("width and height must be at least 1");
+        const std::optional<Resample> resample = parseResample(resample_);
+        if (!resample)
+            throw UsageError("resample must be bilinear or sharp, not \"" + resample_ + "\"");
         Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
-        resizeTo(picture, width, height);
+        resizeWith(picture, width, height, *resample);
         writePicture(files, output_, format, picture);
     }
 
 private:
-    std::string width_, height_, input_, output_;
+    std::string width_, height_, input_, output_, resample_ = "bilinear";
 };
 
 } // namespace

@@ -68,7 +68,8 @@ constexpr CommandEntry kCommands[] = {
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
-    {"resize", "W H IN OUT", "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
+    {"resize", "W H IN OUT [--resample bilinear|sharp]",
+     "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
      &makeResizeCommand},
     {"stamp", "IN OUT [--text T] [--position N] [--auto-colour]",
      "The copyright stamp with the font record font.ini (see man vistrel-cli), written as OUT's extension says.", &makeStampCommand},
@@ -80,7 +81,7 @@ constexpr CommandEntry kCommands[] = {
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
      "[--subsampling 420|422|444 | --best-subsampling] "
-     "[--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
+     "[--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
      "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
      "quality given or chosen for each file by size or SSIM.",

@@ -190,7 +190,7 @@ std::int64_t libraryWorkingBytes(j_decompress_ptr cinfo) {
 // in state.error. Refusals of the picture's size throw Error from this frame, never from the
 // library's.
 bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Picture& into,
-               const DecodeLimits& limits, RowsReady* progress) {
+               const DecodeLimits& limits, RowsReady* progress, int scaleEighths) {
     j_decompress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))
         return false;
@@ -215,8 +215,8 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
 
     const bool fourComponents = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = fourComponents ? JCS_CMYK : JCS_EXT_BGR;
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = 1;
+    cinfo->scale_num = unsigned(std::clamp(scaleEighths, 1, 8));
+    cinfo->scale_denom = 8;
     cinfo->dct_method = JDCT_FLOAT;
     cinfo->do_fancy_upsampling = TRUE;
     cinfo->do_block_smoothing = TRUE;
@@ -603,14 +603,14 @@ std::optional<ChromaSubsampling> parseSubsampling(std::string_view text) {
 }
 
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel, const DecodeLimits& limits,
-                RowsReady* progress, JpegDamage* damage) {
+                RowsReady* progress, JpegDamage* damage, int scaleEighths) {
     // A file that carries more scans than any encoder writes is refused before the library
     // reads a single one of them.
     const JpegScanWalk walk = bytes.size() >= 2 ? walkJpegScans(bytes, kMaxJpegScans) : JpegScanWalk{};
     if (walk.scans > kMaxJpegScans)
         throw Error("JPEG file has more than " + std::to_string(kMaxJpegScans) + " scans");
     DecodeState state(cancel);
-    if (!runDecode(state, bytes, walk.entropyBytes, into, limits, progress)) {
+    if (!runDecode(state, bytes, walk.entropyBytes, into, limits, progress, scaleEighths)) {
         if (state.error.cancelled)
             throw Cancelled();
         if (state.error.tooManyScans)
@@ -785,6 +785,24 @@ void insertJpegMetadata(Bytes& jpeg, const PhotoMetadata& metadata) {
     if (jpeg.size() < 2 || at > jpeg.size())
         throw Error("Not a JPEG file to put metadata into");
     jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), segments.begin(), segments.end());
+}
+
+int jpegScaleFor(int width, int height, int targetWidth, int targetHeight) {
+    const auto scaled = [](int side, int eighths) { return (std::int64_t(side) * eighths + 7) / 8; };
+    for (int eighths = 1; eighths < 8; ++eighths)
+        if (scaled(width, eighths) >= 2 * std::int64_t(targetWidth) &&
+            scaled(height, eighths) >= 2 * std::int64_t(targetHeight))
+            return eighths;
+    return 8;
+}
+
+std::optional<std::pair<int, int>> readJpegSize(ByteView jpeg) {
+    if (jpeg.size() < 4)
+        return std::nullopt;
+    MarkerState state;
+    if (!runMarkerRead(state, jpeg))
+        return std::nullopt;
+    return std::pair{int(state.cinfo.image_width), int(state.cinfo.image_height)};
 }
 
 PhotoMetadata readJpegMetadata(ByteView jpeg) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace vistrel {
 
@@ -105,8 +106,20 @@ Picture decodeJpeg(ByteView bytes, const DecodeLimits& limits, JpegDamage* damag
 // pass a scratch picture, never one the user still needs. With `progress`, another thread may
 // read the rows already decoded while the decode runs (see RowsReady); the caller sets
 // progress->abandoned when this throws.
+// `scaleEighths` (1..8) decodes at that many eighths of the size with the library's DCT
+// scaling (each side ceil(side * scale / 8)): much less work for a picture that is reduced
+// afterwards. The limits are checked against the full size.
 void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel = nullptr,
-                const DecodeLimits& limits = {}, RowsReady* progress = nullptr, JpegDamage* damage = nullptr);
+                const DecodeLimits& limits = {}, RowsReady* progress = nullptr, JpegDamage* damage = nullptr,
+                int scaleEighths = 8);
+
+// The smallest DCT scale (in eighths, 1..8) whose decode of a width x height file is at least
+// twice the target in both sides, so that a proper filter reduces it the rest of the way
+// without losing detail the target can hold; 8 when even the full size is not.
+int jpegScaleFor(int width, int height, int targetWidth, int targetHeight);
+
+// The frame size of a JPEG file, read from its header; nothing when the library cannot read it.
+std::optional<std::pair<int, int>> readJpegSize(ByteView jpeg);
 
 // Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr, JFIF 1.01
 // header), floating-point forward DCT, the quality with baseline-compatible quantizers, and the

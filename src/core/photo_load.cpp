@@ -17,9 +17,18 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
     switch (loaded.kind) {
     case PictureKind::Jpeg: {
         JpegDamage damage;
-        decodeJpeg(bytes, loaded.picture, options.cancel, options.limits, nullptr, &damage);
-        loaded.damaged = damage.damaged;
         loaded.metadata = readJpegMetadata(bytes);
+        int scale = 8;
+        if (options.jpegScale) {
+            if (const std::optional<std::pair<int, int>> size = readJpegSize(bytes)) {
+                // Orientations 5 to 8 turn the picture a quarter: its upright sides swap.
+                const int orientation = loaded.metadata.exif.empty() ? 1 : exifOrientation(loaded.metadata.exif);
+                const bool turned = orientation >= 5 && orientation <= 8;
+                scale = options.jpegScale(turned ? size->second : size->first, turned ? size->first : size->second);
+            }
+        }
+        decodeJpeg(bytes, loaded.picture, options.cancel, options.limits, nullptr, &damage, scale);
+        loaded.damaged = damage.damaged;
         break;
     }
     case PictureKind::Bmp:

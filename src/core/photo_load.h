@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <atomic>
 
 namespace vistrel {
@@ -18,11 +20,14 @@ struct LoadOptions {
     DecodeLimits limits;
     bool toSrgb = false; // convert the pixels from the embedded profile to sRGB
     const std::atomic<bool>* cancel = nullptr; // stops a JPEG decode between row batches
+    // For JPEG files: given the upright picture's full width and height, the DCT scale (in
+    // eighths, 1..8) to decode at (see jpegScaleFor); unset, the full size.
+    std::function<int(int width, int height)> jpegScale;
 };
 
 struct LoadedPhoto {
     PictureKind kind = PictureKind::Unrecognised;
-    Picture picture;        // upright
+    Picture picture;        // upright (at the DCT scale asked for)
     int orientation = 1;    // the stored EXIF Orientation that was applied
     PhotoMetadata metadata; // what the file carries; an EXIF block that cannot be rewritten
                             // is left out, and so is the profile once the pixels are sRGB

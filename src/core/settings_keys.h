@@ -55,6 +55,8 @@ inline constexpr IntKey subsampling{"subsampling", 420};
 // "Fit to size" searches every subsampling and keeps (and stores in "subsampling") the one whose
 // file looks best within the size.
 inline constexpr BoolKey bestsubsampling{"bestsubsampling", false};
+// The resize panel's "Sharp reduction": the Lanczos-3 resample instead of the bilinear one.
+inline constexpr BoolKey sharp{"sharp", false};
 inline constexpr BoolKey clasic{"clasic", true};
 inline constexpr BoolKey fs{"fs", false};
 inline constexpr BoolKey previewing{"previewing", true};
@@ -93,6 +95,8 @@ inline constexpr BoolKey openexport{"openexport", true};
 inline constexpr BoolKey progressiveM{"progressiveM", false};
 inline constexpr BoolKey optimizeM{"optimizeM", false};
 inline constexpr IntKey subsamplingM{"subsamplingM", 420};
+// The batch's "Sharp reduction".
+inline constexpr BoolKey sharpM{"sharpM", false};
 // A JPEG file whose batch output would not be at least "minsaving" percent smaller is copied
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
@@ -133,7 +137,7 @@ inline constexpr Key kAll[] = {
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
-    entry(subsamplingM), entry(bestsubsampling),
+    entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM),
 };
 
 } // namespace vistrel::keys

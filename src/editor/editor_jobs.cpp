@@ -208,7 +208,7 @@ JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbePa
     JobOutcome out;
     try {
         Picture changed = *snapshot.working;
-        resizeTo(changed, width, height);
+        resizeWith(changed, width, height, params.resample, 0, &cancel);
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);

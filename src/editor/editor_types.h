@@ -8,6 +8,7 @@
 #include "core/picture.h"
 #include "core/quality_search.h"
 #include "core/readout_texts.h"
+#include "imaging/sharp_resize.h"
 #include "exif/exif_state.h"
 #include "imaging/font_record.h"
 
@@ -41,6 +42,7 @@ struct ProbeParams {
     MetaKeep keep = MetaKeep::All; // the "meta" setting: what outputs keep of the metadata
     bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
     bool bestSubsampling = false; // "Fit to size" searches every subsampling ("bestsubsampling")
+    Resample resample = Resample::Bilinear; // how Resize resamples (the "sharp" setting)
 };
 
 // The readouts of one compression probe.

@@ -10,6 +10,13 @@
 // with camera metadata in every JPEG (about 30 KB: EXIF, profile, XMP, comment), kept in the
 // outputs; its "ratio_to_bare" (and "cpu_ratio_to_bare") is its time over BM_Engine's with one
 // worker per processor (budget 1.02).
+//
+// BM_Engine's second argument runs the same job with "sharp reduction" (JPEG files decoded at a
+// DCT scale, then the Lanczos-3 filter). BM_Vipsthumbnail times vipsthumbnail (package
+// libvips-tools) making the same 1280 x 1024 files at the same quality from the same corpus, in
+// one process as it is used; the sharp engine run's counter "ratio_to_vips" is its time over
+// that one (BM_Vipsthumbnail runs before it, by registration order). Without vipsthumbnail the
+// counter is left out.
 #include "batch/batch_run.h"
 #include "batch/batch_worker.h"
 #include "core/photo_metadata.h"
@@ -25,6 +32,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -158,6 +167,36 @@ void BM_Floor(benchmark::State& state) {
     state.counters["floor_s"] = floorSeconds;
 }
 
+double vipsSeconds = 0; // per run, from BM_Vipsthumbnail
+
+void BM_Vipsthumbnail(benchmark::State& state) {
+    const Corpus& c = corpus();
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (program.isEmpty()) {
+        state.SkipWithError("vipsthumbnail not found (package libvips-tools)");
+        return;
+    }
+    const QString out = c.dir.filePath(QStringLiteral("vips"));
+    QDir().mkpath(out);
+    QStringList arguments;
+    for (const CorpusFile& file : c.files)
+        arguments << file.path;
+    arguments << QStringLiteral("--size") << QStringLiteral("%1x%2").arg(kFitX).arg(kFitY) << QStringLiteral("-o")
+              << out + QStringLiteral("/%s.jpg[Q=%1]").arg(kQuality);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess vips;
+        vips.start(program, arguments);
+        vips.waitForFinished(-1);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (vips.exitCode() != 0)
+            state.SkipWithError("vipsthumbnail failed");
+    }
+    vipsSeconds = total / double(state.iterations());
+    state.counters["vips_s"] = vipsSeconds;
+}
+
 void BM_Engine(benchmark::State& state) {
     const Corpus& c = corpus();
     ensureApplication();
@@ -169,6 +208,8 @@ void BM_Engine(benchmark::State& state) {
     job.x = kFitX;
     job.y = kFitY;
     job.exportFolder = c.dir.filePath(QStringLiteral("out"));
+    const bool sharp = state.range(1) != 0;
+    job.resample = sharp ? Resample::Sharp : Resample::Bilinear;
 
     const int workers = state.range(0) > 0 ? int(state.range(0)) : batch::processorCount();
     batch::BatchRun run(workers);
@@ -191,7 +232,7 @@ void BM_Engine(benchmark::State& state) {
     }
     const double seconds = total / double(state.iterations());
     state.counters["engine_s"] = seconds;
-    if (state.range(0) == 0) {
+    if (state.range(0) == 0 && state.range(1) == 0) {
         bareSeconds = seconds;
         bareCpuSeconds = cpu / double(state.iterations());
     }
@@ -211,6 +252,8 @@ void BM_Engine(benchmark::State& state) {
     state.counters["budget_MB"] =
         double(run.workerLimit()) * 3.0 * double(c.largestPicture) / (1024.0 * 1024.0);
     state.counters["errors"] = errors;
+    if (sharp && vipsSeconds > 0 && workers == batch::processorCount())
+        state.counters["ratio_to_vips"] = seconds / vipsSeconds;
 }
 
 void BM_EngineKeepingMetadata(benchmark::State& state) {
@@ -251,8 +294,17 @@ void BM_EngineKeepingMetadata(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-// Arg: workers (0: one per processor, the program's choice; 1: one file at a time).
-BENCHMARK(BM_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Vipsthumbnail)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+// Args: workers (0: one per processor, the program's choice; 1: one file at a time), and sharp
+// reduction (0: the bilinear resample, 1: sharp).
+BENCHMARK(BM_Engine)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_EngineKeepingMetadata)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

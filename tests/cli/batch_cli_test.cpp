@@ -6,6 +6,7 @@
 #include "core/ssim.h"
 #include "imaging/batch_effects.h"
 #include "imaging/resize.h"
+#include "imaging/sharp_resize.h"
 #include "picture_makers.h"
 
 #include <QDir>
@@ -399,6 +400,24 @@ TEST_F(BatchCliTest, EncoderFlagsChooseHowTheFilesAreWritten) {
             }
         }
     EXPECT_TRUE(found) << "not a baseline encode of the picture";
+}
+
+TEST_F(BatchCliTest, ResampleChoosesHowTheResizeFilters) {
+    const Picture picture = test::makePhotoLikePicture(300, 200, 4);
+    writeAll(in("p.bmp"), bytesOf(encodeBmp(picture)));
+    for (const char* resample : {"bilinear", "sharp"}) {
+        SCOPED_TRACE(resample);
+        const test::CliOutcome outcome = runBatch(
+            {"--overwrite", "--out", out(), "--resize", "exact", "--x", "120", "--y", "70", "--resample", resample, in("p.bmp")});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        Picture expected = picture;
+        if (std::string(resample) == "sharp")
+            expected = resampleSharp(picture, 120, 70);
+        else
+            resizeTo(expected, 120, 70);
+        EXPECT_EQ(readAll(out() + "/p.jpg"), bytesOf(encodeJpeg(expected, {76, false})));
+    }
+    EXPECT_EQ(runBatch({"--out", out(), "--resample", "area", in("p.bmp")}).exitCode, 2);
 }
 
 TEST_F(BatchCliTest, FilesOutOfReachOfTheSizeAreWrittenAtQualityOneWithANotice) {

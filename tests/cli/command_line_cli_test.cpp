@@ -94,7 +94,7 @@ TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {
         {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT\n"},
         {{"probe", "--help"}, "--export-png"},
         {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT\n"},
-        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT\n"},
+        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT [--resample bilinear|sharp]\n"},
         {{"stamp", "--help"}, "--auto-colour"},
         {{"stamp", path("in.bmp"), "--help"}, "usage: vistrel-cli stamp"},
     };

@@ -2,6 +2,7 @@
 #include "core/picture_file.h"
 #include "imaging/effect_table.h"
 #include "imaging/resize.h"
+#include "imaging/sharp_resize.h"
 #include "support/picture_makers.h"
 
 #include <QFile>
@@ -69,6 +70,13 @@ TEST_F(EffectResizeCliTest, ResizeWritesTheResampledPicture) {
         resizeTo(expected, width, height);
         EXPECT_EQ(loadPicture(path("out.bmp")), expected) << width << "x" << height;
     }
+    // --resample chooses the filter; bilinear is the default above.
+    for (auto [width, height] : {std::pair{5, 40}, {23, 17}}) {
+        const test::CliOutcome result = run({"resize", QString::number(width), QString::number(height), path("in.bmp"),
+                                             path("out.bmp"), "--resample", "sharp"});
+        ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_EQ(loadPicture(path("out.bmp")), resampleSharp(input_, width, height)) << width << "x" << height;
+    }
 }
 
 TEST_F(EffectResizeCliTest, WrongCommandLinesAreUsageErrorsAndWriteNothing) {
@@ -85,6 +93,8 @@ TEST_F(EffectResizeCliTest, WrongCommandLinesAreUsageErrorsAndWriteNothing) {
         {"resize", "0", "5", in, out},
         {"resize", "5", "wide", in, out},
         {"resize", "5", "5", in},
+        {"resize", "5", "5", in, out, "--resample", "lanczos"},
+        {"resize", "5", "5", in, out, "--resample"},
     };
     for (const QStringList& arguments : cases) {
         const test::CliOutcome result = run(arguments);

@@ -377,6 +377,14 @@ private slots:
         QCOMPARE(settings_->read(keys::optimizeM), true);
         QCOMPARE(settings_->read(keys::subsamplingM), 444);
         QCOMPARE(batch.jobFromControls({}, 1, false).encoding, JpegEncoding(true, true, ChromaSubsampling::S444));
+
+        // "Sharp reduction" likewise.
+        auto* sharp = child<QCheckBox>(batch, "SharpCheckBox");
+        QVERIFY(!sharp->isChecked());
+        QVERIFY(batch.jobFromControls({}, 1, false).resample == Resample::Bilinear);
+        sharp->click();
+        QCOMPARE(settings_->read(keys::sharpM), true);
+        QVERIFY(batch.jobFromControls({}, 1, false).resample == Resample::Sharp);
     }
 
     void anExportFolderTooLongIsRefusedBeforeTheRun() {

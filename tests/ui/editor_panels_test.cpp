@@ -5,6 +5,7 @@
 #include "editor_harness.h"
 #include "imaging/effect_table.h"
 #include "imaging/resize.h"
+#include "imaging/sharp_resize.h"
 #include "picture_makers.h"
 #include "ui/common/menu_mnemonics.h"
 #include "ui/main/amount_panel.h"
@@ -266,6 +267,17 @@ void EditorPanelsTest::resizePanelKeepsTheAspectAndRefusesTinySizes() {
     editor.sSpeedButton9Click();
     test::settle();
     QCOMPARE(test::working(editor), before);
+
+    // "Sharp reduction" is stored and resizes with the sharp resample.
+    editor.sSpeedButton8Click();
+    test::settle();
+    QVERIFY(!h.find<QCheckBox>("SharpCheckBox")->isChecked());
+    QTest::mouseClick(h.find<QCheckBox>("SharpCheckBox"), Qt::LeftButton);
+    QVERIFY(editor.settings().read(keys::sharp));
+    x->setText(QStringLiteral("120"));
+    resizePanel(editor)->sSpeedButton11Click();
+    test::settle();
+    QCOMPARE(test::working(editor), resampleSharp(before, 120, 90));
 }
 
 void EditorPanelsTest::resizeFieldStatesFollowTheAspectChoice() {

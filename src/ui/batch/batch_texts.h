@@ -32,6 +32,8 @@ inline constexpr char kBrowse[] = "...";
 inline constexpr char kOpenExportAfter[] = "Open export directory after done";
 inline constexpr char kOpenExportHint[] = "Open the export directory";
 inline constexpr char kMinSaving[] = "Copy JPEG files saving less than";
+inline constexpr char kSharpReduction[] = "Sharp reduction";
+inline constexpr char kSharpReductionHint[] = "A finer filter: no false patterns from fine detail, slightly slower";
 // How the JPEG files are written.
 inline constexpr char kProgressive[] = "Progressive";
 inline constexpr char kOptimize[] = "Optimized tables";

@@ -177,6 +177,8 @@ void TForm2::buildJobControls() {
     for (QWidget* control : std::initializer_list<QWidget*>{sSpinEdit1, sSpinEdit2, sCheckBox3, sRadioButton2,
                                                             sRadioButton1, sRadioButton3})
         control->setEnabled(false);
+    SharpCheckBox = build.make<QCheckBox>(sGroupBox2, "SharpCheckBox", text(kSharpReduction), text(kSharpReductionHint));
+    resize->addWidget(SharpCheckBox);
     left->addWidget(sGroupBox2);
     left->addStretch(1);
 
@@ -343,6 +345,7 @@ void TForm2::connectControls() {
             [this] { settings_.write(keys::meta, metadataChoiceValue(MetaComboBox)); });
     connect(SrgbCheckBox, &QCheckBox::clicked, this, [this] { settings_.write(keys::srgb, SrgbCheckBox->isChecked()); });
     connect(sCheckBox5, &QCheckBox::clicked, this, &TForm2::sCheckBox5Click);
+    connect(SharpCheckBox, &QCheckBox::clicked, this, [this] { settings_.write(keys::sharpM, SharpCheckBox->isChecked()); });
     connect(ProgressiveCheckBox, &QCheckBox::clicked, this,
             [this] { settings_.write(keys::progressiveM, ProgressiveCheckBox->isChecked()); });
     connect(OptimizeCheckBox, &QCheckBox::clicked, this,
@@ -408,6 +411,7 @@ void TForm2::formShow() {
     sSpinEdit3->setValue(std::clamp(settings_.read(keys::minsaving), 1, 99));
     sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
+    SharpCheckBox->setChecked(settings_.read(keys::sharpM));
     const JpegEncoding encoding = batchEncoding(settings_);
     ProgressiveCheckBox->setChecked(encoding.progressive);
     OptimizeCheckBox->setChecked(encoding.optimize);

@@ -151,6 +151,7 @@ private:
     QToolButton* SpeedButton3 = nullptr;
     QCheckBox* sCheckBox5 = nullptr;
     QSpinBox* sSpinEdit3 = nullptr;
+    QCheckBox* SharpCheckBox = nullptr;       // the "sharpM" setting
     QCheckBox* ProgressiveCheckBox = nullptr; // the "progressiveM" setting
     QCheckBox* OptimizeCheckBox = nullptr;    // the "optimizeM" setting
     QLabel* SubsamplingLabel = nullptr;

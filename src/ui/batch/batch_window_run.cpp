@@ -85,6 +85,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.keep = metaKeepFromSetting(metadataChoiceValue(MetaComboBox));
     job.toSrgb = SrgbCheckBox->isChecked();
     job.minSaving = sCheckBox5->isChecked() ? sSpinEdit3->value() : 0;
+    job.resample = SharpCheckBox->isChecked() ? Resample::Sharp : Resample::Bilinear;
     job.encoding = {ProgressiveCheckBox->isChecked(), OptimizeCheckBox->isChecked(),
                     subsamplingFromSetting(SubsamplingComboBox->currentData().toInt())};
     return job;

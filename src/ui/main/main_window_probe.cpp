@@ -39,7 +39,8 @@ void TForm1::connectModel() {
 ProbeParams TForm1::probeParams() const {
     return {QualityTrackbar->value(), editorEncoding(*settings_), Differencemap1->isChecked(),
             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb),
-            settings_->read(keys::bestsubsampling)};
+            settings_->read(keys::bestsubsampling),
+            settings_->read(keys::sharp) ? Resample::Sharp : Resample::Bilinear};
 }
 
 void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }

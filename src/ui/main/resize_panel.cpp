@@ -28,7 +28,7 @@ std::optional<int> positive(const QLineEdit* field) {
 } // namespace
 
 ResizePanel::ResizePanel(QWidget* parent, ControlBuilder& controls, EditorHost& host)
-    : FloatingPanel(parent, "ResizePAnel", QSize(234, 153), QPoint(60, 60), "sPanel8", QString::fromUtf8(kResize), 4),
+    : FloatingPanel(parent, "ResizePAnel", QSize(234, 175), QPoint(60, 60), "sPanel8", QString::fromUtf8(kResize), 4),
       host_(host) {
     controls.record(this);
     controls.record(titleStrip());
@@ -47,13 +47,17 @@ ResizePanel::ResizePanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     sRadioButton1 = controls.make<QRadioButton>(this, "sRadioButton1", QString::fromUtf8(kAspectToY));
     layout->addWidget(sRadioButton2, 3, 0, 1, 4);
     layout->addWidget(sRadioButton1, 4, 0, 1, 4);
+    SharpCheckBox = controls.make<QCheckBox>(this, "SharpCheckBox", QString::fromUtf8(kSharpReduction),
+                                            QString::fromUtf8(kSharpReductionHint));
+    layout->addWidget(SharpCheckBox, 5, 0, 1, 4);
     auto* sSpeedButton11 = controls.make<QPushButton>(this, "sSpeedButton11", QString::fromUtf8(kResize));
     auto* sSpeedButton10 = controls.make<QPushButton>(this, "sSpeedButton10", QString::fromUtf8(kCancel));
-    layout->addWidget(sSpeedButton11, 5, 0, 1, 2);
-    layout->addWidget(sSpeedButton10, 5, 2, 1, 2);
+    layout->addWidget(sSpeedButton11, 6, 0, 1, 2);
+    layout->addWidget(sSpeedButton10, 6, 2, 1, 2);
 
     SettingsStore& settings = host_.settings();
     sCheckBox3->setChecked(settings.read(keys::aspect));
+    SharpCheckBox->setChecked(settings.read(keys::sharp));
     sRadioButton1->setChecked(settings.read(keys::aspectt));
     sRadioButton2->setChecked(settings.read(keys::aspectt, true));
     // A stored "0" would leave neither side chosen and both fields locked: follow X then.
@@ -64,6 +68,8 @@ ResizePanel::ResizePanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     connect(sSpeedButton11, &QPushButton::clicked, this, &ResizePanel::sSpeedButton11Click);
     connect(sSpeedButton10, &QPushButton::clicked, this, &ResizePanel::sSpeedButton10Click);
     connect(sCheckBox3, &QCheckBox::clicked, this, &ResizePanel::sCheckBox3Click);
+    connect(SharpCheckBox, &QCheckBox::clicked, this,
+            [this] { host_.settings().write(keys::sharp, SharpCheckBox->isChecked()); });
     connect(sRadioButton1, &QRadioButton::clicked, this, &ResizePanel::sRadioButton1Click);
     connect(sRadioButton2, &QRadioButton::clicked, this, &ResizePanel::sRadioButton2Click);
     connect(sSpinEdit1, &QLineEdit::textChanged, this, &ResizePanel::sSpinEdit1Change);

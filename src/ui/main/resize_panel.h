@@ -40,6 +40,7 @@ private:
     QLineEdit* sSpinEdit1 = nullptr;
     QLineEdit* sSpinEdit2 = nullptr;
     QCheckBox* sCheckBox3 = nullptr;
+    QCheckBox* SharpCheckBox = nullptr; // the "sharp" setting
     QRadioButton* sRadioButton1 = nullptr;
     QRadioButton* sRadioButton2 = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "exif_fixtures.h"
+#include "imaging/sharp_resize.h"
 #include "icc_profiles.h"
 #include "oriented_photos.h"
 
@@ -53,6 +54,37 @@ TEST_F(BatchPhotoTest, EveryOrientationComesOutUprightWithOrientationOne) {
         const PhotoMetadata kept = readJpegMetadata(out);
         EXPECT_EQ(kept.icc, profile);
         EXPECT_EQ(exifOrientation(kept.exif), 1);
+    }
+}
+
+// With "sharp reduction" a JPEG file is decoded at a DCT scale and reduced by the filter: the
+// result has the target size of the upright picture and shows it as the filter does from the
+// full picture, in every orientation.
+TEST_F(BatchPhotoTest, SharpReductionOfAJpegComesOutUprightAtTheTargetSize) {
+    job_.resample = Resample::Sharp;
+    // The height follows the upright picture's aspect: taken from the stored sides, turned
+    // pictures would come out 12 x 18.
+    job_.resizeMode = ResizeMode::ToX;
+    job_.x = 12;
+    job_.y = 1;
+    const Picture expected = resampleSharp(test::uprightBlocks(), 12, 8);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const QString path =
+            write(QStringLiteral("s%1.jpg").arg(orientation), test::cameraJpeg({orientation, {}, false, false}));
+        const FileOutcome outcome = convertFile(path, job_);
+        ASSERT_TRUE(outcome.failedStage.isEmpty()) << outcome.failedStage.toStdString();
+        const Picture out = decodeJpeg(bytesOf(outcome.outputPath));
+        ASSERT_EQ(out.width(), 12);
+        ASSERT_EQ(out.height(), 8);
+        // The centres of the 4 x 4 pixels each 16 x 16 block became.
+        int largest = 0;
+        for (int by = 0; by < 2; ++by)
+            for (int bx = 0; bx < 3; ++bx)
+                for (int c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(int(out.row(4 * by + 2)[3 * (4 * bx + 2) + c]) -
+                                                         int(expected.row(4 * by + 2)[3 * (4 * bx + 2) + c])));
+        EXPECT_LE(largest, 24);
     }
 }
 

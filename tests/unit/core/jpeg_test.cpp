@@ -121,6 +121,34 @@ TEST(JpegEncoder, SubsamplingNamesReadBack) {
         EXPECT_EQ(parseSubsampling(wrong), std::nullopt) << wrong;
 }
 
+// A scaled decode gives ceil(side * scale / 8) pixels a side; the scale chosen for a reduction
+// is the smallest whose decode is at least twice the target both ways.
+TEST(JpegDecoder, DctScaledDecodeAndTheScaleForAReduction) {
+    const Picture photo = makePhotoLikePicture(203, 101, 6);
+    const Bytes jpeg = encodeJpeg(photo, {90, false});
+    EXPECT_EQ(readJpegSize(jpeg), (std::pair{203, 101}));
+    EXPECT_EQ(readJpegSize(Bytes{0xFF, 0xD8, 0xFF}), std::nullopt);
+    for (const int eighths : {1, 3, 4, 8}) {
+        SCOPED_TRACE(eighths);
+        Picture scaled;
+        decodeJpeg(jpeg, scaled, nullptr, {}, nullptr, nullptr, eighths);
+        EXPECT_EQ(scaled.width(), (203 * eighths + 7) / 8);
+        EXPECT_EQ(scaled.height(), (101 * eighths + 7) / 8);
+    }
+    Picture full;
+    decodeJpeg(jpeg, full, nullptr, {}, nullptr, nullptr, 8);
+    EXPECT_EQ(full, decodeJpeg(jpeg));
+
+    struct Case {
+        int width, height, targetWidth, targetHeight, eighths;
+    };
+    for (const Case c : {Case{6000, 4000, 1280, 853, 4}, Case{800, 600, 100, 75, 2}, Case{801, 600, 100, 75, 2},
+                         Case{800, 599, 100, 75, 2}, Case{800, 590, 100, 75, 3}, Case{16, 16, 1, 1, 1}, Case{100, 100, 60, 60, 8},
+                         Case{100, 100, 200, 200, 8}, Case{4000, 6000, 853, 1280, 4}})
+        EXPECT_EQ(jpegScaleFor(c.width, c.height, c.targetWidth, c.targetHeight), c.eighths)
+            << c.width << "x" << c.height << " to " << c.targetWidth << "x" << c.targetHeight;
+}
+
 TEST(JpegEncoder, QualityZeroEncodesLikeOneWithBaselineQuantizers) {
     const Picture picture = makePhotoLikePicture(40, 30);
     const Bytes zero = encodeJpeg(picture, {0, false});
