@@ -84,6 +84,10 @@ const char* decodeStage(PictureKind kind) {
         return stages::kNotPng;
     case PictureKind::Bmp:
         return stages::kNotBmp;
+    case PictureKind::Webp:
+        return stages::kNotWebp;
+    case PictureKind::Avif:
+        return stages::kNotAvif;
     default:
         throw Error("File format is not supported.");
     }
@@ -221,7 +225,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         PhotoMetadata metadata;
         Bytes original; // kept only when it may be written unchanged
         {
-            // Opened, sniffed and read once; only pictures of the three kinds are decoded.
+            // Opened, sniffed and read once; only pictures of the loadable kinds are decoded.
             Bytes bytes = readSource(path, stage);
             outcome.inputBytes = std::int64_t(bytes.size());
             stage = QString::fromLatin1(stages::kUnsupported);

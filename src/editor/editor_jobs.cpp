@@ -118,7 +118,7 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
             out.titlePath = QFileInfo(path).absoluteFilePath();
         out.exif = exif::readExifState(path, bytes, QLocale(), &cancel);
         const PictureKind kind = sniffKind(bytes);
-        if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
+        if (!isLoadable(kind))
             throw Error(probe_texts::kNotSupported);
         LoadOptions options;
         options.toSrgb = params.toSrgb;

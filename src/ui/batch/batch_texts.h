@@ -32,7 +32,7 @@ inline constexpr char kBrowse[] = "...";
 inline constexpr char kOpenExportAfter[] = "Open export directory after done";
 inline constexpr char kOpenExportHint[] = "Open the export directory";
 inline constexpr char kMinSaving[] = "Copy JPEG files saving less than";
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
+inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =
     "The export directory's path is longer than the system allows for a file in it:\r\n";
