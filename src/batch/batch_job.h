@@ -2,6 +2,7 @@
 // One batch job as plain values, captured when a run starts: the files, where their JPEG files
 // go, and what happens to every picture on the way (resize, effect entries, stamp, quality rule).
 #include "batch/quality_rule.h"
+#include "core/encode_format.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 
@@ -59,6 +60,8 @@ struct Job {
     QString exportFolder;
     MetaKeep keep = MetaKeep::All; // what the outputs keep of each photo's metadata
     bool toSrgb = false;           // convert pixels from the embedded profile to sRGB
+    // The outputs' format, which names their extension.
+    EncodeFormat format = EncodeFormat::Jpeg;
 };
 
 // The stage a file is in when it fails; an error line names it.

@@ -5,6 +5,7 @@
 #include "batch/resume_manifest.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
+#include "core/format_quality_search.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/photo_load.h"
@@ -163,7 +164,7 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 }
 
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot) {
+                      const QString& searchRoot, EncodeFormat format) {
     QString source = QDir::fromNativeSeparators(sourcePath);
     if (!QDir::isAbsolutePath(source))
         source = QDir::currentPath() + QLatin1Char('/') + source;
@@ -172,7 +173,7 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
-    name += QLatin1String(".jpg");
+    name += QLatin1String(encodeFormatExtension(format));
 
     QString folder = exportFolder;
     if (mirrorFolders) {
@@ -212,7 +213,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     try {
         checkCancel(cancel);
         if (context.manifests) {
-            const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+            const QString output =
+                outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
             std::int64_t bytes = 0;
             if (context.manifests->isDone(output, path, &bytes)) {
                 outcome.skipped = true;
@@ -244,7 +246,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 outcome.warnings << QString::fromLatin1(stages::kExifDropped);
             picture = std::move(loaded.picture);
             metadata = std::move(loaded.metadata);
-            if (job.minSaving > 0 && kind == PictureKind::Jpeg)
+            if (job.minSaving > 0 && kind == PictureKind::Jpeg && job.format == EncodeFormat::Jpeg)
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
@@ -278,13 +280,29 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
         // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
         ChosenEncode kept;
-        const QualityChoice choice = chooseQuality(picture, rule, false, cancel, 1, &kept);
         Bytes encoded;
-        if (kept.baseline.empty()) {
-            encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
+        QualityChoice choice{job.quality.quality, true};
+        if (job.format != EncodeFormat::Jpeg) {
+            // The run keeps one worker per processor busy: the AV1 encoder and the SSIM get this
+            // thread alone. Goals are searched on files with their metadata in them.
+            const EncodeRequest request{job.format, job.quality.quality, false, &written, EncodeEffort{4, 6, 1}};
+            if (job.quality.goal == QualityRule::Goal::Fixed) {
+                encodePicture(picture, request, encoded, cancel);
+            } else {
+                FormatChoice found = job.quality.goal == QualityRule::Goal::MaxBytes
+                                         ? largestFormatQualityWithin(picture, request, job.quality.maxBytes, cancel)
+                                         : smallestFormatQualityReaching(picture, request, job.quality.minSsim, cancel, 1);
+                choice = found.choice;
+                encoded = std::move(found.file);
+            }
         } else {
-            encoded = std::move(kept.baseline);
-            insertJpegMetadata(encoded, written);
+            choice = chooseQuality(picture, rule, false, cancel, 1, &kept);
+            if (kept.baseline.empty()) {
+                encodeJpeg(picture, JpegEncodeSettings{choice.quality, false, &written}, encoded, cancel);
+            } else {
+                encoded = std::move(kept.baseline);
+                insertJpegMetadata(encoded, written);
+            }
         }
         kept = ChosenEncode();
         picture = Picture(); // the encoded file is all that is needed from here on
@@ -295,7 +313,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
 
         stage = QString::fromLatin1(stages::kSave);
-        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+        const QString output =
+            outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
         if (job.mirrorFolders) {
             const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
             if (!makeFolders(output.left(slash)))

@@ -1,12 +1,15 @@
-// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F]
-// [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
-// one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
-// The output keeps the photo's metadata as the editor's Save does.
+// vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--format F]
+// [--output F (or --jpeg F)] [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the
+// editor's compression probe on one file, with its readouts one per line; the quality given, or
+// chosen by a size or SSIM goal. The output keeps the photo's metadata as the editor's Save does.
+// With WebP or AVIF chosen the readouts describe that format's file.
 #include "command.h"
+#include "format_option.h"
 #include "photo_options.h"
 #include "quality_options.h"
 
 #include "core/compression_probe.h"
+#include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/picture_kind.h"
@@ -47,7 +50,8 @@ public:
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
         app.add_flag("--json", json_, "the readouts as one JSON object with numbers");
-        app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
+        app.add_option("--output,--jpeg", jpegPath_, "write the output file (- for standard output; the readouts then go to standard error)")->type_name("F");
+        formatOption_.declare(app);
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
             ->type_name("F");
         app.add_option("--export-png", pngPath_, "write the output JPEG decompressed, as PNG")
@@ -59,6 +63,7 @@ public:
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
         const bool progressive = !baseline_;
         const MetaKeep keep = photoOptions_.keep();
+        const EncodeFormat format = formatOption_.format(jpegPath_);
 
         const Bytes source = files.read(input_);
         // Every output is checked (never one of the inputs) before anything is written. With the
@@ -68,6 +73,8 @@ public:
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
         const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
+        if (format != EncodeFormat::Jpeg)
+            printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));
         LoadOptions options;
         options.toSrgb = photoOptions_.toSrgb();
         const LoadedPhoto loaded = loadPhoto(source, options);
@@ -84,21 +91,31 @@ public:
         batch::QualityRule searchedRule = rule;
         if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
-        ChosenEncode kept;
-        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, progressive, nullptr, 0, &kept)
-                                              : QualityChoice{rule.quality, true};
-
         // The left pane shows the working picture itself, so it is also the input view. A search
         // hands over the encode it settled on (and an SSIM search its decode and figure, measured
         // against that same picture) instead of the probe making them again.
-        const ProbeResult result =
-            searched ? runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
-                                           rule.goal == batch::QualityRule::Goal::MinSsim
-                                               ? std::optional<double>(choice.ssim)
-                                               : std::nullopt,
-                                           &written)
-                     : runCompressionProbe(working, working, choice.quality, progressive, inputKb,
-                                           QLocale::system(), nullptr, &written);
+        QualityChoice choice{rule.quality, true};
+        ProbeResult result;
+        if (format != EncodeFormat::Jpeg && searched) {
+            // WebP and AVIF files are searched with their metadata in them, so a size counts it.
+            const EncodeRequest request{format, rule.quality, false, &written, {}};
+            FormatChoice found = rule.goal == batch::QualityRule::Goal::MaxBytes
+                                     ? largestFormatQualityWithin(working, request, rule.maxBytes)
+                                     : smallestFormatQualityReaching(working, request, rule.minSsim);
+            choice = found.choice;
+            result = runFormatProbe(std::move(found), format, working, inputKb, QLocale::system());
+        } else if (searched) {
+            ChosenEncode kept;
+            choice = chooseQuality(working, searchedRule, progressive, nullptr, 0, &kept);
+            result = runCompressionProbe(std::move(kept), progressive, working, inputKb, QLocale::system(), nullptr,
+                                         rule.goal == batch::QualityRule::Goal::MinSsim
+                                             ? std::optional<double>(choice.ssim)
+                                             : std::nullopt,
+                                         &written);
+        } else {
+            result = runFormatProbe(format, working, working, choice.quality, progressive, inputKb,
+                                    QLocale::system(), nullptr, &written);
+        }
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));
@@ -117,6 +134,8 @@ public:
             // The same figures as numbers; the visual difference is measured again for its value.
             QJsonObject object;
             object[QStringLiteral("kind")] = int(sniffKind(source));
+            if (format != EncodeFormat::Jpeg)
+                object[QStringLiteral("format")] = QLatin1String(encodeFormatName(format));
             object[QStringLiteral("width")] = working.width();
             object[QStringLiteral("height")] = working.height();
             object[QStringLiteral("input_kb")] = inputKb;
@@ -142,8 +161,8 @@ public:
         else if (!jpegOut.isEmpty())
             writeFileAtomically(jpegOut, result.jpeg);
         if (!bmpOut.isEmpty() || !pngOut.isEmpty()) {
-            // Exports are the output JPEG decompressed, as in the editor.
-            const Picture output = result.decoded.empty() ? decodeJpeg(result.jpeg) : result.decoded;
+            // Exports are the output file decompressed, as in the editor.
+            const Picture output = result.decoded.empty() ? decodeEncoded(format, result.jpeg) : result.decoded;
             if (!bmpOut.isEmpty())
                 writeBmpFile(bmpOut, output);
             if (!pngOut.isEmpty())
@@ -156,6 +175,7 @@ private:
     bool baseline_ = false, json_ = false;
     QualityOptions qualityOptions_;
     PhotoOptions photoOptions_;
+    FormatOption formatOption_;
 };
 
 } // namespace

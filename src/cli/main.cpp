@@ -60,9 +60,10 @@ constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
      "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
      &makeDecodeCommand},
-    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--jpeg F] [--export-bmp F] [--export-png F]",
+    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--format jpeg|webp|avif] [--output F] "
+              "[--export-bmp F] [--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
-     "output JPEG and exports on request.",
+     "output file (JPEG, WebP or AVIF) and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
@@ -77,8 +78,9 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--resize none|exact|to-x|to-y|fit] [--x X] [--y Y] "
-     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
-     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
+     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] "
+     "[--format jpeg|webp|avif] PATH...",
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
 };

@@ -175,7 +175,7 @@ void encodeAvif(const Picture& picture, const AvifEncodeSettings& settings, Byte
     const std::unique_ptr<avifEncoder, EncoderFree> encoder(avifEncoderCreate());
     if (!encoder)
         throw std::bad_alloc();
-    encoder->maxThreads = usableProcessors();
+    encoder->maxThreads = settings.threads > 0 ? settings.threads : usableProcessors();
     encoder->speed = std::clamp(settings.speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
     encoder->minQuantizer = encoder->maxQuantizer = avifQuantizer(settings.quality);
     avifRWData written = AVIF_DATA_EMPTY;

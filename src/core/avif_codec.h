@@ -29,6 +29,7 @@ struct AvifEncodeSettings {
     int speed = 6;    // 0 (slowest, smallest files) .. 10 (fastest), clamped
     // The ICC profile and the EXIF block go into the file; the other parts are not written.
     const PhotoMetadata* metadata = nullptr;
+    int threads = 0; // the AV1 encoder's threads; 0: one per usable processor
 };
 
 // The AV1 quantizer (0 best .. 63 worst) a quality stands for: the quality scale turned round
@@ -36,7 +37,7 @@ struct AvifEncodeSettings {
 int avifQuantizer(int quality);
 
 // Encodes the picture as an 8-bit 4:2:0 AVIF still picture (BT.601 full range) into `out`
-// (overwritten). The AV1 encoder runs on every usable processor and cannot be interrupted: the
+// (overwritten). The AV1 encoder runs on settings.threads threads and cannot be interrupted: the
 // cancel flag is read before and after it, and a set flag throws Cancelled (jpeg_codec.h).
 // Throws Error("AVIF error: ...") when the library refuses.
 void encodeAvif(const Picture& picture, const AvifEncodeSettings& settings, Bytes& out,
