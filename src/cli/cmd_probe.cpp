@@ -46,7 +46,7 @@ const char* colourName(SizeColour colour) {
 class ProbeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("IN", input_, "picture to probe: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         app.add_flag("--baseline", baseline_, "baseline instead of progressive JPEG");
         app.add_flag("--json", json_, "the readouts as one JSON object with numbers");

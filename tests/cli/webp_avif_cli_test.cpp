@@ -6,6 +6,7 @@
 #include "core/photo_load.h"
 #include "core/png_codec.h"
 #include "core/ssim.h"
+#include "core/webp_codec.h"
 #include "core/picture_file.h"
 #include "support/picture_makers.h"
 #include "support/webp_avif_files.h"
@@ -80,6 +81,23 @@ TEST_F(WebpAvifCliTest, SubcommandsOpenBothFormatsByContent) {
         EXPECT_EQ(written.width(), 120);
         EXPECT_EQ(written.height(), 80);
     }
+}
+
+TEST_F(WebpAvifCliTest, PictureOutputsNamedWebpOrAvifAreWrittenInThatFormat) {
+    ASSERT_TRUE(QDir().mkpath(path("config/VSTL6")));
+    writeFileAtomically(path("config/VSTL6/VSTL6.ini"), Bytes{'[', 'V', 'S', 'T', 'L', '6', ']', '\n', 'q', '=', '3', '5', '\n'});
+    const QString input = put("in.png", encodePng(picture_));
+    for (const auto& [name, kind] : {std::pair{"out.webp", PictureKind::Webp}, std::pair{"out.AVIF", PictureKind::Avif}}) {
+        SCOPED_TRACE(name);
+        const test::CliOutcome outcome = run({"resize", "60", "40", input, path(QString::fromLatin1(name))});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const LoadedPhoto written = loadPhoto(readFile(path(QString::fromLatin1(name))));
+        EXPECT_EQ(written.kind, kind);
+        EXPECT_EQ(written.picture.width(), 60);
+    }
+    // At the stored quality, as the JPEG outputs are.
+    ASSERT_EQ(run({"decode", input, path("same.webp")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("same.webp")), encodeWebp(picture_, {35}));
 }
 
 TEST_F(WebpAvifCliTest, DamagedFilesFailWithTheFormatsMessage) {
