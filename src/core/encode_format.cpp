@@ -39,6 +39,12 @@ std::optional<EncodeFormat> encodeFormatFromName(std::string_view name) {
     return std::nullopt;
 }
 
+EncodeFormat encodeFormatFromSetting(int value) {
+    return value == int(EncodeFormat::Webp) ? EncodeFormat::Webp
+           : value == int(EncodeFormat::Avif) ? EncodeFormat::Avif
+                                              : EncodeFormat::Jpeg;
+}
+
 const char* encodeFormatExtension(EncodeFormat format) {
     switch (format) {
     case EncodeFormat::Webp:

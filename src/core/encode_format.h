@@ -18,6 +18,9 @@ enum class EncodeFormat { Jpeg = 0, Webp = 1, Avif = 2 };
 const char* encodeFormatName(EncodeFormat format);
 // The name as given on a command line (exactly one of the names above), or nothing.
 std::optional<EncodeFormat> encodeFormatFromName(std::string_view name);
+// The format a stored setting value (the EncodeFormat number) stands for; JPEG for any other.
+EncodeFormat encodeFormatFromSetting(int value);
+
 // ".jpg", ".webp", ".avif": the extension an output of the format is given.
 const char* encodeFormatExtension(EncodeFormat format);
 // The format a file name's extension (letter case aside) names: .jpg/.jpeg, .webp or .avif;

@@ -3,6 +3,7 @@
 // the probe's parameters and figures, and what one piece of work hands back.
 #include "core/bytes.h"
 #include "core/difference_map.h"
+#include "core/encode_format.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/quality_search.h"
@@ -39,6 +40,7 @@ struct ProbeParams {
     bool differenceMap = false; // also make the difference map of the output
     MetaKeep keep = MetaKeep::All; // the "meta" setting: what outputs keep of the metadata
     bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
+    EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
 };
 
 // The readouts of one compression probe.

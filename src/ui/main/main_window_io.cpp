@@ -28,7 +28,7 @@ void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFo
     // The dialog is shared: its name field keeps the name last put into it, by a command (Save
     // proposes the opened file) or by the user, also when the dialog is then cancelled.
     if (format == OutputFormat::Jpeg)
-        lastDialogName_ = openFileName_;
+        lastDialogName_ = proposedSaveName();
     const std::optional<QString> target =
         prompts().saveFile(this, {QString::fromUtf8(filter), QString::fromUtf8(suffix), lastDialogName_});
     if (!target)
@@ -40,7 +40,11 @@ void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFo
     });
 }
 
-void TForm1::sSpeedButton3Click() { saveOutput(kSaveFilter, kSaveSuffix, OutputFormat::Jpeg); }
+void TForm1::sSpeedButton3Click() {
+    // The probe's file, in the format it was written in.
+    const auto [filter, suffix] = saveFilterAndSuffix();
+    saveOutput(filter, suffix, OutputFormat::Jpeg);
+}
 
 void TForm1::BMP1Click() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp); }
 

@@ -64,7 +64,8 @@ void TForm1::loadFile(const QString& path) {
     // them whole (also when no picture was loaded).
     const int quality = settings_->read(keys::q);
     const ProbeParams params{quality, settings_->read(keys::progressive), false,
-                             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
+                             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb),
+                             outputFormat()};
     model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
         if (outcome.titlePath)
             setWindowTitle(*outcome.titlePath);

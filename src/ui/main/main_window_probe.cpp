@@ -35,7 +35,7 @@ void TForm1::connectModel() {
 
 ProbeParams TForm1::probeParams() const {
     return {QualityTrackbar->value(), settings_->read(keys::progressive), Differencemap1->isChecked(),
-            metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
+            metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb), outputFormat()};
 }
 
 void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }

@@ -100,7 +100,9 @@ void TForm1::Fittosize1Click() {
         if (outcome.qualityChoice) {
             const QualityChoice& choice = *outcome.qualityChoice;
             QualityTrackbar->setValue(choice.quality);
-            Graf->markFoundQuality(choice.quality, kb);
+            // The graph's curve is JPEG's.
+            if (outputFormat() == EncodeFormat::Jpeg)
+                Graf->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
                 prompts().information(this, QString::fromUtf8(kFitUnreachable).arg(smallestKb).arg(kb));
