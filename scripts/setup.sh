@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-webengine-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libimage-exiftool-perl
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libwebp-dev libavif-dev libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libjpeg-turbo-progs
   libcurl4-openssl-dev libssl-dev

@@ -3,6 +3,7 @@
 // go, and what happens to every picture on the way (resize, effect entries, stamp, quality rule).
 #include "batch/quality_rule.h"
 #include "core/jpeg_codec.h"
+#include "core/encode_format.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "imaging/sharp_resize.h"
@@ -63,6 +64,8 @@ struct Job {
     QString exportFolder;
     MetaKeep keep = MetaKeep::All; // what the outputs keep of each photo's metadata
     bool toSrgb = false;           // convert pixels from the embedded profile to sRGB
+    // The outputs' format, which names their extension.
+    EncodeFormat format = EncodeFormat::Jpeg;
 };
 
 // The stage a file is in when it fails; an error line names it.
@@ -72,6 +75,8 @@ inline constexpr char kUnsupported[] = "UNSUPPORTED FILE TYPE!";
 inline constexpr char kNotJpeg[] = "NOT JPG!";
 inline constexpr char kNotPng[] = "NOT PNG!";
 inline constexpr char kNotBmp[] = "NOT BMP!";
+inline constexpr char kNotWebp[] = "NOT WEBP!";
+inline constexpr char kNotAvif[] = "NOT AVIF!";
 inline constexpr char kResizing[] = "RESIZING";
 inline constexpr char kEffects[] = "ASSIGNING FAILED";
 inline constexpr char kCopyright[] = "UNABLE INSERT COPYRIGHT";

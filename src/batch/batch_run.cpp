@@ -36,7 +36,8 @@ void removeEarlierTemporaries(const Job& job) {
     QSet<QString> folders{job.exportFolder};
     if (job.mirrorFolders)
         for (const QString& file : job.files)
-            folders.insert(QFileInfo(outputPathFor(file, job.exportFolder, true, searchRootOf(file, job.searchRoots))).path());
+            folders.insert(
+                QFileInfo(outputPathFor(file, job.exportFolder, true, searchRootOf(file, job.searchRoots), job.format)).path());
     for (const QString& folder : folders)
         removeLeftTemporaries(folder, runStart);
 }
@@ -142,7 +143,7 @@ void BatchRun::step() {
         progress_.inputKb += std::max<std::int64_t>(0, st.st_size) / 1024;
     // Each output is claimed by the first file that maps to it.
     const QString output =
-        outputPathFor(path, job.exportFolder, job.mirrorFolders, searchRootOf(path, job.searchRoots));
+        outputPathFor(path, job.exportFolder, job.mirrorFolders, searchRootOf(path, job.searchRoots), job.format);
     const auto claim = claimedOutputs_.constFind(output);
     if (claim != claimedOutputs_.constEnd() && *claim != path) {
         fileFailedHere(path, QString::fromLatin1(stages::kOutputTaken));

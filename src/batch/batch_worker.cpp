@@ -5,6 +5,7 @@
 #include "batch/resume_manifest.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
+#include "core/format_quality_search.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/photo_load.h"
@@ -84,6 +85,10 @@ const char* decodeStage(PictureKind kind) {
         return stages::kNotPng;
     case PictureKind::Bmp:
         return stages::kNotBmp;
+    case PictureKind::Webp:
+        return stages::kNotWebp;
+    case PictureKind::Avif:
+        return stages::kNotAvif;
     default:
         throw Error("File format is not supported.");
     }
@@ -159,7 +164,7 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 }
 
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot) {
+                      const QString& searchRoot, EncodeFormat format) {
     QString source = QDir::fromNativeSeparators(sourcePath);
     if (!QDir::isAbsolutePath(source))
         source = QDir::currentPath() + QLatin1Char('/') + source;
@@ -168,7 +173,7 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
-    name += QLatin1String(".jpg");
+    name += QLatin1String(encodeFormatExtension(format));
 
     QString folder = exportFolder;
     if (mirrorFolders) {
@@ -208,7 +213,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     try {
         checkCancel(cancel);
         if (context.manifests) {
-            const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+            const QString output =
+                outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
             std::int64_t bytes = 0;
             if (context.manifests->isDone(output, path, &bytes)) {
                 outcome.skipped = true;
@@ -226,7 +232,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         std::optional<Size> target;
         bool targetKnown = false;
         {
-            // Opened, sniffed and read once; only pictures of the three kinds are decoded.
+            // Opened, sniffed and read once; only pictures of the loadable kinds are decoded.
             Bytes bytes = readSource(path, stage);
             outcome.inputBytes = std::int64_t(bytes.size());
             stage = QString::fromLatin1(stages::kUnsupported);
@@ -257,7 +263,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             // picture with the same metadata: nothing drawn on it, nothing of it left out.
             const bool sameContent = job.effects.isEmpty() && !job.copyright && job.keep == MetaKeep::All &&
                                      !job.toSrgb;
-            if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent)
+            if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent && job.format == EncodeFormat::Jpeg)
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
@@ -295,15 +301,31 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
         // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
         ChosenEncode kept;
-        const QualityChoice choice = chooseQuality(picture, rule, job.encoding, cancel, 1, &kept);
-        JpegEncoding encoding = job.encoding;
-        encoding.subsampling = choice.subsampling;
         Bytes encoded;
-        if (kept.baseline.empty()) {
-            encodeJpeg(picture, JpegEncodeSettings{choice.quality, encoding, &written}, encoded, cancel);
+        QualityChoice choice{job.quality.quality, true};
+        if (job.format != EncodeFormat::Jpeg) {
+            // The run keeps one worker per processor busy: the AV1 encoder and the SSIM get this
+            // thread alone. Goals are searched on files with their metadata in them.
+            const EncodeRequest request{job.format, job.quality.quality, false, &written, EncodeEffort{4, 6, 1}};
+            if (job.quality.goal == QualityRule::Goal::Fixed) {
+                encodePicture(picture, request, encoded, cancel);
+            } else {
+                FormatChoice found = job.quality.goal == QualityRule::Goal::MaxBytes
+                                         ? largestFormatQualityWithin(picture, request, job.quality.maxBytes, cancel)
+                                         : smallestFormatQualityReaching(picture, request, job.quality.minSsim, cancel, 1);
+                choice = found.choice;
+                encoded = std::move(found.file);
+            }
         } else {
-            encoded = outputOf(std::move(kept), encoding, cancel);
-            insertJpegMetadata(encoded, written);
+            choice = chooseQuality(picture, rule, job.encoding, cancel, 1, &kept);
+            JpegEncoding encoding = job.encoding;
+            encoding.subsampling = choice.subsampling;
+            if (kept.baseline.empty()) {
+                encodeJpeg(picture, JpegEncodeSettings{choice.quality, encoding, &written}, encoded, cancel);
+            } else {
+                encoded = outputOf(std::move(kept), encoding, cancel);
+                insertJpegMetadata(encoded, written);
+            }
         }
         kept = ChosenEncode();
         picture = Picture(); // the encoded file is all that is needed from here on
@@ -314,7 +336,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
 
         stage = QString::fromLatin1(stages::kSave);
-        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
+        const QString output =
+            outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
         if (job.mirrorFolders) {
             const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
             if (!makeFolders(output.left(slash)))

@@ -26,14 +26,14 @@ struct Size {
 // extreme pictures or targets: the resize then fails.
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y);
 
-// The JPEG file a source file becomes. Without mirroring: the export folder and the file's name
-// with its extension replaced by ".jpg" (".jpg" appended when it has none). With mirroring the
+// The file a source file becomes. Without mirroring: the export folder and the file's name with
+// its extension replaced by the format's (".jpg" for JPEG; appended when it has none). With mirroring the
 // part of the file's folder below the searched root is put under the export folder, whatever
 // characters it holds ("/col/trip:2010/a.png" below "/col" -> "trip:2010"); a file not below the
 // root (or without one) has its whole folder put there, taken without its root ("/home/a/b" ->
 // "home/a/b"). The folder is not created here.
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot = {});
+                      const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg);
 
 class InputIdentities;
 class ResumeManifests;

@@ -9,7 +9,7 @@
 namespace vistrel::batch {
 
 // The name endings searched for, in the order the folders are searched for them.
-inline constexpr const char* kSearchMasks[] = {".jpg", ".png", ".bmp", ".jpeg"};
+inline constexpr const char* kSearchMasks[] = {".jpg", ".png", ".bmp", ".jpeg", ".webp", ".avif"};
 
 // A text list kept sorted without regard to case that drops a line equal (without regard to
 // case) to one already present; used for the search result and for a run's error lines.

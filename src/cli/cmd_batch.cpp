@@ -1,12 +1,13 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
 // [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--resample bilinear|sharp] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
-// PATH...: the batch window's run without the window, on the same engine: the same files, error
+// [--format jpeg|webp|avif] PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
 // final picture. File names are taken as the bytes given (file_names.h), so names that are not
 // valid UTF-8 are converted like any other.
 #include "command.h"
 #include "encoder_options.h"
+#include "format_option.h"
 #include "photo_options.h"
 #include "quality_options.h"
 #include "stamp_drawing.h"
@@ -163,6 +164,7 @@ public:
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
         app.add_option("--log", log_, "error log (default: error.log in the program's log folder, see man vistrel-cli)")->type_name("FILE");
         photoOptions_.declare(app);
+        formatOption_.declare(app);
         app.add_option("-j,--jobs", jobs_, "files converted at once (default: the processors this process may use)")
             ->type_name("N");
         app.add_flag("--json", json_,
@@ -304,6 +306,9 @@ private:
         batch::Job job;
         job.quality = qualityOptions_.rule(keys::kDefaultBatchQuality, "quality must be between 0 and 100");
         job.encoding = encoderOptions_.encoding();
+        job.format = formatOption_.format();
+        if (job.format != EncodeFormat::Jpeg && !minSaving_.empty())
+            throw UsageError("--min-saving copies JPEG inputs into JPEG outputs; it needs --format jpeg");
         bool knownMode = false;
         for (const ResizeName& entry : kResizeNames) {
             if (resize_ == entry.name) {
@@ -401,6 +406,7 @@ private:
     QualityOptions qualityOptions_;
     EncoderOptions encoderOptions_;
     PhotoOptions photoOptions_;
+    FormatOption formatOption_;
     int argc_ = 1;
     char program_[12] = "vistrel-cli";
     char* argv_[2] = {program_, nullptr};

@@ -1,14 +1,17 @@
 // vistrel-cli probe IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive]
-// [--optimize] [--subsampling 420|422|444 | --best-subsampling] [--jpeg F]
-// [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's compression probe on
-// one file, with its readouts one per line; the quality given, or chosen by a size or SSIM goal.
-// The output keeps the photo's metadata as the editor's Save does.
+// [--optimize] [--subsampling 420|422|444 | --best-subsampling] [--format F] [--output F (or
+// --jpeg F)] [--export-bmp F] [--export-png F] [--keep-meta WHAT] [--srgb]: the editor's
+// compression probe on one file, with its readouts one per line; the quality given, or chosen by
+// a size or SSIM goal. The output keeps the photo's metadata as the editor's Save does. With WebP
+// or AVIF chosen the readouts describe that format's file.
 #include "command.h"
 #include "encoder_options.h"
+#include "format_option.h"
 #include "photo_options.h"
 #include "quality_options.h"
 
 #include "core/compression_probe.h"
+#include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/picture_kind.h"
@@ -45,11 +48,12 @@ const char* colourName(SizeColour colour) {
 class ProbeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to probe: JPEG, BMP or PNG, recognised by content; - for standard input")->required();
+        app.add_option("IN", input_, "picture to probe: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         encoderOptions_.declare(app, true);
         app.add_flag("--json", json_, "the readouts as one JSON object with numbers");
-        app.add_option("--jpeg", jpegPath_, "write the output JPEG (- for standard output; the readouts then go to standard error)")->type_name("F");
+        app.add_option("--output,--jpeg", jpegPath_, "write the output file (- for standard output; the readouts then go to standard error)")->type_name("F");
+        formatOption_.declare(app);
         app.add_option("--export-bmp", bmpPath_, "write the output JPEG decompressed, as BMP")
             ->type_name("F");
         app.add_option("--export-png", pngPath_, "write the output JPEG decompressed, as PNG")
@@ -61,6 +65,7 @@ public:
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
         const JpegEncoding encoding = encoderOptions_.encoding();
         const MetaKeep keep = photoOptions_.keep();
+        const EncodeFormat format = formatOption_.format(jpegPath_);
 
         const Bytes source = files.read(input_);
         // Every output is checked (never one of the inputs) before anything is written. With the
@@ -70,6 +75,8 @@ public:
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
         const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
+        if (format != EncodeFormat::Jpeg)
+            printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));
         LoadOptions options;
         options.toSrgb = photoOptions_.toSrgb();
         const LoadedPhoto loaded = loadPhoto(source, options);
@@ -86,22 +93,39 @@ public:
         batch::QualityRule searchedRule = rule;
         if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
-        ChosenEncode kept;
-        const QualityChoice choice = searched ? chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept)
-                                              : QualityChoice{rule.quality, true};
-        JpegEncoding writtenAs = encoding;
-        writtenAs.subsampling = searched ? choice.subsampling : encoding.subsampling;
-        // An SSIM goal, and a size searched over the subsamplings, measured the chosen file.
-        const bool ssimKnown = rule.goal == batch::QualityRule::Goal::MinSsim || (searched && rule.bestSubsampling);
-
-        // The left pane shows the working picture itself, so it is also the input view. A search
-        // hands over the encode it settled on (and an SSIM search its decode and figure, measured
-        // against that same picture) instead of the probe making them again.
-        const ProbeResult result =
-            searched ? runCompressionProbe(std::move(kept), writtenAs, working, inputKb, QLocale::system(), nullptr,
-                                           ssimKnown ? std::optional<double>(choice.ssim) : std::nullopt, &written)
-                     : runCompressionProbe(working, working, choice.quality, encoding, inputKb,
-                                           QLocale::system(), nullptr, &written);
+        QualityChoice choice{rule.quality, true};
+        ProbeResult result;
+        if (format != EncodeFormat::Jpeg) {
+            if (searched) {
+                // WebP and AVIF files are searched with their metadata in them, so a size counts it.
+                const EncodeRequest request{format, rule.quality, false, &written, {}};
+                FormatChoice found = rule.goal == batch::QualityRule::Goal::MaxBytes
+                                         ? largestFormatQualityWithin(working, request, rule.maxBytes)
+                                         : smallestFormatQualityReaching(working, request, rule.minSsim);
+                choice = found.choice;
+                result = runFormatProbe(std::move(found), format, working, inputKb, QLocale::system());
+            } else {
+                result = runFormatProbe(format, working, working, choice.quality, encoding, inputKb,
+                                        QLocale::system(), nullptr, &written);
+            }
+        } else {
+            ChosenEncode kept;
+            if (searched)
+                choice = chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept);
+            JpegEncoding writtenAs = encoding;
+            writtenAs.subsampling = searched ? choice.subsampling : encoding.subsampling;
+            // An SSIM goal, and a size searched over the subsamplings, measured the chosen file.
+            const bool ssimKnown =
+                rule.goal == batch::QualityRule::Goal::MinSsim || (searched && rule.bestSubsampling);
+            // The left pane shows the working picture itself, so it is also the input view. A
+            // search hands over the encode it settled on (and an SSIM search its decode and
+            // figure, measured against that same picture) instead of the probe making them again.
+            result = searched
+                         ? runCompressionProbe(std::move(kept), writtenAs, working, inputKb, QLocale::system(), nullptr,
+                                               ssimKnown ? std::optional<double>(choice.ssim) : std::nullopt, &written)
+                         : runCompressionProbe(working, working, choice.quality, encoding, inputKb, QLocale::system(),
+                                               nullptr, &written);
+        }
 
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));
@@ -120,6 +144,8 @@ public:
             // The same figures as numbers; the visual difference is measured again for its value.
             QJsonObject object;
             object[QStringLiteral("kind")] = int(sniffKind(source));
+            if (format != EncodeFormat::Jpeg)
+                object[QStringLiteral("format")] = QLatin1String(encodeFormatName(format));
             object[QStringLiteral("width")] = working.width();
             object[QStringLiteral("height")] = working.height();
             object[QStringLiteral("input_kb")] = inputKb;
@@ -137,7 +163,7 @@ public:
             (jpegPath_ == "-" ? &printError : &cli::printLine)(
                 QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
         }
-        if (searched && rule.bestSubsampling)
+        if (searched && rule.bestSubsampling && format == EncodeFormat::Jpeg)
             printLine(QStringLiteral("subsampling: %1").arg(QLatin1String(subsamplingName(choice.subsampling))));
         if (!choice.reached)
             printError(batch::missedGoalNotice(rule, choice.quality));
@@ -147,8 +173,8 @@ public:
         else if (!jpegOut.isEmpty())
             writeFileAtomically(jpegOut, result.jpeg);
         if (!bmpOut.isEmpty() || !pngOut.isEmpty()) {
-            // Exports are the output JPEG decompressed, as in the editor.
-            const Picture output = result.decoded.empty() ? decodeJpeg(result.jpeg) : result.decoded;
+            // Exports are the output file decompressed, as in the editor.
+            const Picture output = result.decoded.empty() ? decodeEncoded(format, result.jpeg) : result.decoded;
             if (!bmpOut.isEmpty())
                 writeBmpFile(bmpOut, output);
             if (!pngOut.isEmpty())
@@ -162,6 +188,7 @@ private:
     QualityOptions qualityOptions_;
     EncoderOptions encoderOptions_;
     PhotoOptions photoOptions_;
+    FormatOption formatOption_;
 };
 
 } // namespace

@@ -62,9 +62,10 @@ constexpr CommandEntry kCommands[] = {
      &makeDecodeCommand},
     {"probe",
      "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--jpeg F] [--export-bmp F] [--export-png F]",
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif] [--output F] [--export-bmp F] "
+     "[--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
-     "output JPEG and exports on request.",
+     "output file (JPEG, WebP or AVIF) and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
@@ -80,10 +81,10 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif] "
      "[--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
      "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
-     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG file, at a "
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
 };

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "core/bmp_writer.h"
 #include "core/encoder_settings.h"
+#include "core/encode_format.h"
 #include "core/jpeg_codec.h"
 #include "core/png_codec.h"
 #include "core/settings_keys.h"
@@ -25,7 +26,11 @@ OutputFormat outputFormatOf(const std::string& name) {
         return OutputFormat::Png;
     if (endsWith(".jpg") || endsWith(".jpeg"))
         return OutputFormat::Jpeg;
-    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg or .jpeg (the format it is written in)");
+    if (endsWith(".webp"))
+        return OutputFormat::Webp;
+    if (endsWith(".avif"))
+        return OutputFormat::Avif;
+    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg, .jpeg, .webp or .avif (the format it is written in)");
 }
 
 void writePicture(FileArguments& files, const std::string& name, OutputFormat format, const Picture& picture) {
@@ -43,6 +48,17 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
         const int quality = std::clamp(settings.read(keys::q), 0, 100);
         const Bytes jpeg = encodeJpeg(picture, JpegEncodeSettings{quality, editorEncoding(settings)});
         files.writeOutput(name, [&jpeg](const ByteSink& sink) { sink(jpeg); });
+        return;
+    }
+    case OutputFormat::Webp:
+    case OutputFormat::Avif: {
+        const SettingsStore settings;
+        EncodeRequest request;
+        request.format = format == OutputFormat::Webp ? EncodeFormat::Webp : EncodeFormat::Avif;
+        request.quality = std::clamp(settings.read(keys::q), 0, 100);
+        Bytes file;
+        encodePicture(picture, request, file);
+        files.writeOutput(name, [&file](const ByteSink& sink) { sink(file); });
         return;
     }
     }

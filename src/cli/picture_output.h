@@ -8,14 +8,16 @@
 
 namespace vistrel::cli {
 
-enum class OutputFormat { Bmp, Png, Jpeg };
+enum class OutputFormat { Bmp, Png, Jpeg, Webp, Avif };
 
-// ".bmp", ".png", ".jpg" or ".jpeg" (letter case aside); "-" (standard output) is BMP. Throws
+// ".bmp", ".png", ".jpg", ".jpeg", ".webp" or ".avif" (letter case aside); "-" (standard output)
+// is BMP. Throws
 // UsageError for any other name, so the command refuses it before it reads anything.
 OutputFormat outputFormatOf(const std::string& name);
 
 // Writes the picture in the format: BMP and PNG as the exports write them, JPEG at the quality
-// and progressive choice stored in the settings (the editor's own Save). Throws Error.
+// and progressive choice stored in the settings (the editor's own Save), WebP and AVIF at that
+// quality with their encoders' default effort. Throws Error.
 void writePicture(FileArguments& files, const std::string& name, OutputFormat format, const Picture& picture);
 
 } // namespace vistrel::cli

@@ -118,6 +118,20 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
 
 } // namespace
 
+void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int inputKb, const QLocale& locale,
+                        const std::atomic<bool>* cancel) {
+    if (!result.decoded.empty()) {
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, std::nullopt);
+        return;
+    }
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ProbeSuperseded();
+    result.outputKb = int(result.jpeg.size() / 1024);
+    result.colour = sizeColour(inputKb, result.outputKb);
+    result.ratioText = ratioText(inputKb, result.outputKb, locale);
+    result.differenceText = QLatin1String(probe_texts::kNotAvailable);
+}
+
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata) {

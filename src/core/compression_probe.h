@@ -50,6 +50,13 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encodi
                                 std::optional<double> knownSsim = std::nullopt,
                                 const PhotoMetadata* metadata = nullptr);
 
+// The readouts of a probe whose output file (result.jpeg, whatever its format) and its decoded
+// picture (result.decoded) are there already, as the probes above build them: the size, colour
+// and ratio of the file, the difference and SSIM of the decoded picture against inputView. An
+// empty decoded picture (the decode failed) gives the size readouts and "N/A" for the rest.
+void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int inputKb, const QLocale& locale,
+                        const std::atomic<bool>* cancel = nullptr);
+
 // Thrown by a probe whose cancel flag was set.
 class ProbeSuperseded : public std::exception {
 public:

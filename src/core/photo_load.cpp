@@ -1,5 +1,6 @@
 #include "core/photo_load.h"
 
+#include "core/avif_codec.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/exif_block.h"
@@ -8,12 +9,18 @@
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
 #include "core/srgb_convert.h"
+#include "core/webp_codec.h"
+
+#include <optional>
 
 namespace vistrel {
 
 LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
     LoadedPhoto loaded;
     loaded.kind = sniffKind(bytes);
+    // Set by a container that says how its pixels are turned upright itself; its EXIF block's
+    // Orientation then plays no part.
+    std::optional<int> containerOrientation;
     switch (loaded.kind) {
     case PictureKind::Jpeg: {
         JpegDamage damage;
@@ -37,6 +44,15 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
     case PictureKind::Png:
         loaded.picture = decodePng(bytes, options.limits, &loaded.metadata.icc);
         break;
+    case PictureKind::Webp:
+        loaded.picture = decodeWebp(bytes, options.limits, &loaded.metadata);
+        break;
+    case PictureKind::Avif: {
+        int orientation = 1;
+        loaded.picture = decodeAvif(bytes, options.limits, &loaded.metadata, &orientation);
+        containerOrientation = orientation;
+        break;
+    }
     default:
         throw Error(probe_texts::kNotSupported);
     }
@@ -52,6 +68,8 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
             loaded.notices << QString::fromLatin1(metadata_texts::kExifDropped);
         }
     }
+    if (containerOrientation)
+        loaded.orientation = *containerOrientation;
     applyOrientation(loaded.picture, loaded.orientation);
     if (loaded.orientation != 1)
         for (Bytes& packet : loaded.metadata.app1)

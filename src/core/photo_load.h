@@ -28,7 +28,8 @@ struct LoadOptions {
 struct LoadedPhoto {
     PictureKind kind = PictureKind::Unrecognised;
     Picture picture;        // upright (at the DCT scale asked for)
-    int orientation = 1;    // the stored EXIF Orientation that was applied
+    int orientation = 1;    // the stored EXIF Orientation that was applied (for AVIF, the
+                            // one its container's rotation and mirroring amount to)
     PhotoMetadata metadata; // what the file carries; an EXIF block that cannot be rewritten
                             // is left out, and so is the profile once the pixels are sRGB
     bool damaged = false;   // the decoder repaired damaged or missing data
@@ -36,7 +37,8 @@ struct LoadedPhoto {
     QStringList notices;    // what the user is told about the load, one sentence each
 };
 
-// Decodes JPEG, BMP and PNG by content. Other kinds throw Error("File format is not
+// Decodes JPEG, BMP, PNG, WebP and AVIF by content. An AVIF file is turned upright by its
+// container's rotation and mirroring, every other kind by its EXIF Orientation. Other kinds throw Error("File format is not
 // supported."); decoder failures throw the decoder's Error.
 LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options = {});
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,6 +12,31 @@ namespace {
 bool startsWith(ByteView bytes, std::initializer_list<std::uint8_t> signature) {
     return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
 }
+std::uint32_t readBig32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+bool isWebp(ByteView bytes) {
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 && std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+}
+
+// A leading file type box: its size, "ftyp", the major brand, a minor version, then the
+// compatible brands up to the end of the box (as far as the bytes given reach).
+bool isAvif(ByteView bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0)
+        return false;
+    const auto avifBrand = [&](std::size_t at) {
+        return std::memcmp(bytes.data() + at, "avif", 4) == 0 || std::memcmp(bytes.data() + at, "avis", 4) == 0;
+    };
+    if (avifBrand(8))
+        return true;
+    const std::size_t boxEnd = std::min<std::size_t>(readBig32(bytes.data()), bytes.size());
+    for (std::size_t at = 16; at + 4 <= boxEnd; at += 4)
+        if (avifBrand(at))
+            return true;
+    return false;
+}
+
 } // namespace
 
 PictureKind sniffKind(ByteView firstBytes) {
@@ -26,6 +52,11 @@ PictureKind sniffKind(ByteView firstBytes) {
         return PictureKind::Bmp;
     if (startsWith(firstBytes, {0x49, 0x49, 0x2A}))
         return PictureKind::TiffLittleEndian;
+    const ByteView head = firstBytes.first(std::min<std::size_t>(firstBytes.size(), kSniffLengthMost));
+    if (isWebp(head))
+        return PictureKind::Webp;
+    if (isAvif(head))
+        return PictureKind::Avif;
     return PictureKind::Unrecognised;
 }
 
@@ -33,11 +64,11 @@ PictureKind sniffFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return PictureKind::Unrecognised;
-    std::array<std::uint8_t, kSniffLength> head{};
-    const qint64 got = file.read(reinterpret_cast<char*>(head.data()), kSniffLength);
+    std::array<std::uint8_t, kSniffLengthMost> head{};
+    const qint64 got = file.read(reinterpret_cast<char*>(head.data()), kSniffLengthMost);
     if (got < kSniffLength)
         return PictureKind::Unrecognised;
-    return sniffKind(head);
+    return sniffKind(ByteView(head.data(), std::size_t(got)));
 }
 
 } // namespace vistrel

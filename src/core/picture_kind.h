@@ -1,29 +1,35 @@
 #pragma once
-// Picture kind sniffing: the kind of a picture file is decided by its first five bytes only;
-// the file name plays no part.
+// Picture kind sniffing: the kind of a picture file is decided by its first bytes only; the file
+// name plays no part. The five classic kinds need five bytes; WebP and AVIF are told by their
+// container's header, which takes a few more.
 #include "core/bytes.h"
 
 #include <QString>
 
 namespace vistrel {
 
-enum class PictureKind { Unrecognised = 0, Jpeg = 1, Gif = 2, Bmp = 3, Png = 4, TiffLittleEndian = 5 };
+enum class PictureKind { Unrecognised = 0, Jpeg = 1, Gif = 2, Bmp = 3, Png = 4, TiffLittleEndian = 5, Webp = 6, Avif = 7 };
 
-// Number of leading bytes the sniffer looks at.
+// Number of leading bytes the classic signatures need.
 inline constexpr int kSniffLength = 5;
+// Number of leading bytes the sniffer looks at, at most: a WebP file is told by its first 12
+// (RIFF, a size, WEBP), an AVIF file by the brands of its leading file type box.
+inline constexpr int kSniffLengthMost = 64;
 
-// The kind of the bytes given (only the first five are read). Fewer than five bytes, or a
-// start that matches no known signature, give Unrecognised. Signatures are tried in the order
-// JPEG, GIF, PNG, BMP, little-endian TIFF.
+// The kind of the bytes given (only the first kSniffLengthMost are read). Fewer than five
+// bytes, or a start that matches no known signature, give Unrecognised. Signatures are tried in
+// the order JPEG, GIF, PNG, BMP, little-endian TIFF, then WebP (12 bytes) and AVIF (a file
+// type box whose major or compatible brands name "avif" or "avis").
 PictureKind sniffKind(ByteView firstBytes);
 
-// Reads the first five bytes of the file at path and sniffs them. A file that cannot be
-// opened or holds fewer than five bytes is Unrecognised.
+// Reads the first bytes of the file at path and sniffs them. A file that cannot be opened or
+// holds fewer than five bytes is Unrecognised.
 PictureKind sniffFile(const QString& path);
 
-// Only JPEG, BMP and PNG are decoded.
+// Only JPEG, BMP, PNG, WebP and AVIF are decoded.
 inline bool isLoadable(PictureKind kind) {
-    return kind == PictureKind::Jpeg || kind == PictureKind::Bmp || kind == PictureKind::Png;
+    return kind == PictureKind::Jpeg || kind == PictureKind::Bmp || kind == PictureKind::Png ||
+           kind == PictureKind::Webp || kind == PictureKind::Avif;
 }
 
 } // namespace vistrel

@@ -74,6 +74,8 @@ inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
 inline constexpr IntKey meta{"meta", 0};
 // Loads convert the pixels from the embedded colour profile to sRGB (and outputs carry no profile).
 inline constexpr BoolKey srgb{"srgb", false};
+// The editor's output format: 0 JPEG, 1 WebP, 2 AVIF (see EncodeFormat); others read as JPEG.
+inline constexpr IntKey fmt{"fmt", 0};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -137,7 +139,7 @@ inline constexpr Key kAll[] = {
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
-    entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM),
+    entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
 };
 
 } // namespace vistrel::keys

@@ -142,7 +142,7 @@ QString sendToEntryText(const QString& name, const QString& programPath, const Q
         QStringLiteral("Exec=") + escapeEntryValue(quoteExecArgument(programPath)) + QStringLiteral(" %F\n");
     text += QStringLiteral("Path=") + escapeEntryValue(workingFolder) + u'\n';
     text += QStringLiteral("Icon=") + QLatin1String(texts::kDesktopId) + u'\n';
-    text += QStringLiteral("MimeType=image/jpeg;image/png;image/bmp;\n"
+    text += QStringLiteral("MimeType=image/jpeg;image/png;image/bmp;image/webp;image/avif;\n"
                            "NoDisplay=false\n"
                            "Terminal=false\n");
     return text;

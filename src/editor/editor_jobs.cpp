@@ -3,6 +3,7 @@
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
+#include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
 #include "core/picture_file.h"
@@ -83,8 +84,8 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
                const SharedMetadata& metadata, const CancelFlag& cancel) {
     const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
     probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
-        return runCompressionProbe(working, view, params.quality, params.encoding, inputKb, QLocale(), &cancel,
-                                   written.get());
+        return runFormatProbe(params.format, working, view, params.quality, params.encoding, inputKb, QLocale(),
+                              &cancel, written.get());
     });
 }
 
@@ -118,7 +119,7 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
             out.titlePath = QFileInfo(path).absoluteFilePath();
         out.exif = exif::readExifState(path, bytes, QLocale(), &cancel);
         const PictureKind kind = sniffKind(bytes);
-        if (kind != PictureKind::Jpeg && kind != PictureKind::Bmp && kind != PictureKind::Png)
+        if (!isLoadable(kind))
             throw Error(probe_texts::kNotSupported);
         LoadOptions options;
         options.toSrgb = params.toSrgb;
@@ -256,20 +257,30 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     if (!snapshot.working)
         return out;
     ChosenEncode kept;
+    FormatChoice found; // the search's file for WebP and AVIF
     SharedMetadata written;
     try {
         // The size counts the whole file Save writes: the metadata's segments come on top of
         // the encoded picture, the same at every quality.
         written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
-        const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
-        const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
-        QualityChoice choice =
-            params.bestSubsampling
-                ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, &cancel, 0, &kept)
-                : largestQualityWithin(*snapshot.working, limit, params.encoding, &cancel, &kept);
-        params.encoding.subsampling = choice.subsampling;
-        if (choice.bytes > 0)
-            choice.bytes += extra;
+        QualityChoice choice;
+        if (params.format != EncodeFormat::Jpeg) {
+            // WebP and AVIF files are searched with their metadata in them.
+            found = largestFormatQualityWithin(*snapshot.working,
+                                               EncodeRequest{params.format, params.quality, false, written.get(), {}},
+                                               maxBytes, &cancel);
+            choice = found.choice;
+        } else {
+            const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
+            const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
+            choice =
+                params.bestSubsampling
+                    ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, &cancel, 0, &kept)
+                    : largestQualityWithin(*snapshot.working, limit, params.encoding, &cancel, &kept);
+            params.encoding.subsampling = choice.subsampling;
+            if (choice.bytes > 0)
+                choice.bytes += extra;
+        }
         params.quality = choice.quality;
         out.qualityChoice = choice;
     } catch (const Cancelled&) {
@@ -283,6 +294,9 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     static const Picture none;
     probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
               [&](const Picture& inputView) {
+                  if (params.format != EncodeFormat::Jpeg)
+                      return runFormatProbe(std::move(found), params.format, inputView, snapshot.inputKb, QLocale(),
+                                            &cancel);
                   return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
                                              &cancel, std::nullopt, written.get());
               });
@@ -320,7 +334,7 @@ JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, cons
             return out;
         }
         // The decompressed output is at hand from the probe unless its decoding failed there.
-        const SharedPicture output = snapshot.output ? snapshot.output : share(decodeJpeg(*snapshot.outputJpeg));
+        const SharedPicture output = snapshot.output ? snapshot.output : share(decodePicture(*snapshot.outputJpeg));
         if (format == OutputFormat::Bmp)
             writeBmpFile(path, *output);
         else

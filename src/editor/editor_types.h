@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/difference_map.h"
 #include "core/jpeg_codec.h"
+#include "core/encode_format.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/quality_search.h"
@@ -43,6 +44,7 @@ struct ProbeParams {
     bool toSrgb = false;        // a load converts the pixels to sRGB (the "srgb" setting)
     bool bestSubsampling = false; // "Fit to size" searches every subsampling ("bestsubsampling")
     Resample resample = Resample::Bilinear; // how Resize resamples (the "sharp" setting)
+    EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
 };
 
 // The readouts of one compression probe.

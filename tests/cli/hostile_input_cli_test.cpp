@@ -3,6 +3,8 @@
 #include "core/safe_file.h"
 
 #include "decode_bombs.h"
+#include "picture_makers.h"
+#include "webp_avif_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -66,6 +68,12 @@ TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabyte
          {"probe", "%in", "--quality", "80"}, 1, "Picture too large: 16384 x 16384"},
         {"TIFF with 4096 entries naming the same 4 MB", "region.tif",
          test::makeTiffNamingOneRegion(4096, std::uint32_t(4) << 20), {"exif", "%in"}, 0, nullptr},
+        {"lossless 16383 x 16383 WebP of a few bytes", "claim.webp",
+         test::withWebpFrameSize(test::makeWebp(test::makeGradientPicture(8, 8), {.lossless = true}), 16383, 16383),
+         {"probe", "%in", "--quality", "80"}, 1, nullptr},
+        {"16000 x 16000 AVIF of a few hundred bytes", "claim.avif",
+         test::withAvifSize(test::makeAvif(test::makeGradientPicture(8, 8)), 16000, 16000),
+         {"decode", "%in", "%out.bmp"}, 1, nullptr},
         {"batch of PNG text and JPEG padding bombs", "batch.png", test::makePngWithHugeChunkClaim("zTXt"),
          {"batch", "--out", "%out", "%in", "%dir/padded.jpg", "%dir/cmyk.jpg"}, 1, nullptr},
     };

@@ -111,11 +111,11 @@ TEST_F(OutputSafetyCliTest, TheOutputExtensionChoosesTheFormat) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.bmp")).constData(), 0600), 0);
     for (const QStringList& arguments :
          {QStringList{"decode", path("pipe.bmp"), path("out.gif")}, QStringList{"resize", "5", "5", path("pipe.bmp"), path("out")},
-          QStringList{"effect", "invert", path("pipe.bmp"), path("out.tif")}, QStringList{"stamp", path("pipe.bmp"), path("out.webp")}}) {
+          QStringList{"effect", "invert", path("pipe.bmp"), path("out.tif")}, QStringList{"stamp", path("pipe.bmp"), path("out.heic")}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const test::CliOutcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.errors.contains(".bmp, .png, .jpg or .jpeg")) << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(".bmp, .png, .jpg, .jpeg, .webp or .avif")) << outcome.errors.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path("out.gif")));
 }

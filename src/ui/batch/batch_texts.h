@@ -41,7 +41,7 @@ inline constexpr char kOptimizeHint[] = "Smaller baseline files with the same pi
 inline constexpr char kSubsampling[] = "Chroma:";
 inline constexpr char kSubsamplingHint[] =
     "Chroma subsampling: 4:2:0 suits photographs; 4:2:2 and 4:4:4 keep colour edges of graphics and red text sharp";
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
+inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =
     "The export directory's path is longer than the system allows for a file in it:\r\n";

@@ -304,6 +304,7 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     // The slider starts at the stored quality, so a paste before any load uses it too.
     QualityTrackbar->setValue(settings_->read(keys::q));
     qualityRow->addWidget(QualityTrackbar);
+    buildFormatChooser(qualityRow);
     commands_.adopt(sPanel1, "sPanel1");
     layout->addWidget(sPanel1);
     connect(QualityTrackbar, &QSlider::valueChanged, this, &TForm1::QualityTrackbarChange);

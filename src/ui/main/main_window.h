@@ -13,8 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAction;
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -119,6 +122,8 @@ public slots:
     void EXIF1Click();
     void GEObuttonClick();
     void GPSinfo1Click();
+    // The output format beside the quality slider (main_window_format.cpp).
+    void FormatComboBoxChange(int index);
     // Fit to size and the difference map (main_window_quality.cpp).
     void Fittosize1Click();
     void Differencemap1Toggled(bool shown);
@@ -173,6 +178,11 @@ private:
     // Save and the exports: the shared save dialog, then the write on the worker.
     void saveOutput(const char* filter, const char* suffix, OutputFormat format);
     void saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format);
+    // The format chooser in the quality row, and the format the probe writes (main_window_format.cpp).
+    void buildFormatChooser(QHBoxLayout* qualityRow);
+    EncodeFormat outputFormat() const;
+    // The Save dialog's filter and suffix for the output's format.
+    std::pair<const char*, const char*> saveFilterAndSuffix() const;
     void copyFinishedOutput();
 
     // Panes
@@ -240,6 +250,8 @@ private:
     // Quality and status bar
     QWidget* sPanel1 = nullptr;
     QSlider* QualityTrackbar = nullptr;
+    QLabel* FormatLabel = nullptr;
+    QComboBox* FormatComboBox = nullptr;
     QLabel* sPanel2 = nullptr;
     QLabel* sLabel2 = nullptr;
     QLabel* sPanel7 = nullptr;

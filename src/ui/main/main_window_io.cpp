@@ -58,7 +58,11 @@ void TForm1::saveFinishedOutput(const char* filter, const char* suffix, OutputFo
     model_.writeOutput(format, *target);
 }
 
-void TForm1::sSpeedButton3Click() { saveOutput(kSaveFilter, kSaveSuffix, OutputFormat::Jpeg); }
+void TForm1::sSpeedButton3Click() {
+    // The probe's file, in the format it was written in.
+    const auto [filter, suffix] = saveFilterAndSuffix();
+    saveOutput(filter, suffix, OutputFormat::Jpeg);
+}
 
 void TForm1::BMP1Click() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp); }
 

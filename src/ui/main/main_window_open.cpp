@@ -64,8 +64,14 @@ void TForm1::loadFile(const QString& path) {
     // broken file leaves the previous picture, its bytes and every command that depends on
     // them whole (also when no picture was loaded).
     const int quality = settings_->read(keys::q);
-    const ProbeParams params{quality, editorEncoding(*settings_), false,
-                             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb)};
+    const ProbeParams params{quality,
+                             editorEncoding(*settings_),
+                             false,
+                             metaKeepFromSetting(settings_->read(keys::meta)),
+                             settings_->read(keys::srgb),
+                             settings_->read(keys::bestsubsampling),
+                             settings_->read(keys::sharp) ? Resample::Sharp : Resample::Bilinear,
+                             outputFormat()};
     model_.load(path, params, [this, path, quality](const JobOutcome& outcome) {
         if (outcome.titlePath)
             setWindowTitle(*outcome.titlePath);

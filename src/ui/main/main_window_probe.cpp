@@ -40,7 +40,7 @@ ProbeParams TForm1::probeParams() const {
     return {QualityTrackbar->value(), editorEncoding(*settings_), Differencemap1->isChecked(),
             metaKeepFromSetting(settings_->read(keys::meta)), settings_->read(keys::srgb),
             settings_->read(keys::bestsubsampling),
-            settings_->read(keys::sharp) ? Resample::Sharp : Resample::Bilinear};
+            settings_->read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, outputFormat()};
 }
 
 void TForm1::showInputView() { Image1->setPicture(model_.inputView()); }

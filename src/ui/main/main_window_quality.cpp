@@ -119,7 +119,9 @@ void TForm1::Fittosize1Click() {
             // A search over the subsamplings chose one: later probes and Save keep it.
             if (params.bestSubsampling)
                 settings_->write(keys::subsampling, subsamplingSetting(choice.subsampling));
-            Graf->markFoundQuality(choice.quality, kb);
+            // The graph's curve is JPEG's.
+            if (outputFormat() == EncodeFormat::Jpeg)
+                Graf->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
                 prompts().information(this, entryText("FitUnreachable").arg(smallestKb).arg(kb));

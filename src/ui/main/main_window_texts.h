@@ -60,7 +60,7 @@ inline constexpr char kMenuLanguage[] = "Language";
 inline constexpr char kMenuAbout[] = "About";
 
 // Dialogs and messages
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG|*.jpg;*.jpeg;*.bmp;*.png";
+inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kFileMissing[] = "file does not exist anymore";
 inline constexpr char kSendToQuestion[] =
     "Create \"send to\" shortcut for VSTL6?\r(this can be done later in options menu)";
@@ -70,6 +70,15 @@ inline constexpr char kBmpSuffix[] = ".bmp";
 inline constexpr char kBmpFilter[] = "BMP|*.bmp";
 inline constexpr char kPngSuffix[] = ".png";
 inline constexpr char kPngFilter[] = "PNG|*.png";
+inline constexpr char kWebpSuffix[] = ".webp";
+inline constexpr char kWebpFilter[] = "WEBP|*.webp";
+inline constexpr char kAvifSuffix[] = ".avif";
+inline constexpr char kAvifFilter[] = "AVIF|*.avif";
+
+// The output format chooser beside the quality slider; its items are the formats' own names.
+inline constexpr char kFormatLabel[] = "Format:";
+inline constexpr char kFormatHint[] = "The format the output is compressed to";
+inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
 
 // Amount and resize panels
 inline constexpr char kEffectAmount[] = "Effect amount";

@@ -30,6 +30,19 @@ TEST(SniffKind, FirstBytesDecideTheKind) {
         {"png needs all four signature bytes", {0x89, 'P', 'N', 'X', 0x0D}, PictureKind::Unrecognised},
         {"only the first five bytes matter", {'B', 'M', 0, 0, 0, 'G', 'I', 'F'}, PictureKind::Bmp},
         {"text", {'h', 'e', 'l', 'l', 'o'}, PictureKind::Unrecognised},
+        {"webp", {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '}, PictureKind::Webp},
+        {"webp needs twelve bytes", {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'E', 'B'}, PictureKind::Unrecognised},
+        {"other riff files are not known", {'R', 'I', 'F', 'F', 0x24, 0, 0, 0, 'W', 'A', 'V', 'E'}, PictureKind::Unrecognised},
+        {"avif major brand", {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0}, PictureKind::Avif},
+        {"avif sequence brand", {0, 0, 0, 0x10, 'f', 't', 'y', 'p', 'a', 'v', 'i', 's', 0, 0, 0, 0}, PictureKind::Avif},
+        {"avif as a compatible brand",
+         {0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'a', 'f', 'a', 'v', 'i', 'f'},
+         PictureKind::Avif},
+        {"a brand past the end of the box is not read",
+         {0, 0, 0, 0x14, 'f', 't', 'y', 'p', 'm', 'i', 'f', '1', 0, 0, 0, 0, 'm', 'i', 'a', 'f', 'a', 'v', 'i', 'f'},
+         PictureKind::Unrecognised},
+        {"heif without avif", {0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'},
+         PictureKind::Unrecognised},
     };
     for (const SniffCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,6 +64,8 @@ TEST(SniffFile, ReadsTheFileContentNotItsName) {
     EXPECT_EQ(sniffFile(write("jpeg.png", QByteArray("\xFF\xD8\xFF\xE1xx", 6))), PictureKind::Jpeg);
     EXPECT_EQ(sniffFile(write("four.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4))), PictureKind::Unrecognised);
     EXPECT_EQ(sniffFile(dir.filePath("missing.bmp")), PictureKind::Unrecognised);
+    EXPECT_EQ(sniffFile(write("webp.png", QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16))), PictureKind::Webp);
+    EXPECT_EQ(sniffFile(write("avif.jpg", QByteArray("\0\0\0\x18" "ftypmif1\0\0\0\0" "miafavif", 24))), PictureKind::Avif);
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+#include "core/alpha_flatten.h"
+
+namespace vistrel {
+
+void flattenBgraOverWhite(const std::uint8_t* bgra, std::size_t bgraStride, Picture& into) {
+    for (int y = 0; y < into.height(); ++y) {
+        const std::uint8_t* in = bgra + std::size_t(y) * bgraStride;
+        std::uint8_t* out = into.row(y);
+        for (int x = 0; x < into.width(); ++x, in += 4, out += 3) {
+            const unsigned alpha = in[3];
+            const unsigned white = 255 * (255 - alpha);
+            // Rounded to the nearest value: c * a / 255 + 255 * (1 - a / 255).
+            out[0] = std::uint8_t((in[0] * alpha + white + 127) / 255);
+            out[1] = std::uint8_t((in[1] * alpha + white + 127) / 255);
+            out[2] = std::uint8_t((in[2] * alpha + white + 127) / 255);
+        }
+    }
+}
+
+} // namespace vistrel

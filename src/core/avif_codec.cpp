@@ -1,0 +1,280 @@
+#include "core/avif_codec.h"
+
+#include "core/alpha_flatten.h"
+#include "core/error.h"
+#include "core/exif_payload.h"
+#include "core/jpeg_codec.h"
+#include "core/processors.h"
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vistrel {
+
+namespace {
+
+struct DecoderFree {
+    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+};
+
+[[noreturn]] void throwAvifError(avifResult result, const avifDiagnostics& diagnostics) {
+    std::string message = std::string("AVIF error: ") + avifResultToString(result);
+    if (diagnostics.error[0] != '\0')
+        message += std::string(" (") + diagnostics.error + ")";
+    throw Error(message);
+}
+
+// The decoded planes (up to 16 bits a sample), the AV1 decoder's own frame beside them, our
+// picture, and for a transparent picture the alpha plane and a blue-green-red-alpha copy.
+std::int64_t decodeMemory(const avifImage& image, bool alpha) {
+    const std::int64_t pixels = std::int64_t(image.width) * image.height;
+    const std::int64_t sampleBytes = image.depth > 8 ? 2 : 1;
+    std::int64_t planes = 0; // in quarters of the luma plane
+    switch (image.yuvFormat) {
+    case AVIF_PIXEL_FORMAT_YUV444:
+        planes = 12;
+        break;
+    case AVIF_PIXEL_FORMAT_YUV422:
+        planes = 8;
+        break;
+    case AVIF_PIXEL_FORMAT_YUV400:
+        planes = 4;
+        break;
+    default:
+        planes = 6;
+        break;
+    }
+    std::int64_t bytes = 2 * pixels * sampleBytes * planes / 4 + pixels * 3;
+    if (alpha)
+        bytes += 2 * pixels * sampleBytes + pixels * 4;
+    return bytes;
+}
+
+// The most pixels a byte of file may describe: AV1 codes a picture of one colour in a fraction of
+// a bit per block, and libaom at its lowest quality writes 16000 x 16000 pixels of one colour at
+// 110000 pixels a byte; the figure here leaves room above that.
+constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
+
+std::uint32_t readBig32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// One box of an ISO base media file: its type and content, or nothing when the bytes left hold
+// no whole box header.
+struct Box {
+    char type[4];
+    ByteView content;
+};
+
+std::optional<Box> nextBox(ByteView& bytes) {
+    if (bytes.size() < 8)
+        return std::nullopt;
+    std::uint64_t size = readBig32(bytes.data());
+    std::size_t header = 8;
+    if (size == 1) {
+        if (bytes.size() < 16)
+            return std::nullopt;
+        size = std::uint64_t(readBig32(bytes.data() + 8)) << 32 | readBig32(bytes.data() + 12);
+        header = 16;
+    } else if (size == 0) {
+        size = bytes.size();
+    }
+    if (size < header || size > bytes.size())
+        size = bytes.size(); // cut short: what is there
+    Box box;
+    std::memcpy(box.type, bytes.data() + 4, 4);
+    box.content = bytes.subspan(header, std::size_t(size) - header);
+    bytes = bytes.subspan(std::size_t(size));
+    return box;
+}
+
+std::optional<ByteView> childBox(ByteView content, const char* type) {
+    while (const std::optional<Box> box = nextBox(content))
+        if (std::memcmp(box->type, type, 4) == 0)
+            return box->content;
+    return std::nullopt;
+}
+
+// The largest picture size any image size property of the file claims (the primary picture's,
+// its alpha plane's, a grid's tiles'), read from the item properties of the file's meta box
+// before the library parses anything, so that a huge claim gets the same refusal as in every
+// other format. {0, 0} when the file holds no such property.
+std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
+    std::pair<std::int64_t, std::int64_t> largest{0, 0};
+    const std::optional<ByteView> meta = childBox(file, "meta");
+    if (!meta || meta->size() < 4)
+        return largest;
+    const std::optional<ByteView> iprp = childBox(meta->subspan(4), "iprp"); // after version, flags
+    const std::optional<ByteView> ipco = iprp ? childBox(*iprp, "ipco") : std::nullopt;
+    if (!ipco)
+        return largest;
+    ByteView properties = *ipco;
+    while (const std::optional<Box> box = nextBox(properties)) {
+        if (std::memcmp(box->type, "ispe", 4) != 0 || box->content.size() < 12)
+            continue;
+        const std::int64_t width = readBig32(box->content.data() + 4);
+        const std::int64_t height = readBig32(box->content.data() + 8);
+        if (width > Picture::kMaxSide || height > Picture::kMaxSide)
+            return {width, height}; // refused whatever else the file claims
+        if (width * height > largest.first * largest.second)
+            largest = {width, height};
+    }
+    return largest;
+}
+
+struct ImageFree {
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+struct EncoderFree {
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+};
+
+} // namespace
+
+int avifQuantizer(int quality) {
+    const int q = std::clamp(quality, 0, 100);
+    return ((100 - q) * AVIF_QUANTIZER_WORST_QUALITY + 50) / 100;
+}
+
+void encodeAvif(const Picture& picture, const AvifEncodeSettings& settings, Bytes& out,
+                const std::atomic<bool>* cancel) {
+    const auto checkCancel = [cancel] {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw Cancelled();
+    };
+    checkCancel();
+    const std::unique_ptr<avifImage, ImageFree> image(
+        avifImageCreate(std::uint32_t(picture.width()), std::uint32_t(picture.height()), 8, AVIF_PIXEL_FORMAT_YUV420));
+    if (!image)
+        throw std::bad_alloc();
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image.get());
+    rgb.depth = 8;
+    rgb.format = AVIF_RGB_FORMAT_BGR;
+    rgb.pixels = const_cast<std::uint8_t*>(picture.data()); // read only
+    rgb.rowBytes = std::uint32_t(picture.stride());
+    avifResult result = avifImageRGBToYUV(image.get(), &rgb);
+    if (result != AVIF_RESULT_OK)
+        throwAvifError(result, avifDiagnostics{});
+    if (settings.metadata) {
+        if (!settings.metadata->icc.empty())
+            avifImageSetProfileICC(image.get(), settings.metadata->icc.data(), settings.metadata->icc.size());
+        if (!settings.metadata->exif.empty())
+            avifImageSetMetadataExif(image.get(), settings.metadata->exif.data(), settings.metadata->exif.size());
+    }
+    // The pixels are upright: the library may have read turns from the EXIF block's Orientation.
+    image->transformFlags &= ~avifTransformFlags(AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
+
+    const std::unique_ptr<avifEncoder, EncoderFree> encoder(avifEncoderCreate());
+    if (!encoder)
+        throw std::bad_alloc();
+    encoder->maxThreads = settings.threads > 0 ? settings.threads : usableProcessors();
+    encoder->speed = std::clamp(settings.speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
+    encoder->minQuantizer = encoder->maxQuantizer = avifQuantizer(settings.quality);
+    avifRWData written = AVIF_DATA_EMPTY;
+    result = avifEncoderWrite(encoder.get(), image.get(), &written);
+    if (result != AVIF_RESULT_OK) {
+        avifRWDataFree(&written);
+        throwAvifError(result, encoder->diag);
+    }
+    out.assign(written.data, written.data + written.size);
+    avifRWDataFree(&written);
+    checkCancel();
+}
+
+Bytes encodeAvif(const Picture& picture, const AvifEncodeSettings& settings) {
+    Bytes out;
+    encodeAvif(picture, settings, out);
+    return out;
+}
+
+int orientationOfTransform(int rotation, int mirror) {
+    // Rows: rotation 0 to 3; columns: no mirror, top and bottom exchanged, left and right exchanged.
+    static constexpr int kOrientation[4][3] = {{1, 4, 2}, {8, 5, 7}, {3, 2, 4}, {6, 7, 5}};
+    return kOrientation[rotation & 3][mirror < 0 ? 0 : mirror == 0 ? 1 : 2];
+}
+
+Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* metadata, int* orientation) {
+    const std::unique_ptr<avifDecoder, DecoderFree> decoder(avifDecoderCreate());
+    if (!decoder)
+        throw std::bad_alloc();
+    decoder->maxThreads = usableProcessors();
+    // Files from older writers leave out boxes the format later made mandatory; their pictures
+    // decode all the same.
+    decoder->strictFlags = AVIF_STRICT_DISABLED;
+    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->ignoreExif = metadata ? AVIF_FALSE : AVIF_TRUE;
+    // Our own limits are checked first (below); the library's stay as wide as a picture may be.
+    decoder->imageSizeLimit = std::uint32_t(std::min<std::int64_t>(Picture::kMaxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
+    decoder->imageDimensionLimit = std::uint32_t(Picture::kMaxSide);
+    const auto [claimedWidth, claimedHeight] = largestClaimedSize(bytes);
+    if (claimedWidth > 0 && claimedHeight > 0)
+        checkDecodeSize(claimedWidth, claimedHeight, limits.maxPixels);
+
+    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
+    if (result == AVIF_RESULT_OK)
+        result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        throwAvifError(result, decoder->diag);
+    const avifImage* image = decoder->image;
+    // The container's claims, before any picture data is decoded. The library scales a coded
+    // picture smaller than the container says up to its size, so a tiny file may claim any size.
+    checkDecodeSize(image->width, image->height, limits.maxPixels);
+    checkDataFillsPicture(image->width, image->height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+    checkDecodeMemory(image->width, image->height, decodeMemory(*image, decoder->alphaPresent),
+                      limits.memoryBudget);
+    // The AV1 decoder is held to the size checked.
+    decoder->imageSizeLimit = std::max<std::uint32_t>(image->width * image->height, 1);
+
+    result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        throwAvifError(result, decoder->diag);
+    image = decoder->image;
+    checkDecodeSize(image->width, image->height, limits.maxPixels);
+
+    Picture picture(int(image->width), int(image->height));
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 8;
+    std::unique_ptr<std::uint8_t[]> bgra;
+    if (image->alphaPlane) {
+        const std::size_t stride = std::size_t(image->width) * 4;
+        bgra.reset(new (std::nothrow) std::uint8_t[stride * image->height]);
+        if (!bgra)
+            throw std::bad_alloc();
+        rgb.format = AVIF_RGB_FORMAT_BGRA;
+        rgb.pixels = bgra.get();
+        rgb.rowBytes = std::uint32_t(stride);
+    } else {
+        rgb.format = AVIF_RGB_FORMAT_BGR;
+        rgb.pixels = picture.data();
+        rgb.rowBytes = std::uint32_t(picture.stride());
+    }
+    result = avifImageYUVToRGB(image, &rgb);
+    if (result != AVIF_RESULT_OK)
+        throwAvifError(result, decoder->diag);
+    if (bgra)
+        flattenBgraOverWhite(bgra.get(), rgb.rowBytes, picture);
+
+    if (metadata) {
+        if (image->icc.size > 0)
+            metadata->icc.assign(image->icc.data, image->icc.data + image->icc.size);
+        if (image->exif.size > 0)
+            metadata->exif = tiffOfExifPayload(ByteView(image->exif.data, image->exif.size));
+    }
+    if (orientation) {
+        const int rotation = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle : 0;
+        const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode : -1;
+        *orientation = orientationOfTransform(rotation, mirror);
+    }
+    return picture;
+}
+
+} // namespace vistrel

@@ -1,0 +1,52 @@
+#include "core/format_probe.h"
+
+#include "core/error.h"
+#include "core/jpeg_codec.h"
+
+namespace vistrel {
+
+ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Picture& inputView, int quality,
+                           const JpegEncoding& encoding, int inputKb, const QLocale& locale, const std::atomic<bool>* cancel,
+                           const PhotoMetadata* metadata, const EncodeEffort& effort) {
+    if (format == EncodeFormat::Jpeg)
+        return runCompressionProbe(working, inputView, quality, encoding, inputKb, locale, cancel, metadata);
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ProbeSuperseded();
+    ProbeResult result;
+    try {
+        encodePicture(working, EncodeRequest{format, quality, false, metadata, effort}, result.jpeg, cancel);
+    } catch (const Cancelled&) {
+        throw ProbeSuperseded();
+    }
+    if (cancel && cancel->load(std::memory_order_relaxed))
+        throw ProbeSuperseded();
+    try {
+        result.decoded = decodeEncoded(format, result.jpeg, cancel);
+    } catch (const Cancelled&) {
+        throw ProbeSuperseded();
+    } catch (const std::exception&) {
+        result.decoded = Picture(); // only the readouts of the decoded picture are lost
+    }
+    finishDecodedProbe(result, inputView, inputKb, locale, cancel);
+    return result;
+}
+
+ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Picture& inputView, int inputKb,
+                           const QLocale& locale, const std::atomic<bool>* cancel) {
+    ProbeResult result;
+    result.jpeg = std::move(found.file);
+    result.decoded = std::move(found.decoded);
+    if (result.decoded.empty()) {
+        try {
+            result.decoded = decodeEncoded(format, result.jpeg, cancel);
+        } catch (const Cancelled&) {
+            throw ProbeSuperseded();
+        } catch (const std::exception&) {
+            result.decoded = Picture();
+        }
+    }
+    finishDecodedProbe(result, inputView, inputKb, locale, cancel);
+    return result;
+}
+
+} // namespace vistrel

@@ -1,0 +1,54 @@
+// The output format beside the quality slider: the probe compresses the working picture to the
+// format chosen (JPEG, WebP or AVIF), its readouts describe that file, and Save writes it under
+// the format's extension.
+#include "ui/main/main_window.h"
+
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "ui/main/main_window_texts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vistrel {
+
+using namespace main_texts;
+
+void TForm1::buildFormatChooser(QHBoxLayout* qualityRow) {
+    // The label carries the hint, so that language files translate both.
+    FormatLabel = controls_.make<QLabel>(sPanel1, "FormatLabel", QString::fromUtf8(kFormatLabel),
+                                         QString::fromUtf8(kFormatHint));
+    FormatComboBox = controls_.make<QComboBox>(sPanel1, "FormatComboBox");
+    for (const char* item : kFormatItems)
+        FormatComboBox->addItem(QString::fromUtf8(item));
+    FormatComboBox->setCurrentIndex(int(encodeFormatFromSetting(settings_->read(keys::fmt))));
+    FormatLabel->setBuddy(FormatComboBox);
+    qualityRow->addWidget(FormatLabel);
+    qualityRow->addWidget(FormatComboBox);
+    connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &TForm1::FormatComboBoxChange);
+}
+
+EncodeFormat TForm1::outputFormat() const {
+    return encodeFormatFromSetting(settings_->read(keys::fmt));
+}
+
+void TForm1::FormatComboBoxChange(int index) {
+    settings_->write(keys::fmt, int(encodeFormatFromSetting(index)));
+    if (model_.hasPicture() && sPanel1->isEnabled())
+        runCompressionProbe();
+}
+
+std::pair<const char*, const char*> TForm1::saveFilterAndSuffix() const {
+    switch (outputFormat()) {
+    case EncodeFormat::Webp:
+        return {kWebpFilter, kWebpSuffix};
+    case EncodeFormat::Avif:
+        return {kAvifFilter, kAvifSuffix};
+    case EncodeFormat::Jpeg:
+        break;
+    }
+    return {kSaveFilter, kSaveSuffix};
+}
+
+} // namespace vistrel

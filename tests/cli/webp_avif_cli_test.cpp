@@ -1,0 +1,214 @@
+// vistrel-cli on WebP and AVIF: every subcommand that reads a picture opens them by content, and
+// their failures reach the user with the format's message; probe and batch write them as their
+// output format, with the readouts, goals and names of that format.
+#include "core/bmp_reader.h"
+#include "core/jpeg_codec.h"
+#include "core/photo_load.h"
+#include "core/png_codec.h"
+#include "core/ssim.h"
+#include "core/webp_codec.h"
+#include "core/picture_file.h"
+#include "support/picture_makers.h"
+#include "support/webp_avif_files.h"
+
+#include <QDir>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+
+namespace vistrel {
+namespace {
+
+class WebpAvifCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir().mkpath(path("program")));
+    }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString put(const QString& name, const Bytes& bytes) {
+        writeFileAtomically(path(name), bytes);
+        return path(name);
+    }
+    test::CliOutcome run(const QStringList& arguments) {
+        return test::runCli(arguments, {{QStringLiteral("XDG_CONFIG_HOME"), path("config")},
+                                        {QStringLiteral("VISTREL_PROGRAM_DIR"), path("program")}});
+    }
+
+    // "name: value" lines by name.
+    static QMap<QString, QString> fields(const QStringList& lines) {
+        QMap<QString, QString> map;
+        for (const QString& line : lines) {
+            const qsizetype colon = line.indexOf(QStringLiteral(": "));
+            if (colon > 0)
+                map.insert(line.left(colon), line.mid(colon + 2));
+        }
+        return map;
+    }
+
+    QTemporaryDir dir_;
+    const Picture picture_ = test::makePhotoLikePicture(120, 80, 3);
+};
+
+TEST_F(WebpAvifCliTest, SubcommandsOpenBothFormatsByContent) {
+    // Named as another format: the content decides.
+    const QString webp = put("lossless.jpg", test::makeWebp(picture_, {.lossless = true}));
+    const QString avif = put("photo.png", test::makeAvif(picture_));
+
+    const test::CliOutcome decoded = run({"decode", webp, path("webp.bmp")});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.errors.toStdString();
+    EXPECT_EQ(decodeBmp(readFile(path("webp.bmp"))), picture_);
+
+    for (const auto& [file, kind] : {std::pair{webp, "kind: 6"}, std::pair{avif, "kind: 7"}}) {
+        SCOPED_TRACE(kind);
+        const test::CliOutcome probed = run({"probe", file, "--quality", "80"});
+        ASSERT_EQ(probed.exitCode, 0) << probed.errors.toStdString();
+        EXPECT_EQ(probed.lines.value(0), QString::fromLatin1(kind));
+        EXPECT_TRUE(probed.lines.contains(QStringLiteral("size: 120x80"))) << probed.lines.join('\n').toStdString();
+        const test::CliOutcome effect = run({"effect", "invert", file, path("inverted.bmp")});
+        EXPECT_EQ(effect.exitCode, 0) << effect.errors.toStdString();
+    }
+
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    const test::CliOutcome batch = run({"batch", "--out", path("out"), "--quality", "90", webp, avif});
+    ASSERT_EQ(batch.exitCode, 0) << batch.errors.toStdString();
+    for (const char* name : {"out/lossless.jpg", "out/photo.jpg"}) {
+        SCOPED_TRACE(name);
+        const Picture written = decodeJpeg(readFile(path(QString::fromLatin1(name))));
+        EXPECT_EQ(written.width(), 120);
+        EXPECT_EQ(written.height(), 80);
+    }
+}
+
+TEST_F(WebpAvifCliTest, PictureOutputsNamedWebpOrAvifAreWrittenInThatFormat) {
+    ASSERT_TRUE(QDir().mkpath(path("config/VSTL6")));
+    writeFileAtomically(path("config/VSTL6/VSTL6.ini"), Bytes{'[', 'V', 'S', 'T', 'L', '6', ']', '\n', 'q', '=', '3', '5', '\n'});
+    const QString input = put("in.png", encodePng(picture_));
+    for (const auto& [name, kind] : {std::pair{"out.webp", PictureKind::Webp}, std::pair{"out.AVIF", PictureKind::Avif}}) {
+        SCOPED_TRACE(name);
+        const test::CliOutcome outcome = run({"resize", "60", "40", input, path(QString::fromLatin1(name))});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const LoadedPhoto written = loadPhoto(readFile(path(QString::fromLatin1(name))));
+        EXPECT_EQ(written.kind, kind);
+        EXPECT_EQ(written.picture.width(), 60);
+    }
+    // At the stored quality, as the JPEG outputs are.
+    ASSERT_EQ(run({"decode", input, path("same.webp")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("same.webp")), encodeWebp(picture_, {35}));
+}
+
+TEST_F(WebpAvifCliTest, DamagedFilesFailWithTheFormatsMessage) {
+    Bytes webp = test::makeWebp(picture_);
+    webp.resize(webp.size() / 2);
+    Bytes avif = test::makeAvif(picture_);
+    avif.resize(avif.size() / 2);
+    const QString cutWebp = put("cut_webp.webp", webp);
+    const QString cutAvif = put("cut_avif.avif", avif);
+    for (const auto& [file, message] : {std::pair{cutWebp, "WebP error: "}, std::pair{cutAvif, "AVIF error: "}}) {
+        SCOPED_TRACE(message);
+        const test::CliOutcome outcome = run({"decode", file, path("out.bmp")});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(message))) << outcome.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("out.bmp")));
+
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    const test::CliOutcome batch = run({"batch", "--out", path("out"), cutWebp, cutAvif});
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_TRUE(batch.errors.contains("[ERROR][NOT WEBP!]" + cutWebp)) << batch.errors.toStdString();
+    EXPECT_TRUE(batch.errors.contains("[ERROR][NOT AVIF!]" + cutAvif)) << batch.errors.toStdString();
+}
+
+TEST_F(WebpAvifCliTest, ProbeWritesTheChosenFormatAndDescribesItsFile) {
+    const QString input = put("in.png", encodePng(picture_));
+    const struct {
+        QStringList options;
+        const char* output;
+        PictureKind kind;
+    } cases[] = {
+        {{"--format", "webp", "--output"}, "a.webp", PictureKind::Webp},
+        {{"--format", "avif", "--jpeg"}, "b.avif", PictureKind::Avif}, // --jpeg names the output too
+        {{"--output"}, "c.avif", PictureKind::Avif},                   // the extension decides
+        {{"--format", "webp", "--output"}, "d.bin", PictureKind::Webp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString output = path(QString::fromLatin1(c.output));
+        const test::CliOutcome outcome =
+            run(QStringList{"probe", input, "--quality", "70"} + c.options + QStringList{output, "--export-png", output + ".png"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const Bytes file = readFile(output);
+        const LoadedPhoto written = loadPhoto(file);
+        EXPECT_EQ(written.kind, c.kind);
+        const QMap<QString, QString> readouts = fields(outcome.lines);
+        EXPECT_EQ(readouts["format"], QString::fromLatin1(c.kind == PictureKind::Webp ? "webp" : "avif"));
+        EXPECT_EQ(readouts["bytes"], QString::number(file.size()));
+        EXPECT_EQ(readouts["ssim"], QString::number(structuralSimilarity(picture_, written.picture), 'f', 4));
+        // The export is that file decompressed.
+        EXPECT_EQ(decodePng(readFile(output + ".png")), written.picture);
+    }
+}
+
+TEST_F(WebpAvifCliTest, ProbeKeepsItsJpegOutputAndRefusesAMismatchedFormat) {
+    const QString input = put("in.png", encodePng(picture_));
+    const test::CliOutcome alias = run({"probe", input, "--jpeg", path("alias.jpg")});
+    const test::CliOutcome chosen = run({"probe", input, "--format", "jpeg", "--output", path("chosen.jpg")});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.errors.toStdString();
+    EXPECT_EQ(chosen.lines, alias.lines);
+    EXPECT_FALSE(fields(chosen.lines).contains("format"));
+    EXPECT_EQ(readFile(path("chosen.jpg")), readFile(path("alias.jpg")));
+
+    for (const QStringList& arguments : {QStringList{"probe", input, "--format", "gif"},
+                                         QStringList{"probe", input, "--format", "webp", "--output", path("x.avif")},
+                                         QStringList{"probe", input, "--format", "avif", "--output", path("x.jpg")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const test::CliOutcome outcome = run(arguments);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_TRUE(outcome.errors.contains("usage")) << outcome.errors.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("x.avif")));
+}
+
+TEST_F(WebpAvifCliTest, ProbeGoalsAreSearchedInTheChosenFormat) {
+    const QString input = put("in.png", encodePng(test::makePhotoLikePicture(300, 200, 8)));
+    for (const char* format : {"webp", "avif"}) {
+        SCOPED_TRACE(format);
+        const QString output = path(QStringLiteral("goal.") + QLatin1String(format));
+        const test::CliOutcome sized = run({"probe", input, "--format", format, "--max-size", "4", "--output", output});
+        ASSERT_EQ(sized.exitCode, 0) << sized.errors.toStdString();
+        EXPECT_LE(readFile(output).size(), 4u * 1024);
+        EXPECT_TRUE(fields(sized.lines).contains("quality"));
+
+        const test::CliOutcome similar = run({"probe", input, "--format", format, "--min-ssim", "0.95"});
+        ASSERT_EQ(similar.exitCode, 0) << similar.errors.toStdString();
+        EXPECT_GE(fields(similar.lines)["ssim"].toDouble(), 0.95);
+        EXPECT_TRUE(fields(similar.lines).contains("quality"));
+    }
+}
+
+TEST_F(WebpAvifCliTest, BatchWritesTheChosenFormatUnderItsExtension) {
+    const QString first = put("first.png", encodePng(picture_));
+    const QString second = put("second.jpg", encodeJpeg(picture_, {90, false}));
+    for (const auto& [format, kind] : {std::pair{"webp", PictureKind::Webp}, std::pair{"avif", PictureKind::Avif}}) {
+        SCOPED_TRACE(format);
+        const QString out = path(QStringLiteral("out_") + QLatin1String(format));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const test::CliOutcome outcome = run({"batch", "--out", out, "--format", format, "--max-size", "3", first, second});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files),
+                  QStringList({QStringLiteral("first.") + QLatin1String(format), QStringLiteral("second.") + QLatin1String(format)}));
+        for (const QString& name : QDir(out).entryList(QDir::Files)) {
+            const Bytes file = readFile(out + QLatin1Char('/') + name);
+            EXPECT_LE(file.size(), 3u * 1024);
+            EXPECT_EQ(loadPhoto(file).kind, kind);
+        }
+    }
+    const test::CliOutcome refused = run({"batch", "--out", path("out_webp"), "--format", "webp", "--min-saving", "10", first});
+    EXPECT_EQ(refused.exitCode, 2);
+}
+
+} // namespace
+} // namespace vistrel
