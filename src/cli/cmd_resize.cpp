@@ -4,6 +4,8 @@
 #include "photo_options.h"
 #include "picture_output.h"
 
+#include "core/jpeg_codec.h"
+#include "core/photo_load.h"
 #include "core/picture_file.h"
 
 #include <QFile>
@@ -35,7 +37,14 @@ public:
         const std::optional<Resample> resample = parseResample(resample_);
         if (!resample)
             throw UsageError("resample must be bilinear or sharp, not \"" + resample_ + "\"");
-        Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
+        // A sharp reduction of a JPEG file starts from the library's DCT-scaled decode at the
+        // smallest scale not below twice the target.
+        LoadOptions options;
+        if (*resample == Resample::Sharp)
+            options.jpegScale = [width, height](int fullWidth, int fullHeight) {
+                return jpegScaleFor(fullWidth, fullHeight, width, height);
+            };
+        Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str()), options).picture;
         resizeWith(picture, width, height, *resample);
         writePicture(files, output_, format, picture);
     }

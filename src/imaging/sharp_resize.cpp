@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -107,10 +108,15 @@ std::optional<Resample> parseResample(std::string_view text) {
 
 void resizeWith(Picture& picture, int width, int height, Resample resample, int threads,
                 const std::atomic<bool>* cancel) {
-    if (resample == Resample::Bilinear)
-        resizeTo(picture, width, height);
-    else
-        picture = resampleSharp(picture, width, height, threads, cancel);
+    if (resample == Resample::Sharp) {
+        try {
+            picture = resampleSharp(picture, width, height, threads, cancel);
+            return;
+        } catch (const std::bad_alloc&) {
+            // The filter's intermediate rows did not fit: the bilinear resample needs none.
+        }
+    }
+    resizeTo(picture, width, height);
 }
 
 double lanczos3(double x) {

@@ -35,7 +35,8 @@ std::optional<Resample> parseResample(std::string_view text);
 
 // resizeTo or resampleSharp, as `resample` says. The sharp resample runs on up to `threads`
 // threads (0: one per usable processor) and reads `cancel` (Cancelled); the bilinear one
-// ignores both. Errors as the resample's.
+// ignores both. When the sharp resample runs out of memory, resizeTo does the resize. Errors
+// as the resample's.
 void resizeWith(Picture& picture, int width, int height, Resample resample, int threads = 0,
                 const std::atomic<bool>* cancel = nullptr);
 

@@ -1,5 +1,7 @@
 // vistrel-cli effect and resize: one effect or the resampling resize on a file, written as BMP.
+#include "core/jpeg_codec.h"
 #include "core/picture_file.h"
+#include "core/safe_file.h"
 #include "imaging/effect_table.h"
 #include "imaging/resize.h"
 #include "imaging/sharp_resize.h"
@@ -77,6 +79,16 @@ TEST_F(EffectResizeCliTest, ResizeWritesTheResampledPicture) {
         ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
         EXPECT_EQ(loadPicture(path("out.bmp")), resampleSharp(input_, width, height)) << width << "x" << height;
     }
+    // A JPEG input is decoded at the DCT scale for the reduction, then filtered.
+    const Picture photo = test::makePhotoLikePicture(400, 300, 8);
+    writeFileAtomically(path("in.jpg"), encodeJpeg(photo, {95, false}));
+    const test::CliOutcome result =
+        run({"resize", "50", "37", path("in.jpg"), path("out.bmp"), "--resample", "sharp"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    Picture scaled;
+    decodeJpeg(readFile(path("in.jpg")), scaled, nullptr, {}, nullptr, nullptr, jpegScaleFor(400, 300, 50, 37));
+    ASSERT_EQ(scaled.width(), 100);
+    EXPECT_EQ(loadPicture(path("out.bmp")), resampleSharp(scaled, 50, 37));
 }
 
 TEST_F(EffectResizeCliTest, WrongCommandLinesAreUsageErrorsAndWriteNothing) {
