@@ -60,7 +60,7 @@ constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
      "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
      &makeDecodeCommand},
-    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--format jpeg|webp|avif] [--output F] "
+    {"probe", "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline] [--format jpeg|webp|avif|best] [--output F] "
               "[--export-bmp F] [--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output file (JPEG, WebP or AVIF) and exports on request.",
