@@ -306,6 +306,8 @@ private:
         batch::Job job;
         job.quality = qualityOptions_.rule(keys::kDefaultBatchQuality, "quality must be between 0 and 100");
         job.encoding = encoderOptions_.encoding();
+        if (formatOption_.best())
+            throw UsageError("--format best is for probe; batch takes jpeg, webp or avif");
         job.format = formatOption_.format();
         if (job.format != EncodeFormat::Jpeg && !minSaving_.empty())
             throw UsageError("--min-saving copies JPEG inputs into JPEG outputs; it needs --format jpeg");

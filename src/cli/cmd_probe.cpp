@@ -11,6 +11,7 @@
 #include "quality_options.h"
 
 #include "core/compression_probe.h"
+#include "core/best_format.h"
 #include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -65,18 +66,31 @@ public:
         const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
         const JpegEncoding encoding = encoderOptions_.encoding();
         const MetaKeep keep = photoOptions_.keep();
-        const EncodeFormat format = formatOption_.format(jpegPath_);
+        // With "best" the format is the search's answer, and it names the output's extension.
+        const bool best = formatOption_.best();
+        if (best && rule.goal == batch::QualityRule::Goal::Fixed)
+            throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
+        if (best && jpegPath_ != "-" && encodeFormatOfName(jpegPath_))
+            throw UsageError("with --format best the output is named by the format chosen: give --output without "
+                             "an extension");
+        EncodeFormat format = best ? EncodeFormat::Jpeg : formatOption_.format(jpegPath_);
 
         const Bytes source = files.read(input_);
         // Every output is checked (never one of the inputs) before anything is written. With the
         // JPEG file going to standard output, the readouts go to standard error.
-        const QString jpegOut = jpegPath_.empty() || jpegPath_ == "-" ? QString() : files.output(jpegPath_);
+        const auto outputFor = [&](EncodeFormat chosen) {
+            return jpegPath_.empty() || jpegPath_ == "-"
+                       ? QString()
+                       : files.output(best ? jpegPath_ + encodeFormatExtension(chosen) : jpegPath_);
+        };
+        QString jpegOut = outputFor(format);
+        if (best)
+            for (EncodeFormat other : {EncodeFormat::Webp, EncodeFormat::Avif})
+                outputFor(other);
         const QString bmpOut = bmpPath_.empty() ? QString() : files.output(bmpPath_);
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
         const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;
         printLine(QStringLiteral("kind: %1").arg(int(sniffKind(source))));
-        if (format != EncodeFormat::Jpeg)
-            printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));
         LoadOptions options;
         options.toSrgb = photoOptions_.toSrgb();
         const LoadedPhoto loaded = loadPhoto(source, options);
@@ -95,7 +109,16 @@ public:
             searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
         QualityChoice choice{rule.quality, true};
         ProbeResult result;
-        if (format != EncodeFormat::Jpeg) {
+        if (best) {
+            const EncodeRequest request{EncodeFormat::Jpeg, rule.quality, encoding.progressive, &written, {}};
+            BestFormat winner = rule.goal == batch::QualityRule::Goal::MaxBytes
+                                    ? bestFormatWithin(working, request, rule.maxBytes)
+                                    : bestFormatReaching(working, request, rule.minSsim);
+            format = winner.format;
+            jpegOut = outputFor(format);
+            choice = winner.found.choice;
+            result = runFormatProbe(std::move(winner.found), format, working, inputKb, QLocale::system());
+        } else if (format != EncodeFormat::Jpeg) {
             if (searched) {
                 // WebP and AVIF files are searched with their metadata in them, so a size counts it.
                 const EncodeRequest request{format, rule.quality, false, &written, {}};
@@ -127,6 +150,8 @@ public:
                                                nullptr, &written);
         }
 
+        if (format != EncodeFormat::Jpeg || best)
+            printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));
         printLine(QStringLiteral("size: %1x%2").arg(working.width()).arg(working.height()));
         printLine(QStringLiteral("input: %1").arg(inputKb));
         printLine(QStringLiteral("output: %1").arg(result.outputKb));
@@ -144,7 +169,7 @@ public:
             // The same figures as numbers; the visual difference is measured again for its value.
             QJsonObject object;
             object[QStringLiteral("kind")] = int(sniffKind(source));
-            if (format != EncodeFormat::Jpeg)
+            if (format != EncodeFormat::Jpeg || best)
                 object[QStringLiteral("format")] = QLatin1String(encodeFormatName(format));
             object[QStringLiteral("width")] = working.width();
             object[QStringLiteral("height")] = working.height();

@@ -5,7 +5,9 @@
 namespace vistrel::cli {
 
 void FormatOption::declare(CLI::App& app) {
-    app.add_option("--format", name_, "output format: jpeg (default), webp or avif")->type_name("F");
+    app.add_option("--format", name_, "output format: jpeg (default), webp or avif; probe also takes best (the format "
+                                      "that meets --max-size or --min-ssim best)")
+        ->type_name("F");
 }
 
 EncodeFormat FormatOption::format(const std::string& outputName) const {

@@ -18,6 +18,9 @@ public:
     // extension names.
     EncodeFormat format(const std::string& outputName = {}) const;
 
+    // Whether --format best was given: the format is chosen by the goal, among all three.
+    bool best() const { return name_ == "best"; }
+
 private:
     std::string name_;
 };

@@ -62,7 +62,7 @@ constexpr CommandEntry kCommands[] = {
      &makeDecodeCommand},
     {"probe",
      "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif] [--output F] [--export-bmp F] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|best] [--output F] [--export-bmp F] "
      "[--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output file (JPEG, WebP or AVIF) and exports on request.",

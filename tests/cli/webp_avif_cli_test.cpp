@@ -12,6 +12,7 @@
 #include "support/webp_avif_files.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -208,6 +209,28 @@ TEST_F(WebpAvifCliTest, BatchWritesTheChosenFormatUnderItsExtension) {
     }
     const test::CliOutcome refused = run({"batch", "--out", path("out_webp"), "--format", "webp", "--min-saving", "10", first});
     EXPECT_EQ(refused.exitCode, 2);
+}
+
+TEST_F(WebpAvifCliTest, ProbeBestNamesItsOutputAfterTheFormatItChose) {
+    const QString input = put("in.png", encodePng(test::makePhotoLikePicture(300, 200, 8)));
+    const test::CliOutcome outcome = run({"probe", input, "--format", "best", "--min-ssim", "0.96", "--output", path("best")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QMap<QString, QString> readouts = fields(outcome.lines);
+    const QString format = readouts["format"];
+    ASSERT_TRUE(format == "jpeg" || format == "webp" || format == "avif") << format.toStdString();
+    const QString written = path(QStringLiteral("best") + (format == "jpeg" ? QStringLiteral(".jpg") : "." + format));
+    const Bytes file = readFile(written);
+    EXPECT_EQ(readouts["bytes"], QString::number(file.size()));
+    EXPECT_GE(readouts["ssim"].toDouble(), 0.96);
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("best*")}), QStringList{QFileInfo(written).fileName()});
+
+    for (const QStringList& arguments :
+         {QStringList{"probe", input, "--format", "best", "--quality", "50"},
+          QStringList{"probe", input, "--format", "best", "--max-size", "5", "--output", path("x.webp")},
+          QStringList{"batch", "--out", dir_.path(), "--format", "best", "--max-size", "5", input}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        EXPECT_EQ(run(arguments).exitCode, 2);
+    }
 }
 
 } // namespace
