@@ -14,9 +14,6 @@ int subsamplingSetting(ChromaSubsampling subsampling);
 
 // The subsampling as the windows list it: "4:2:0", "4:2:2", "4:4:4".
 const char* subsamplingLabel(ChromaSubsampling subsampling);
-// The three in the order the windows list them.
-inline constexpr ChromaSubsampling kSubsamplings[] = {ChromaSubsampling::S420, ChromaSubsampling::S422,
-                                                      ChromaSubsampling::S444};
 
 JpegEncoding editorEncoding(const SettingsStore& settings);
 JpegEncoding batchEncoding(const SettingsStore& settings);

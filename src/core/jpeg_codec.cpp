@@ -596,7 +596,7 @@ const char* subsamplingName(ChromaSubsampling subsampling) {
 }
 
 std::optional<ChromaSubsampling> parseSubsampling(std::string_view text) {
-    for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444})
+    for (const ChromaSubsampling s : kChromaSubsamplings)
         if (text == subsamplingName(s))
             return s;
     return std::nullopt;

@@ -22,6 +22,9 @@ namespace vistrel {
 // right for photographs), 4:2:2 only across, 4:4:4 keeps them whole (graphics and red text,
 // whose colour edges 4:2:0 smears).
 enum class ChromaSubsampling { S420, S422, S444 };
+// The three, coarsest first.
+inline constexpr ChromaSubsampling kChromaSubsamplings[] = {ChromaSubsampling::S420, ChromaSubsampling::S422,
+                                                            ChromaSubsampling::S444};
 
 // How a JPEG file is written, apart from its quality and metadata.
 struct JpegEncoding {

@@ -152,9 +152,6 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim, co
 
 namespace {
 
-constexpr ChromaSubsampling kEverySubsampling[] = {ChromaSubsampling::S420, ChromaSubsampling::S422,
-                                                    ChromaSubsampling::S444};
-
 // One subsampling's answer in a search over all three: its choice and its files.
 struct Candidate {
     QualityChoice choice;
@@ -179,7 +176,7 @@ QualityChoice searchEverySubsampling(const Picture& working, const JpegEncoding&
                                      Better better) {
     std::optional<Candidate> best;
     int encodes = 0;
-    for (const ChromaSubsampling subsampling : kEverySubsampling) {
+    for (const ChromaSubsampling subsampling : kChromaSubsamplings) {
         JpegEncoding tried = encoding;
         tried.subsampling = subsampling;
         Candidate candidate;

@@ -257,7 +257,7 @@ void TForm2::buildJobControls() {
     OptimizeCheckBox = build.make<QCheckBox>(sGroupBox5, "OptimizeCheckBox", text(kOptimize), text(kOptimizeHint));
     SubsamplingLabel = build.make<QLabel>(sGroupBox5, "SubsamplingLabel", text(kSubsampling), text(kSubsamplingHint));
     SubsamplingComboBox = build.make<QComboBox>(sGroupBox5, "SubsamplingComboBox");
-    for (const ChromaSubsampling s : kSubsamplings)
+    for (const ChromaSubsampling s : kChromaSubsamplings)
         SubsamplingComboBox->addItem(QString::fromLatin1(subsamplingLabel(s)), subsamplingSetting(s));
     SubsamplingLabel->setBuddy(SubsamplingComboBox);
     encoderRow->addWidget(ProgressiveCheckBox);

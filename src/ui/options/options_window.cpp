@@ -140,7 +140,7 @@ void TForm3::buildControls() {
     SubsamplingLabel = build.make<QLabel>(encoder, "SubsamplingLabel", text(kSubsampling), text(kSubsamplingHint));
     SubsamplingComboBox = build.make<QComboBox>(encoder, "SubsamplingComboBox");
     SubsamplingComboBox->setEditable(false);
-    for (const ChromaSubsampling s : kSubsamplings)
+    for (const ChromaSubsampling s : kChromaSubsamplings)
         SubsamplingComboBox->addItem(QString::fromLatin1(subsamplingLabel(s)), subsamplingSetting(s));
     SubsamplingLabel->setBuddy(SubsamplingComboBox);
     subsamplingRow->addWidget(SubsamplingLabel);
