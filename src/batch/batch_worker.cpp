@@ -94,10 +94,6 @@ const char* decodeStage(PictureKind kind) {
     }
 }
 
-QString systemReason(int code) {
-    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
-}
-
 QString unableToRead(const QString& reason) {
     return QLatin1String(stages::kUnableToRead) + QStringLiteral(": ") + reason;
 }

@@ -23,6 +23,7 @@
 #include "batch/resume_manifest.h"
 #include "batch/shards.h"
 #include "core/error.h"
+#include "core/safe_file.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 
@@ -102,10 +103,6 @@ QString absoluteName(const std::string& given) {
         name = current + QLatin1Char('/') + name;
     }
     return QDir::cleanPath(name);
-}
-
-QString systemReason(int code) {
-    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
 }
 
 // The export folder, made with every missing level when it is not there, and checked to be a

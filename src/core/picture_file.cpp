@@ -31,10 +31,6 @@ namespace {
 
 #if defined(Q_OS_UNIX)
 
-QString systemReason(int code) {
-    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
-}
-
 // Opens without blocking, so a FIFO without a writer or a device that waits does not hang the
 // caller, then looks at what was opened and reads only a regular file.
 Bytes readRegularFile(const QString& path) {
@@ -53,19 +49,7 @@ Bytes readRegularFile(const QString& path) {
     if (st.st_size > kMaxFileSize)
         tooLargeToRead(path);
     Bytes bytes(std::size_t(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fileError("Cannot read file", path, systemReason(errno));
-        }
-        if (got == 0)
-            break; // the file became shorter while we read it
-        done += std::size_t(got);
-    }
-    bytes.resize(done);
+    readInto(fd, bytes, path);
     return bytes;
 }
 

@@ -28,6 +28,28 @@ Error fileError(const char* what, const QString& path, const QString& reason) {
                      .toStdString());
 }
 
+QString systemReason(int code) {
+    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
+}
+
+#if defined(Q_OS_UNIX)
+void readInto(int fd, Bytes& bytes, const QString& path) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw fileError("Cannot read file", path, systemReason(errno));
+        }
+        if (got == 0)
+            break; // the file became shorter while we read it
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+}
+#endif
+
 namespace {
 
 QString notRegularReason() {
@@ -36,10 +58,6 @@ QString notRegularReason() {
 
 #if defined(Q_OS_UNIX)
 
-// The system's own wording of an error number, e.g. "No space left on device".
-QString systemReason(int code) {
-    return QString::fromStdString(std::error_code(code, std::generic_category()).message());
-}
 
 // Hands bytes to a file descriptor through a 64 KiB buffer, retrying interrupted and partial
 // writes; a failure throws Error naming the target file and the system's reason.
@@ -302,19 +320,7 @@ Bytes readPrivateFile(const QString& path, qint64 maxBytes) {
     if (!S_ISREG(st.st_mode))
         throw fileError("Cannot open file", path, notRegularReason());
     bytes.resize(std::size_t(std::clamp<qint64>(st.st_size, 0, maxBytes)));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fileError("Cannot read file", path, systemReason(errno));
-        }
-        if (got == 0)
-            break; // the file became shorter while we read it
-        done += std::size_t(got);
-    }
-    bytes.resize(done);
+    readInto(fd.get(), bytes, path);
 #else
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile()))

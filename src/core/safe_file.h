@@ -59,4 +59,14 @@ int removeLeftTemporaries(const QString& folder, const QDateTime& olderThan);
 // The message of a failed file operation: what failed, the path in native form, and why.
 Error fileError(const char* what, const QString& path, const QString& reason);
 
+// The system's own wording of an error number, e.g. "No space left on device".
+QString systemReason(int code);
+
+#if defined(Q_OS_UNIX)
+// Reads from the open descriptor into `bytes` until it is full or the file ends (a file that
+// became shorter while it was read), retrying interrupted reads; `bytes` is cut to what was
+// read. A read failure throws Error naming `path` and the system's reason.
+void readInto(int fd, Bytes& bytes, const QString& path);
+#endif
+
 } // namespace vistrel
