@@ -1,8 +1,11 @@
 #pragma once
 // Runs vistrel-cli as a separate process, without a display, and collects what it printed.
 // Arguments go to the program as bytes, so tests can name files that are not valid UTF-8.
+#include "core/bytes.h"
+
 #include <QByteArray>
 #include <QFile>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -110,6 +113,28 @@ inline CliOutcome runCli(const QStringList& arguments, const EnvironmentEntries&
     for (const QString& argument : arguments)
         bytes.push_back(QFile::encodeName(argument));
     return runCliBytes(bytes, environmentEntries);
+}
+
+// The bytes as a QByteArray, for comparing with file contents.
+inline QByteArray bytesOf(const Bytes& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A file's whole content; empty when it cannot be read.
+inline QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "name: value" readout lines by name.
+inline QMap<QString, QString> fields(const QStringList& lines) {
+    QMap<QString, QString> map;
+    for (const QString& line : lines) {
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        if (colon > 0)
+            map.insert(line.left(colon), line.mid(colon + 2));
+    }
+    return map;
 }
 
 } // namespace vistrel::test

@@ -29,10 +29,7 @@ extern char** environ;
 namespace vistrel {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readAll;
 
 class ShardsCliTest : public ::testing::Test {
 protected:

@@ -39,16 +39,7 @@ protected:
                                         {QStringLiteral("VISTREL_PROGRAM_DIR"), path("program")}});
     }
 
-    // "name: value" lines by name.
-    static QMap<QString, QString> fields(const QStringList& lines) {
-        QMap<QString, QString> map;
-        for (const QString& line : lines) {
-            const qsizetype colon = line.indexOf(QStringLiteral(": "));
-            if (colon > 0)
-                map.insert(line.left(colon), line.mid(colon + 2));
-        }
-        return map;
-    }
+    static QMap<QString, QString> fields(const QStringList& lines) { return test::fields(lines); }
 
     QTemporaryDir dir_;
     const Picture picture_ = test::makePhotoLikePicture(120, 80, 3);
