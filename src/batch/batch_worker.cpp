@@ -135,11 +135,6 @@ Bytes readSource(const QString& path, QString& stage) {
     }
 }
 
-void checkCancel(const std::atomic<bool>* cancel) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw Cancelled();
-}
-
 } // namespace
 
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y) {
@@ -206,7 +201,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     FileOutcome outcome;
     QString stage = QString::fromLatin1(stages::kUnsupported);
     try {
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         if (context.manifests) {
             const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot);
             std::int64_t bytes = 0;
@@ -248,7 +243,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
 
         stage = QString::fromLatin1(stages::kResizing);
         if (const std::optional<Size> size =
@@ -256,12 +251,12 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             resizeTo(picture, size->width, size->height);
             original.clear(); // a resized output is never the input's copy
         }
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
 
         stage = QString::fromLatin1(stages::kEffects);
         for (const QString& entry : job.effects) {
             applyBatchEffectEntry(picture, entry);
-            checkCancel(cancel);
+            throwIfCancelled(cancel);
         }
 
         stage = QString::fromLatin1(stages::kCopyright);
@@ -310,7 +305,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             stage = refusal;
             throw Error(("Not written: " + output).toStdString());
         }
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         writeOutputFile(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());
