@@ -4,7 +4,6 @@
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "imaging/font_record.h"
 #include "ui/common/menu_mnemonics.h"
 #include "ui/common/prompts.h"
 #include "ui/main/amount_panel.h"
@@ -75,8 +74,7 @@ QLabel* centred(QLabel* label) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), controls_(this, QString::fromLatin1(window_tags::kMain)),
-      stampFont_(std::make_unique<StampFont>()) {
+    : QMainWindow(parent), controls_(this, QString::fromLatin1(window_tags::kMain)) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(text(kCaption));
     setAcceptDrops(true);

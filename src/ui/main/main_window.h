@@ -1,7 +1,8 @@
 #pragma once
 // The editor window: input picture left, compressed output right, toolbar, quality slider,
 // status bar and main menu. The window builds its controls and hands them to the parts that
-// own their behaviour: the quality bar (probe and readouts), the file commands, the EXIF/GPS
+// own their behaviour: the quality bar (probe and readouts), the file commands, the commands
+// that change the picture, the EXIF/GPS
 // part, the language part, the panels and the shared zoom. Each talks to the editor model,
 // which does the picture work off the interface thread. The public slots are the command
 // table's handlers; each hands the command to its part.
@@ -31,6 +32,7 @@ class QWidget;
 namespace vistrel {
 
 class AmountPanel;
+class EditCommands;
 class ExifPart;
 class FileCommands;
 class LanguagePart;
@@ -47,7 +49,6 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TAboutBox;
-struct StampFont;
 class UpdateFlow;
 
 // The companion windows the editor reaches.
@@ -156,9 +157,6 @@ private:
     // The window with its frame inside the screen's available room.
     void fitFrameToScreen();
 
-    // Effects from the menu
-    void runEffect(int effectId);
-
     // What the model's outcomes change in the window.
     void showInputView();
     void setBusy(bool busy);
@@ -175,7 +173,6 @@ private:
     QString tempDirectory_; // always ends with a separator
     CompanionWindows companions_;
     QStringList commandLine_;
-    std::unique_ptr<StampFont> stampFont_;
 
 
     // Toolbar
@@ -237,6 +234,7 @@ private:
     // The parts
     QualityBar* quality_ = nullptr;
     FileCommands* files_ = nullptr;
+    EditCommands* edits_ = nullptr;
     ExifPart* exif_ = nullptr;
     LanguagePart* language_ = nullptr;
 

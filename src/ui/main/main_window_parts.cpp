@@ -8,6 +8,7 @@
 #include "ui/batch/batch_window.h"
 #include "ui/common/modal_dialog.h"
 #include "ui/copyright/copyright_window.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/exif_part.h"
 #include "ui/main/file_commands.h"
 #include "ui/main/graph_panel.h"
@@ -30,6 +31,7 @@ void TForm1::buildParts(QWidget* central) {
                               {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
+    edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);
     exif_ = new ExifPart(this, panes_, model_, *settings_, controls_, commands_, sPanel3, GEObutton);
 
     connect(files_, &FileCommands::opening, exif_, &ExifPart::hideMap);
@@ -91,6 +93,12 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     JvDragDrop1Drop(paths);
 }
+
+// The commands that change the picture.
+void TForm1::sSpeedButton4Click() { edits_->showEffectsMenu(); }
+void TForm1::sSpeedButton8Click() { edits_->toggleResize(); }
+void TForm1::sSpeedButton9Click() { edits_->undo(); }
+void TForm1::Addtopicture1Click() { edits_->stamp(); }
 
 // The graph, EXIF and GPS commands.
 void TForm1::sSpeedButton7Click() { Graf->toggle(); }
