@@ -11,6 +11,7 @@
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
 #include "core/quality_search.h"
+#include "imaging/picture_qimage.h"
 #include "imaging/resize.h"
 #include "imaging/stamp.h"
 
@@ -150,7 +151,7 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
     try {
         if (pasted.isNull())
             throw Error("The clipboard's picture cannot be read as a bitmap");
-        SharedPicture picture = share(Picture::fromQImage(pasted));
+        SharedPicture picture = share(pictureFromQImage(pasted));
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
         out.metadata = SharedMetadata(); // a pasted picture carries none

@@ -6,7 +6,7 @@
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "ui/about/about_box.h"
 #include "ui/batch/batch_window.h"
 #include "ui/common/modal_dialog.h"
