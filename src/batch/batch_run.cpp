@@ -49,18 +49,12 @@ int processorCount() {
     return count == 0 ? 1 : int(count);
 }
 
-BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), workers_(std::max(1, workers)) {
-    // One more thread than slots: after an abort the loop still starts the file it was waiting
-    // for, which may briefly make one worker more than the processors.
-    pool_.setMaxThreadCount(workers_ + 1);
-    pool_.setExpiryTimeout(5000);
-}
+BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), workers_(std::max(1, workers)) {}
 
 BatchRun::~BatchRun() {
     abortRequested_ = true;
-    if (cancel_)
-        cancel_->store(true);
-    pool_.waitForDone();
+    cancel_.cancel();
+    fileTasks_.clear(); // waits for every running file
 }
 
 std::int64_t BatchRun::elapsedMilliseconds() const {
@@ -74,7 +68,7 @@ bool BatchRun::start(Job job) {
     abortRequested_ = false;
     ++runId_;
     job_ = std::make_shared<const Job>(std::move(job));
-    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    cancel_ = CancelToken();
     inputs_ = std::make_shared<const InputIdentities>(job_->files);
     manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName) : nullptr;
     claimedOutputs_.clear();
@@ -95,7 +89,7 @@ void BatchRun::requestAbort() {
     if (state_ == State::Idle || state_ == State::Ending)
         return;
     abortRequested_ = true;
-    cancel_->store(true);
+    cancel_.cancel();
     if (state_ == State::WaitingForSlot) {
         // The file the loop waited for is still started; the next step acts on the request.
         resumeLoop();
@@ -125,7 +119,7 @@ void BatchRun::step() {
     const Job& job = *job_;
     const int count = int(job.files.size());
     if (next_ >= count) {
-        // An abort request has already reached the running files through the cancel flag: they
+        // An abort request has already reached the running files through the cancel token: they
         // stop at once, and the last one to report finishes the run.
         state_ = State::Draining;
         if (running_ == 0)
@@ -197,24 +191,29 @@ void BatchRun::startWorker() {
     ++running_;
     const std::uint64_t run = runId_;
     std::shared_ptr<const Job> job = job_;
-    std::shared_ptr<std::atomic<bool>> cancel = cancel_;
     std::shared_ptr<const InputIdentities> inputs = inputs_;
     std::shared_ptr<ResumeManifests> manifests = manifests_;
     const QString root = searchRootOf(path, job->searchRoots);
     DecodeLimits limits;
-    pool_.start(QRunnable::create([this, run, job, cancel, inputs, manifests, root, path, limits] {
+    const std::uint64_t worker = ++lastTask_;
+    fileTasks_[worker].start(cancel_, [this, run, worker, job, inputs, manifests, root, path,
+                                       limits](const CancelToken& cancel) {
         const FileOutcome outcome =
-            convertFile(path, *job, limits, FileContext{root, cancel.get(), inputs.get(), manifests.get()});
+            convertFile(path, *job, limits, FileContext{root, cancel.flag(), inputs.get(), manifests.get()});
         QMetaObject::invokeMethod(
-            this,
-            [this, run, path, outcome] { workerDone(run, path, outcome); },
+            this, [this, run, worker, path, outcome] { workerDone(run, worker, path, outcome); },
             Qt::QueuedConnection);
-    }));
+    });
     reportProgress(index);
     trimMemory();
 }
 
-void BatchRun::workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome) {
+void BatchRun::workerDone(std::uint64_t run, std::uint64_t worker, const QString& path, const FileOutcome& outcome) {
+    const auto task = fileTasks_.find(worker);
+    if (task != fileTasks_.end()) {
+        task->second.wait(); // its report was its last act
+        fileTasks_.erase(task);
+    }
     --running_;
     if (run == runId_ && state_ != State::Idle) {
         if (outcome.failedStage.isEmpty()) {

@@ -17,7 +17,7 @@
 // output would be the same file gets the error line "OUTPUT NAME USED BY AN EARLIER FILE"
 // instead, so no file of a run replaces another's output. (A file listed twice is converted
 // twice, to its own output.)
-// The abort request also reaches the running files through the run's cancel flag (the codecs
+// The abort request also reaches the running files through the run's cancel token (the codecs
 // and quality searches read it), so they stop within moments. After an abort during the loop
 // their results no longer count anywhere; they still hold their slots until they have stopped,
 // so a new run waits for them. After an abort during the final wait, the run waits for them to
@@ -27,15 +27,16 @@
 #include "batch/file_search.h"
 #include "batch/output_file.h"
 #include "batch/resume_manifest.h"
+#include "core/background_task.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QThreadPool>
 
 #include <QHash>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 namespace vistrel::batch {
@@ -101,19 +102,21 @@ private:
     void step();
     void startWorker();
     void resumeLoop();
-    void workerDone(std::uint64_t run, const QString& path, const FileOutcome& outcome);
+    void workerDone(std::uint64_t run, std::uint64_t worker, const QString& path, const FileOutcome& outcome);
     void fileFailedHere(const QString& path, const QString& stage);
     void reportProgress(int index);
     void finish();
 
     const int workers_;
-    QThreadPool pool_;
+    // The running files, each on a task of its own, by the number it was started with.
+    std::map<std::uint64_t, BackgroundTask> fileTasks_;
+    std::uint64_t lastTask_ = 0;
     State state_ = State::Idle;
     bool abortRequested_ = false;
     int running_ = 0; // workers started and not yet reported back, of every run
     std::uint64_t runId_ = 0;
     std::shared_ptr<const Job> job_;
-    std::shared_ptr<std::atomic<bool>> cancel_;      // this run's; set by the abort request
+    CancelToken cancel_;                             // this run's; set by the abort request
     std::shared_ptr<const InputIdentities> inputs_;  // this run's inputs
     std::shared_ptr<ResumeManifests> manifests_;     // this run's, when its job resumes
     QHash<QString, QString> claimedOutputs_; // output -> the file that claimed it

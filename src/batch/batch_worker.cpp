@@ -136,11 +136,6 @@ Bytes readSource(const QString& path, QString& stage) {
     }
 }
 
-void checkCancel(const std::atomic<bool>* cancel) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw Cancelled();
-}
-
 } // namespace
 
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y) {
@@ -207,7 +202,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     FileOutcome outcome;
     QString stage = QString::fromLatin1(stages::kUnsupported);
     try {
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         if (context.manifests) {
             const QString output =
                 outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
@@ -263,7 +258,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
 
         stage = QString::fromLatin1(stages::kResizing);
         if (!targetKnown)
@@ -273,12 +268,12 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             resizeWith(picture, target->width, target->height, job.resample, 1, cancel);
             original.clear(); // a resized output is never the input's copy
         }
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
 
         stage = QString::fromLatin1(stages::kEffects);
         for (const QString& entry : job.effects) {
             applyBatchEffectEntry(picture, entry);
-            checkCancel(cancel);
+            throwIfCancelled(cancel);
         }
 
         stage = QString::fromLatin1(stages::kCopyright);
@@ -344,7 +339,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             stage = refusal;
             throw Error(("Not written: " + output).toStdString());
         }
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         writeOutputFile(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());

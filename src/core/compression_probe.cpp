@@ -18,11 +18,7 @@ namespace {
 // baseline file (unless result.decoded already holds it), its difference and SSIM.
 void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inputView, int inputKb,
                  const QLocale& locale, const std::atomic<bool>* cancel, std::optional<double> knownSsim) {
-    const auto checkCancel = [cancel] {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            throw ProbeSuperseded();
-    };
-    checkCancel();
+    throwIfCancelled(cancel);
     result.outputKb = int(result.jpeg.size() / 1024);
     result.colour = sizeColour(inputKb, result.outputKb);
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
@@ -32,7 +28,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
             result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
             result.ssim = knownSsim ? *knownSsim : structuralSimilarity(inputView, result.decoded, 0, cancel);
         } catch (const Cancelled&) {
-            throw ProbeSuperseded();
+            throw;
         } catch (...) {
             if (result.differenceText.isEmpty())
                 result.differenceText = QLatin1String(probe_texts::kNotAvailable);
@@ -89,13 +85,11 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     try {
         decodeJpeg(baseline, result.decoded, cancel, {}, &rows);
         decoded = true;
-        checkCancel();
+        throwIfCancelled(cancel);
         result.differenceText = differenceText(
             difference ? difference->finish() : visualDifference(inputView, result.decoded), locale);
-    } catch (const ProbeSuperseded&) {
-        throw;
     } catch (const Cancelled&) {
-        throw ProbeSuperseded();
+        throw;
     } catch (...) {
         stopSsim();
         // A half-decoded picture is no output view.
@@ -110,7 +104,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         if (follower)
             result.ssim = follower->finish();
     } catch (const Cancelled&) {
-        throw ProbeSuperseded();
+        throw;
     } catch (...) {
         // Only the SSIM readout is lost.
     }
@@ -125,7 +119,7 @@ void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int input
         return;
     }
     if (cancel && cancel->load(std::memory_order_relaxed))
-        throw ProbeSuperseded();
+        throw Cancelled();
     result.outputKb = int(result.jpeg.size() / 1024);
     result.colour = sizeColour(inputKb, result.outputKb);
     result.ratioText = ratioText(inputKb, result.outputKb, locale);
@@ -135,11 +129,7 @@ void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int input
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata) {
-    const auto checkCancel = [cancel] {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            throw ProbeSuperseded();
-    };
-    checkCancel();
+    throwIfCancelled(cancel);
     ProbeResult result;
     // The view is decoded from a baseline file, which the library decodes row by row; a
     // progressive file needs a buffer of every coefficient (as large as the picture) beside
@@ -147,16 +137,12 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     // loss, byte for byte what a direct progressive encode writes.
     // Kept between probes on this thread, so repeated probes write into pages already mapped.
     thread_local Bytes baseline;
-    try {
-        encodeJpeg(working, JpegEncodeSettings{quality, sequentialFor(encoding), metadata}, baseline, cancel);
-        checkCancel();
-        if (encoding.progressive)
-            transcodeToProgressive(baseline, result.jpeg, cancel);
-        else
-            result.jpeg = baseline;
-    } catch (const Cancelled&) {
-        throw ProbeSuperseded();
-    }
+    encodeJpeg(working, JpegEncodeSettings{quality, sequentialFor(encoding), metadata}, baseline, cancel);
+    throwIfCancelled(cancel);
+    if (encoding.progressive)
+        transcodeToProgressive(baseline, result.jpeg, cancel);
+    else
+        result.jpeg = baseline;
     finishProbe(result, baseline, inputView, inputKb, locale, cancel, std::nullopt);
     return result;
 }
@@ -164,8 +150,7 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
 ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encoding, const Picture& inputView, int inputKb,
                                 const QLocale& locale, const std::atomic<bool>* cancel,
                                 std::optional<double> knownSsim, const PhotoMetadata* metadata) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw ProbeSuperseded();
+    throwIfCancelled(cancel);
     // The search encodes without the metadata; its segments go in where the encoder writes
     // them, which gives the same bytes as encoding with them.
     if (metadata && !metadata->empty()) {
@@ -178,11 +163,7 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encodi
     if (!encoding.progressive) {
         encoded.output.clear();
     } else if (encoded.output.empty()) {
-        try {
-            transcodeToProgressive(encoded.baseline, encoded.output, cancel);
-        } catch (const Cancelled&) {
-            throw ProbeSuperseded();
-        }
+        transcodeToProgressive(encoded.baseline, encoded.output, cancel);
     }
     if (encoded.output.empty()) {
         result.jpeg = std::move(encoded.baseline);

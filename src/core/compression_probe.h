@@ -33,7 +33,7 @@ struct ProbeResult {
 // An encoder failure throws Error; a failure while building the difference gives "N/A".
 // The output carries the metadata given (see JpegEncodeSettings), and its size counts it.
 // The caller runs trimMemory() afterwards. When cancel is given and becomes true, the probe
-// stops at its next step with ProbeSuperseded (a newer request makes this result pointless).
+// stops at its next step with Cancelled (a newer request makes this result pointless).
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr);
@@ -56,11 +56,5 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encodi
 // empty decoded picture (the decode failed) gives the size readouts and "N/A" for the rest.
 void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int inputKb, const QLocale& locale,
                         const std::atomic<bool>* cancel = nullptr);
-
-// Thrown by a probe whose cancel flag was set.
-class ProbeSuperseded : public std::exception {
-public:
-    const char* what() const noexcept override { return "superseded"; }
-};
 
 } // namespace vistrel

@@ -14,11 +14,6 @@ namespace {
 // Rows between two looks at the cancel flag.
 constexpr int kCancelRows = 64;
 
-void checkCancel(const std::atomic<bool>* cancel) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw Cancelled();
-}
-
 // The full scale: the smallest difference that at least 99.5 % of the pixels do not exceed,
 // and at least 1.
 int percentileScale(const std::int64_t (&histogram)[256], std::int64_t pixels) {
@@ -62,7 +57,7 @@ DifferenceMap makeDifferenceMap(const Picture& input, const Picture& output,
     std::int64_t histogram[256] = {};
     for (int y = 0; y < input.height(); ++y) {
         if (y % kCancelRows == 0)
-            checkCancel(cancel);
+            throwIfCancelled(cancel);
         const std::uint8_t* a = input.row(y);
         const std::uint8_t* b = output.row(y);
         std::uint8_t* heat = map.heat.row(y);
@@ -86,7 +81,7 @@ DifferenceMap makeDifferenceMap(const Picture& input, const Picture& output,
         table[d] = heatColour(d, map.fullScale);
     for (int y = 0; y < input.height(); ++y) {
         if (y % kCancelRows == 0)
-            checkCancel(cancel);
+            throwIfCancelled(cancel);
         std::uint8_t* heat = map.heat.row(y);
         for (int x = 0; x < width; ++x, heat += 3) {
             const std::array<std::uint8_t, 3>& c = table[heat[0]];

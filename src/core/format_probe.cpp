@@ -10,20 +10,18 @@ ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Pi
                            const PhotoMetadata* metadata, const EncodeEffort& effort) {
     if (format == EncodeFormat::Jpeg)
         return runCompressionProbe(working, inputView, quality, encoding, inputKb, locale, cancel, metadata);
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw ProbeSuperseded();
+    const auto throwIfCancelled = [cancel] {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw Cancelled();
+    };
+    throwIfCancelled();
     ProbeResult result;
-    try {
-        encodePicture(working, EncodeRequest{format, quality, false, metadata, effort}, result.jpeg, cancel);
-    } catch (const Cancelled&) {
-        throw ProbeSuperseded();
-    }
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw ProbeSuperseded();
+    encodePicture(working, EncodeRequest{format, quality, false, metadata, effort}, result.jpeg, cancel);
+    throwIfCancelled();
     try {
         result.decoded = decodeEncoded(format, result.jpeg, cancel);
     } catch (const Cancelled&) {
-        throw ProbeSuperseded();
+        throw;
     } catch (const std::exception&) {
         result.decoded = Picture(); // only the readouts of the decoded picture are lost
     }
@@ -40,7 +38,7 @@ ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Pictur
         try {
             result.decoded = decodeEncoded(format, result.jpeg, cancel);
         } catch (const Cancelled&) {
-            throw ProbeSuperseded();
+            throw;
         } catch (const std::exception&) {
             result.decoded = Picture();
         }

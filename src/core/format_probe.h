@@ -11,7 +11,7 @@ namespace vistrel {
 // AVIF: working encoded at the quality with the effort given (the JPEG encoding plays no part), the
 // file decoded once for the output view, and its readouts (finishDecodedProbe); the file carries
 // the metadata the format holds (encode_format.h) and its size counts it. An encoder failure
-// throws Error; a decode failure costs the difference and SSIM readouts. ProbeSuperseded when
+// throws Error; a decode failure costs the difference and SSIM readouts. Cancelled when
 // cancel becomes true.
 ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Picture& inputView, int quality,
                            const JpegEncoding& encoding, int inputKb, const QLocale& locale,

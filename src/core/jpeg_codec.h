@@ -2,6 +2,7 @@
 // JPEG decoding and encoding through the IJG libjpeg API (libjpeg-turbo). Every call has its
 // own library state, so calls may run on any number of threads at once.
 #include "core/bytes.h"
+#include "core/cancel_token.h"
 #include "core/decode_limit.h"
 #include "core/error.h"
 #include "core/photo_metadata.h"
@@ -71,13 +72,6 @@ struct JpegEncodeSettings {
 struct JpegDamage {
     bool damaged = false;
     int code = 0; // the library's message code of the first such warning
-};
-
-// Thrown by an encode or decode whose cancel flag became true: the caller no longer wants the
-// result (a newer request superseded it). Nothing is wrong with the input.
-class Cancelled : public Error {
-public:
-    Cancelled() : Error("Cancelled") {}
 };
 
 // Files with more scans than this are refused before decoding starts. Real encoders write

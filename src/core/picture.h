@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-class QImage;
 
 namespace vistrel {
 
@@ -46,12 +45,6 @@ public:
     void fill(std::uint8_t blue, std::uint8_t green, std::uint8_t red);
 
     bool operator==(const Picture& other) const;
-
-    // A QImage of Format_BGR888 that shares this picture's pixels (no copy). It stays valid
-    // while this picture is alive and not resized.
-    QImage asQImage() const;
-    // A deep copy of any QImage, converted to 24 bits.
-    static Picture fromQImage(const QImage& image);
 
 private:
     int width_ = 0;

@@ -15,11 +15,6 @@ namespace {
 constexpr int kBelow = 0;
 constexpr int kAbove = 101;
 
-void checkCancel(const std::atomic<bool>* cancel) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw Cancelled();
-}
-
 // What one encode of the search found.
 struct Trial {
     std::int64_t bytes = 0;
@@ -58,7 +53,7 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     Bytes baseline, rewritten;
     CoefficientBuffer coefficients;
     while (tooLarge - fits > 1) {
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         const int quality = (fits + tooLarge) / 2;
         encodeJpeg(working, JpegEncodeSettings{quality, sequential}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
@@ -100,7 +95,7 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim, co
     Bytes jpeg;
     Picture decoded;
     const auto trial = [&](int quality) {
-        checkCancel(cancel);
+        throwIfCancelled(cancel);
         encodeJpeg(working, JpegEncodeSettings{quality, sequential}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
         const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);

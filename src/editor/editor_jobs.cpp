@@ -1,5 +1,6 @@
 #include "editor/editor_jobs.h"
 
+#include "core/background_task.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
@@ -11,12 +12,12 @@
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
 #include "core/quality_search.h"
+#include "imaging/picture_qimage.h"
 #include "imaging/resize.h"
 #include "imaging/stamp.h"
 
 #include <QFileInfo>
 
-#include <future>
 
 namespace vistrel::jobs {
 
@@ -24,17 +25,17 @@ namespace {
 
 int wholeKb(qint64 bytes) { return int(bytes / 1024); }
 
-// Starts writing the working copy on a second thread, so the disk write overlaps the pixel
-// work that follows it. get() on the result rethrows a write failure.
-std::future<void> startWorkingCopy(const QString& path, SharedPicture picture) {
-    return std::async(std::launch::async, [path, picture] { writeWorkingCopy(path, *picture); });
+// Starts writing the working copy on a task of its own, so the disk write overlaps the pixel
+// work that follows it. waitAndRethrow() on the task rethrows a write failure.
+void startWorkingCopy(BackgroundTask& task, const QString& path, SharedPicture picture) {
+    task.start([path, picture](const CancelToken&) { writeWorkingCopy(path, *picture); });
 }
 
 // The heat map of output against inputView; null when it cannot be made (sizes differ, no
 // memory). Cancelled passes through.
-SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelFlag& cancel) {
+SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelToken& cancel) {
     try {
-        return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, &cancel));
+        return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, cancel.flag()));
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception&) {
@@ -55,7 +56,7 @@ SharedMetadata outputMetadataOf(const SharedMetadata& source, const Picture& wor
 // carries.
 template <typename Probe>
 void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbeParams params,
-               const SharedMetadata& written, const CancelFlag& cancel, Probe probe) {
+               const SharedMetadata& written, const CancelToken& cancel, Probe probe) {
     try {
         ProbeResult result = probe(inputView);
         ProbeOutcome probe;
@@ -68,8 +69,6 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
         if (params.differenceMap)
             out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
         out.probe = std::move(probe);
-    } catch (const ProbeSuperseded&) {
-        out.probeSuperseded = true;
     } catch (const Cancelled&) {
         out.probe.reset();
         out.probeSuperseded = true;
@@ -81,17 +80,17 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
 
 // Probes `working` at the quality of params.
 void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView, int inputKb, ProbeParams params,
-               const SharedMetadata& metadata, const CancelFlag& cancel) {
+               const SharedMetadata& metadata, const CancelToken& cancel) {
     const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
     probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
         return runFormatProbe(params.format, working, view, params.quality, params.encoding, inputKb, QLocale(),
-                              &cancel, written.get());
+                              cancel.flag(), written.get());
     });
 }
 
 // Shows `changed` as the new working picture and input view, then probes it.
 void showAndProbeInto(JobOutcome& out, SharedPicture changed, int inputKb, ProbeParams params,
-                      const SharedMetadata& metadata, const CancelFlag& cancel) {
+                      const SharedMetadata& metadata, const CancelToken& cancel) {
     out.working = changed;
     out.inputView = changed;
     probeInto(out, *changed, *changed, inputKb, params, metadata, cancel);
@@ -101,7 +100,7 @@ QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what());
 
 } // namespace
 
-JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     if (!snapshot.working)
         return out;
@@ -111,13 +110,13 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const Cance
     return out;
 }
 
-JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     try {
         Bytes bytes = readFile(path);
         if (!path.isEmpty())
             out.titlePath = QFileInfo(path).absoluteFilePath();
-        out.exif = exif::readExifState(path, bytes, QLocale(), &cancel);
+        out.exif = exif::readExifState(path, bytes, QLocale(), cancel.flag());
         const PictureKind kind = sniffKind(bytes);
         if (!isLoadable(kind))
             throw Error(probe_texts::kNotSupported);
@@ -127,12 +126,13 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
         SharedPicture decoded = share(std::move(loaded.picture));
         const SharedMetadata metadata =
             loaded.metadata.empty() ? nullptr : std::make_shared<const PhotoMetadata>(std::move(loaded.metadata));
-        std::future<void> copyWritten = startWorkingCopy(snapshot.workingCopyPath, decoded);
+        BackgroundTask copyWritten;
+        startWorkingCopy(copyWritten, snapshot.workingCopyPath, decoded);
         const qint64 size = qint64(bytes.size());
         JobOutcome probed;
         probeInto(probed, *decoded, *decoded, wholeKb(size), params, metadata, cancel);
         // A working copy that cannot be written ends the load before anything changes.
-        copyWritten.get();
+        copyWritten.waitAndRethrow();
         out.source = SourceStream{std::move(bytes), size};
         out.working = decoded;
         out.inputView = decoded;
@@ -147,12 +147,12 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
     return out;
 }
 
-JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     try {
         if (pasted.isNull())
             throw Error("The clipboard's picture cannot be read as a bitmap");
-        SharedPicture picture = share(Picture::fromQImage(pasted));
+        SharedPicture picture = share(pictureFromQImage(pasted));
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
         out.metadata = SharedMetadata(); // a pasted picture carries none
@@ -163,15 +163,16 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
     return out;
 }
 
-JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     try {
-        std::future<void> undoPoint = startWorkingCopy(snapshot.workingCopyPath, snapshot.working);
+        BackgroundTask undoPoint;
+        startWorkingCopy(undoPoint, snapshot.workingCopyPath, snapshot.working);
         Picture changed = *snapshot.working;
         Picture scratch;
         applyEffect(id, changed, 0, scratch);
         // Without its undo point the effect does not happen.
-        undoPoint.get();
+        undoPoint.waitAndRethrow();
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -180,7 +181,7 @@ JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams param
 }
 
 JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bool preview, ProbeParams params,
-                     const CancelFlag& cancel) {
+                     const CancelToken& cancel) {
     JobOutcome out;
     try {
         const EffectInfo& info = effectInfo(id);
@@ -205,11 +206,11 @@ JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bo
     return out;
 }
 
-JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     try {
         Picture changed = *snapshot.working;
-        resizeWith(changed, width, height, params.resample, 0, &cancel);
+        resizeWith(changed, width, height, params.resample, 0, cancel.flag());
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -218,14 +219,15 @@ JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbePa
 }
 
 JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, ProbeParams params,
-                 const CancelFlag& cancel) {
+                 const CancelToken& cancel) {
     JobOutcome out;
     try {
-        std::future<void> undoPoint = startWorkingCopy(snapshot.workingCopyPath, snapshot.working);
+        BackgroundTask undoPoint;
+        startWorkingCopy(undoPoint, snapshot.workingCopyPath, snapshot.working);
         Picture changed = *snapshot.working;
         StampFont font = request.font;
         drawCopyright(changed, request.text, request.position, request.autoColour, font, request.dpi);
-        undoPoint.get();
+        undoPoint.waitAndRethrow();
         out.stampFont = font;
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
@@ -234,7 +236,7 @@ JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, Pr
     return out;
 }
 
-JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     try {
         if (!QFileInfo::exists(snapshot.workingCopyPath))
@@ -246,13 +248,13 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
     return out;
 }
 
-JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, snapshot.metadata, cancel);
     return out;
 }
 
-JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelFlag& cancel) {
+JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelToken& cancel) {
     JobOutcome out;
     if (!snapshot.working)
         return out;
@@ -268,15 +270,15 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
             // WebP and AVIF files are searched with their metadata in them.
             found = largestFormatQualityWithin(*snapshot.working,
                                                EncodeRequest{params.format, params.quality, false, written.get(), {}},
-                                               maxBytes, &cancel);
+                                               maxBytes, cancel.flag());
             choice = found.choice;
         } else {
             const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
             const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
             choice =
                 params.bestSubsampling
-                    ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, &cancel, 0, &kept)
-                    : largestQualityWithin(*snapshot.working, limit, params.encoding, &cancel, &kept);
+                    ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, cancel.flag(), 0, &kept)
+                    : largestQualityWithin(*snapshot.working, limit, params.encoding, cancel.flag(), &kept);
             params.encoding.subsampling = choice.subsampling;
             if (choice.bytes > 0)
                 choice.bytes += extra;
@@ -296,14 +298,14 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
               [&](const Picture& inputView) {
                   if (params.format != EncodeFormat::Jpeg)
                       return runFormatProbe(std::move(found), params.format, inputView, snapshot.inputKb, QLocale(),
-                                            &cancel);
+                                            cancel.flag());
                   return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
-                                             &cancel, std::nullopt, written.get());
+                                             cancel.flag(), std::nullopt, written.get());
               });
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelFlag& cancel) {
+JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelToken& cancel) {
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;

@@ -12,7 +12,7 @@ EditorModel::~EditorModel() { stop(); }
 
 void EditorModel::stop() {
     if (runningCancel_)
-        runningCancel_->store(true);
+        runningCancel_->cancel();
     queue_.clear();
     idleTasks_.clear();
     // Joins the worker: a running job ends (its probe stops early), its outcome is dropped.
@@ -36,7 +36,7 @@ void EditorModel::submit(Kind kind, ProbeParams params, Work work, Done done) {
     if (kind != Kind::NoProbe) {
         // The probe that runs now would only be replaced by this request's probe.
         if (running_ && runningKind_ != Kind::NoProbe && runningCancel_)
-            runningCancel_->store(true);
+            runningCancel_->cancel();
         // A waiting probe-only request is replaced by a newer one.
         if (kind == Kind::ProbeOnly && !queue_.empty() && queue_.back()->kind == Kind::ProbeOnly)
             queue_.pop_back();
@@ -53,7 +53,7 @@ void EditorModel::queueOwedProbe() {
     const ProbeParams params = *owedProbe_;
     owedProbe_.reset();
     queue_.push_back(std::make_shared<Request>(Request{
-        Kind::ProbeOnly, [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); },
+        Kind::ProbeOnly, [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::probe(s, params, c); },
         {}, params}));
 }
 
@@ -68,17 +68,17 @@ void EditorModel::startNext() {
     queue_.pop_front();
     running_ = true;
     runningKind_ = request->kind;
-    runningCancel_ = std::make_shared<CancelFlag>(false);
+    runningCancel_ = CancelToken();
     // A request still waiting behind this one that ends in a probe makes this probe pointless.
     for (const auto& waiting : queue_)
         if (waiting->kind != Kind::NoProbe && request->kind != Kind::NoProbe)
-            runningCancel_->store(true);
+            runningCancel_->cancel();
     const EditorSnapshot state = snapshot();
-    std::shared_ptr<CancelFlag> cancel = runningCancel_;
+    const CancelToken cancel = *runningCancel_;
     QPointer<EditorModel> self(this);
     worker_->post([self, request, state, cancel]() {
-        JobOutcome outcome = request->work(state, *cancel);
-        if (cancel->load()) {
+        JobOutcome outcome = request->work(state, cancel);
+        if (cancel.cancelled()) {
             // Finished, but a newer request superseded it meanwhile: the figures are dropped.
             if (outcome.probe) {
                 outcome.probe.reset();
@@ -184,73 +184,73 @@ void EditorModel::waitUntilIdle() {
 
 void EditorModel::load(const QString& path, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [path, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::load(s, path, params, c); },
+           [path, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::load(s, path, params, c); },
            std::move(done));
 }
 
 void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [pasted, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::paste(s, pasted, params, c); },
+           [pasted, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::paste(s, pasted, params, c); },
            std::move(done));
 }
 
 void EditorModel::probe(ProbeParams params, Done done) {
     submit(Kind::ProbeOnly, params,
-           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::probe(s, params, c); },
+           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::probe(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::effect(EffectId id, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [id, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::effect(s, id, params, c); },
+           [id, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::effect(s, id, params, c); },
            std::move(done));
 }
 
 void EditorModel::amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done) {
     submit(preview ? Kind::EndsWithProbe : Kind::NoProbe, params,
-           [=](const EditorSnapshot& s, const CancelFlag& c) { return jobs::amountTry(s, id, amount, preview, params, c); },
+           [=](const EditorSnapshot& s, const CancelToken& c) { return jobs::amountTry(s, id, amount, preview, params, c); },
            std::move(done));
 }
 
 void EditorModel::resize(int width, int height, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [=](const EditorSnapshot& s, const CancelFlag& c) { return jobs::resize(s, width, height, params, c); },
+           [=](const EditorSnapshot& s, const CancelToken& c) { return jobs::resize(s, width, height, params, c); },
            std::move(done));
 }
 
 void EditorModel::stamp(jobs::StampRequest request, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [request, params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::stamp(s, request, params, c); },
+           [request, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::stamp(s, request, params, c); },
            std::move(done));
 }
 
 void EditorModel::undo(ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::undo(s, params, c); },
+           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::undo(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::showAndProbe(ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [params](const EditorSnapshot& s, const CancelFlag& c) { return jobs::showAndProbe(s, params, c); },
+           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::showAndProbe(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::saveUndoPoint(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelFlag&) { return jobs::saveUndoPoint(s); },
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelToken&) { return jobs::saveUndoPoint(s); },
            std::move(done));
 }
 
 void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [maxBytes, params](const EditorSnapshot& s, const CancelFlag& c) {
+           [maxBytes, params](const EditorSnapshot& s, const CancelToken& c) {
                return jobs::fitToSize(s, maxBytes, params, c);
            },
            std::move(done));
 }
 
 void EditorModel::makeDifferenceMap(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelFlag& c) { return jobs::differenceMap(s, c); },
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelToken& c) { return jobs::differenceMap(s, c); },
            std::move(done));
 }
 
@@ -263,13 +263,13 @@ void EditorModel::dropDifferenceMap() {
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
     submit(Kind::NoProbe, {},
-           [format, path](const EditorSnapshot& s, const CancelFlag&) { return jobs::writeOutput(s, format, path); },
+           [format, path](const EditorSnapshot& s, const CancelToken&) { return jobs::writeOutput(s, format, path); },
            std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {
     submit(Kind::NoProbe, {},
-           [](const EditorSnapshot& s, const CancelFlag&) {
+           [](const EditorSnapshot& s, const CancelToken&) {
                JobOutcome out;
                if (s.inputView)
                    out.working = s.inputView;

@@ -113,7 +113,7 @@ signals:
 
 private:
     enum class Kind { ProbeOnly, EndsWithProbe, NoProbe };
-    using Work = std::function<JobOutcome(const EditorSnapshot&, const CancelFlag&)>;
+    using Work = std::function<JobOutcome(const EditorSnapshot&, const CancelToken&)>;
     struct Request {
         Kind kind;
         Work work;
@@ -144,7 +144,7 @@ private:
     std::deque<std::shared_ptr<Request>> queue_;
     std::deque<std::function<void()>> idleTasks_;
     bool running_ = false;
-    std::shared_ptr<CancelFlag> runningCancel_;
+    std::optional<CancelToken> runningCancel_;
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     bool lastBusy_ = false;

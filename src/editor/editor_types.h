@@ -2,6 +2,7 @@
 // The values the editor model works with: pictures shared without copying, the source stream,
 // the probe's parameters and figures, and what one piece of work hands back.
 #include "core/bytes.h"
+#include "core/cancel_token.h"
 #include "core/difference_map.h"
 #include "core/jpeg_codec.h"
 #include "core/encode_format.h"
@@ -84,8 +85,6 @@ struct EditorSnapshot {
 
 // The formats the output can be written in: the JPEG's bytes as they are, or decompressed.
 enum class OutputFormat { Jpeg, Bmp, Png };
-
-using CancelFlag = std::atomic<bool>;
 
 // What a job hands back to the main thread. Only the fields that are set change the model.
 struct JobOutcome {

@@ -2,7 +2,9 @@
 
 namespace vistrel {
 
-SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
+SerialWorker::SerialWorker() {
+    thread_.start([this](const CancelToken&) { run(); });
+}
 
 SerialWorker::~SerialWorker() {
     {
@@ -11,7 +13,7 @@ SerialWorker::~SerialWorker() {
         tasks_.clear();
     }
     wake_.notify_one();
-    thread_.join();
+    thread_.wait();
 }
 
 void SerialWorker::post(std::function<void()> task) {

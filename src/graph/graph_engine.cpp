@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <thread>
 
 namespace vistrel::graph {
 
@@ -34,13 +35,13 @@ int processorCount() {
     return count == 0 ? 1 : int(count);
 }
 
-Calculation::Calculation(QObject* parent) : QObject(parent), cancel_(std::make_shared<std::atomic<bool>>(false)) {}
+Calculation::Calculation(QObject* parent) : QObject(parent) {}
 
 Calculation::~Calculation() {
-    cancel_->store(true);
-    for (auto& [quality, thread] : threads_)
-        if (thread.joinable())
-            thread.join();
+    // All are asked to stop before the first is waited for.
+    for (auto& [quality, worker] : workers_)
+        worker.cancel();
+    workers_.clear();
     // Reports the workers posted meanwhile are dropped with this object.
 }
 
@@ -94,14 +95,13 @@ void Calculation::fill() {
 void Calculation::launch(int quality) {
     ++active_;
     std::shared_ptr<const Picture> picture = picture_;
-    std::shared_ptr<std::atomic<bool>> cancel = cancel_;
     const JpegEncoding encoding = encoding_;
     const std::int64_t extra = extraBytes_;
-    threads_[quality] = std::thread([this, picture, cancel, quality, encoding, extra] {
+    workers_[quality].start([this, picture, quality, encoding, extra](const CancelToken& cancel) {
         QString line, error;
         try {
             Bytes jpeg;
-            encodeJpeg(*picture, {std::max(quality, 1), encoding}, jpeg, cancel.get());
+            encodeJpeg(*picture, {std::max(quality, 1), encoding}, jpeg, cancel.flag());
             line = resultLine(quality, qint64(jpeg.size()) + extra);
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens
@@ -116,10 +116,10 @@ void Calculation::launch(int quality) {
 }
 
 void Calculation::workerEnded(int quality, const QString& line, const QString& error) {
-    auto thread = threads_.find(quality);
-    if (thread != threads_.end()) {
-        thread->second.join(); // its report was its last act
-        threads_.erase(thread);
+    auto worker = workers_.find(quality);
+    if (worker != workers_.end()) {
+        worker->second.wait(); // its report was its last act
+        workers_.erase(worker);
     }
     --active_;
     if (error.isEmpty())

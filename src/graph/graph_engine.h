@@ -1,10 +1,11 @@
 #pragma once
 // The compression graph's calculation: the picture copy encoded once per quality from 0 to 100
 // (quality 0 as 1, with the encoding the caller asks for; baseline unless told) into memory, at most a given number of encodes at a time,
-// the next started as soon as one ends. Each encode runs on a thread of its own (a graph
+// the next started as soon as one ends. Each encode runs as a BackgroundTask (a graph
 // worker) that owns its buffer and only reads the shared, immutable picture copy; it reports
 // its line or its failure to the calculation's thread through a queued call. The calculation
 // itself lives on a thread with an event loop (the interface thread) and never blocks it.
+#include "core/background_task.h"
 #include "core/jpeg_codec.h"
 #include "core/picture.h"
 
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace vistrel::graph {
@@ -79,8 +79,8 @@ private:
     std::shared_ptr<const Picture> picture_;
     JpegEncoding encoding_ = false;
     std::int64_t extraBytes_ = 0;
-    std::shared_ptr<std::atomic<bool>> cancel_; // set only when the calculation is destroyed
-    std::map<int, std::thread> threads_;
+    // The running encodes by quality; cancelled only when the calculation is destroyed.
+    std::map<int, BackgroundTask> workers_;
     QStringList lines_;
     int maxWorkers_ = 1;
     int next_ = kFirstQuality;

@@ -22,6 +22,7 @@
 #include "core/photo_metadata.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
+#include "imaging/picture_qimage.h"
 #include "imaging/resize.h"
 #include "support/bench_measure.h"
 #include "support/oriented_photos.h"
@@ -88,7 +89,7 @@ const Corpus& corpus() {
             if (jpeg)
                 saveJpeg(picture, path, 90);
             else
-                picture.asQImage().save(path, "PNG", 80); // fast zlib level; any PNG will do
+                asQImage(picture).save(path, "PNG", 80); // fast zlib level; any PNG will do
             c->files.push_back({path, jpeg, w, h});
             c->largestPicture = std::max(c->largestPicture, std::int64_t(w) * h * 3);
         }

@@ -1,7 +1,9 @@
 // The compression probe on a 24-megapixel photo-like picture, beside libjpeg-turbo alone doing
 // the same encode and decode. The probe's budget is 1.2 x the library's own time; the counter
-// "ratio_to_libjpeg" of BM_Probe reports it (it needs BM_LibjpegEncodeDecode run first, which
-// registration order does). "peak_extra_MB" is the peak resident memory during one run above
+// "ratio_to_libjpeg" of BM_Probe reports it. Both sides write the same kind of file
+// (progressive with progressive, baseline with baseline) and are interleaved in one run: each
+// iteration times the library's encode and decode and the probe one after the other, in turn
+// first, so that a change of machine load falls on both. "peak_extra_MB" is the peak resident memory during one run above
 // what was resident before it (the input picture is already resident). Run it also on one and
 // two processors (taskset -c 0, taskset -c 0,1): the SSIM must not lengthen the probe there.
 // BM_ProbeKeepingMetadata is the probe of a camera photo that keeps its metadata (about 30 KB:
@@ -36,26 +38,29 @@ const Picture& photo() {
     return picture;
 }
 
-double libjpegSeconds[2] = {0, 0}; // per iteration, baseline / progressive, from BM_LibjpegEncodeDecode
 double probeSeconds[2] = {0, 0};   // per iteration, baseline / progressive, from BM_Probe
 double probeCpuSeconds[2] = {0, 0}; // the same in processor time of the whole process
 
 double peakExtraMb(long baseKb) { return double(test::statusKb("VmHWM:") - baseKb) / 1024.0; }
 
+// The library alone: encode at kQuality (progressive or not) and decode; its seconds.
+double libjpegEncodeDecode(const Picture& p, bool progressive) {
+    const auto start = std::chrono::steady_clock::now();
+    const test::ReferenceJpeg jpeg = test::referenceEncode(p, kQuality, progressive);
+    const Picture pixels = test::referenceDecode(jpeg.data.get(), jpeg.size);
+    benchmark::DoNotOptimize(pixels.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_LibjpegEncodeDecode(benchmark::State& state) {
     const Picture& p = photo();
     const bool progressive = state.range(0) != 0;
-    double total = 0, peak = 0;
+    double peak = 0;
     for (auto _ : state) {
         const long base = test::resetPeak();
-        const auto start = std::chrono::steady_clock::now();
-        const test::ReferenceJpeg jpeg = test::referenceEncode(p, kQuality, progressive);
-        const Picture pixels = test::referenceDecode(jpeg.data.get(), jpeg.size);
-        benchmark::DoNotOptimize(pixels.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        libjpegEncodeDecode(p, progressive);
         peak = peakExtraMb(base);
     }
-    libjpegSeconds[progressive] = total / double(state.iterations());
     state.counters["peak_extra_MB"] = peak;
 }
 
@@ -82,10 +87,18 @@ void BM_Probe(benchmark::State& state) {
     const Picture& p = photo();
     const bool progressive = state.range(0) != 0;
     const QLocale locale = QLocale::c();
-    double total = 0, peak = 0;
+    double total = 0, peak = 0, libjpeg = 0;
     std::size_t jpegBytes = 0;
     double cpu = 0;
+    int turn = 0;
     for (auto _ : state) {
+        // The library's side, first on every other iteration; not in the probe's own time.
+        const bool libraryFirst = turn++ % 2 == 0;
+        if (libraryFirst) {
+            state.PauseTiming();
+            libjpeg += libjpegEncodeDecode(p, progressive);
+            state.ResumeTiming();
+        }
         const long base = test::resetPeak();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = test::processCpuSeconds();
@@ -95,11 +108,17 @@ void BM_Probe(benchmark::State& state) {
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peak = peakExtraMb(base);
         jpegBytes = result.jpeg.size();
+        if (!libraryFirst) {
+            state.PauseTiming();
+            result = ProbeResult(); // the library's side runs without the probe's output beside it
+            libjpeg += libjpegEncodeDecode(p, progressive);
+            state.ResumeTiming();
+        }
     }
     probeSeconds[progressive] = total / double(state.iterations());
     probeCpuSeconds[progressive] = cpu / double(state.iterations());
-    if (libjpegSeconds[progressive] > 0)
-        state.counters["ratio_to_libjpeg"] = total / double(state.iterations()) / libjpegSeconds[progressive];
+    if (libjpeg > 0)
+        state.counters["ratio_to_libjpeg"] = total / libjpeg;
     if (withoutSsimSeconds[progressive] > 0)
         state.counters["ssim_lengthening"] = total / double(state.iterations()) / withoutSsimSeconds[progressive];
     state.counters["peak_extra_MB"] = peak;
@@ -157,7 +176,7 @@ BENCHMARK(BM_LibjpegEncodeDecode)
     ->Iterations(3)
     ->UseRealTime();
 BENCHMARK(BM_ProbeWithoutSsim)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Probe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Probe)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 BENCHMARK(BM_ProbeKeepingMetadata)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DecodeJpeg)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VisualDifference)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The about box: the version at every showing, the maker's links and "force update" through
 // the desktop's opener, the icon's hidden message.
 #include "core/program_texts.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "scripted_prompts.h"
 #include "ui/about/about_box.h"
 #include "ui/about/about_texts.h"

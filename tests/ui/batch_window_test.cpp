@@ -15,7 +15,7 @@
 #include "core/png_codec.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "support/picture_makers.h"
 #include "support/scripted_prompts.h"
 

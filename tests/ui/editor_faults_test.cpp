@@ -3,6 +3,7 @@
 #include "core/picture_file.h"
 #include "core/settings_keys.h"
 #include "editor_harness.h"
+#include "imaging/picture_qimage.h"
 #include "picture_makers.h"
 #include "ui/common/dark_style.h"
 #include "ui/main/picture_view.h"
@@ -71,7 +72,7 @@ void EditorFaultsTest::pasteBeforeAnyLoadUsesTheStoredQuality() {
         settings.write(keys::q, stored);
     }
     TForm1& editor = h.create();
-    QApplication::clipboard()->setImage(test::makeGradientPicture(64, 48).asQImage().copy());
+    QApplication::clipboard()->setImage(asQImage(test::makeGradientPicture(64, 48)).copy());
     editor.Paste1Click();
     test::settle();
     QCOMPARE(editor.model().figures()->quality, expected);

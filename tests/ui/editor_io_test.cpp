@@ -6,6 +6,7 @@
 #include "core/png_codec.h"
 #include "core/settings_keys.h"
 #include "editor_harness.h"
+#include "imaging/picture_qimage.h"
 #include "picture_makers.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
@@ -199,7 +200,7 @@ void EditorIoTest::pasteWithoutAPictureDoesNothing() {
     test::settle();
     QVERIFY(!test::hasPicture(editor));
     // Pasting a picture into an empty editor enables the picture commands.
-    QApplication::clipboard()->setImage(test::makeGradientPicture(40, 30).asQImage().copy());
+    QApplication::clipboard()->setImage(asQImage(test::makeGradientPicture(40, 30)).copy());
     editor.Paste1Click();
     test::settle();
     QCOMPARE(test::working(editor), test::makeGradientPicture(40, 30));
@@ -235,7 +236,7 @@ void EditorIoTest::saveAndCopyDuringWorkActOnItsResultWithoutWaitingInTheHandler
     QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
     const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB888),
-             editor.model().output()->asQImage().convertToFormat(QImage::Format_RGB888));
+             asQImage(*editor.model().output()).convertToFormat(QImage::Format_RGB888));
 }
 
 QTEST_MAIN(EditorIoTest)

@@ -3,7 +3,7 @@
 #include "core/app_paths.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "editor_harness.h"
 #include "ui/main/main_window_texts.h"
 

@@ -3,6 +3,7 @@
 #include "core/bmp_writer.h"
 #include "core/safe_file.h"
 #include "editor_harness.h"
+#include "imaging/picture_qimage.h"
 #include "support/picture_makers.h"
 #include "ui/main/pane_zoom.h"
 #include "ui/main/picture_view.h"
@@ -292,7 +293,7 @@ void ZoomTest::enlargedPixelsAreSharpSquares() {
     // 100% draws the picture itself.
     view.setZoom(1);
     QCOMPARE(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
-             picture.asQImage().convertToFormat(QImage::Format_RGB32));
+             asQImage(picture).convertToFormat(QImage::Format_RGB32));
 }
 
 void ZoomTest::reducedPicturesAverageTheirPixels() {

@@ -1,7 +1,7 @@
 #include "ui/about/about_box.h"
 
 #include "core/program_texts.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "ui/about/about_texts.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/program_icon.h"

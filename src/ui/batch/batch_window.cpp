@@ -3,7 +3,7 @@
 #include "batch/effect_entries.h"
 #include "core/encoder_settings.h"
 #include "core/export_folder.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/batch/batch_texts.h"

@@ -6,7 +6,7 @@
 #include "batch/file_names.h"
 #include "core/encoder_settings.h"
 #include "core/error.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "imaging/stamp.h"
 #include "ui/batch/batch_texts.h"
 #include "ui/common/metadata_choice.h"

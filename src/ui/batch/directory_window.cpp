@@ -90,23 +90,14 @@ void TForm7::GO_BUTTONClick() {
     QStringList folders;
     for (const QString& folder : this->folders())
         folders << QDir::fromNativeSeparators(folder);
-    stop_ = std::make_shared<std::atomic<bool>>(false);
     QPointer<TForm7> self(this);
-    search_ = std::thread([self, folders, stop = stop_] {
-        // The search looks at the flag after every folder entry; a stop ends it there.
-        QStringList found;
-        try {
-            found = batch::searchFolders(folders, [&stop] {
-                if (stop->load())
-                    throw Cancelled();
-            });
-        } catch (const Cancelled&) {
-            return;
-        }
+    search_.start([self, folders](const CancelToken& stop) {
+        // The search looks at the token after every folder entry; a stop ends it there.
+        const QStringList found = batch::searchFolders(folders, [&stop] { stop.throwIfCancelled(); });
         QMetaObject::invokeMethod(
             qApp,
             [self, stop, found, folders] {
-                if (self && !stop->load())
+                if (self && !stop.cancelled())
                     self->searchDone(found, folders);
             },
             Qt::QueuedConnection);
@@ -114,7 +105,7 @@ void TForm7::GO_BUTTONClick() {
 }
 
 void TForm7::searchDone(const QStringList& found, const QStringList& folders) {
-    search_.join();
+    search_.wait();
     setWindowTitle(text(batch_texts::kDirectoryCaption));
     buttonBar_->setEnabled(true);
     emit filesFound(found, folders);
@@ -124,8 +115,8 @@ void TForm7::searchDone(const QStringList& found, const QStringList& folders) {
 void TForm7::stopSearch() {
     if (!searching())
         return;
-    stop_->store(true);
-    search_.join();
+    search_.cancel();
+    search_.wait();
     setWindowTitle(text(batch_texts::kDirectoryCaption));
     buttonBar_->setEnabled(true);
 }
@@ -135,11 +126,7 @@ void TForm7::reject() {
     QDialog::reject();
 }
 
-TForm7::~TForm7() {
-    if (searching()) {
-        stop_->store(true);
-        search_.join();
-    }
-}
+// The search task is cancelled and waited for as the window goes.
+TForm7::~TForm7() = default;
 
 } // namespace vistrel

@@ -1,12 +1,10 @@
 #pragma once
 // The directory selection window of the batch job: a list of folders that "OK" turns into the
 // batch file list by the recursive file search.
+#include "core/background_task.h"
+
 #include <QDialog>
 #include <QStringList>
-
-#include <atomic>
-#include <memory>
-#include <thread>
 
 class QListWidget;
 class QToolButton;
@@ -26,7 +24,7 @@ public:
     QStringList folders() const;
 
     // True while the search of "OK" runs.
-    bool searching() const { return search_.joinable(); }
+    bool searching() const { return search_.started(); }
 
 public slots:
     void SpeedButton1Click(); // add a folder
@@ -45,8 +43,7 @@ private:
     void searchDone(const QStringList& found, const QStringList& folders);
     void stopSearch();
 
-    std::thread search_;
-    std::shared_ptr<std::atomic<bool>> stop_;
+    BackgroundTask search_;
     QWidget* buttonBar_ = nullptr;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;

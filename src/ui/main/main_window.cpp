@@ -4,15 +4,16 @@
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "imaging/font_record.h"
 #include "ui/common/menu_mnemonics.h"
 #include "ui/common/prompts.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/language_part.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/pane_link.h"
 #include "ui/main/picture_view.h"
+#include "ui/main/quality_bar.h"
 #include "ui/main/resize_panel.h"
 #include "ui/main/update_flow.h"
 
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -74,8 +74,7 @@ QLabel* centred(QLabel* label) {
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), controls_(this, QString::fromLatin1(window_tags::kMain)),
-      stampFont_(std::make_unique<StampFont>()) {
+    : QMainWindow(parent), controls_(this, QString::fromLatin1(window_tags::kMain)) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(text(kCaption));
     setAcceptDrops(true);
@@ -95,7 +94,7 @@ TForm1::TForm1(QWidget* parent)
     buildMenus();
     AmmountPanel = new AmountPanel(central, controls_, *this);
     ResizePAnel = new ResizePanel(central, controls_, *this);
-    buildGraphAndGps(central);
+    buildParts(central);
     // The designed size, made smaller where the screen has less room (a small screen, or a
     // large scale factor that leaves few logical pixels).
     QSize size(1024, 584);
@@ -132,8 +131,9 @@ TForm1::TForm1(QWidget* parent)
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
-    buildQualityTools();
-    setUpLanguage();
+    quality_->buildTools(controls_, View1);
+    language_ = new LanguagePart(this, *settings_, Language1, effectsToolsItem_, sSpeedButton4,
+                                 [this](const QString& message) { showError(message); });
     assignMnemonics(menuBar());
     Timer1->start();
 }
@@ -283,10 +283,7 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     layout->addWidget(panes, 1);
 
     new PaneLink(ScrollBox1, Image1, ScrollBox2, Image2, this);
-    connect(sPagecontrol2, &QTabWidget::currentChanged, this, &TForm1::sPagecontrol2Change);
-    for (QWidget* watched : {static_cast<QWidget*>(ResolutionPanel1), static_cast<QWidget*>(ResolutionPanel2),
-                             static_cast<QWidget*>(sPanel3), static_cast<QWidget*>(Image2),
-                             static_cast<QWidget*>(JvSpecialImage1)})
+    for (QWidget* watched : {ResolutionPanel1, ResolutionPanel2})
         watched->installEventFilter(this);
 }
 
@@ -307,8 +304,6 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     buildFormatChooser(qualityRow);
     commands_.adopt(sPanel1, "sPanel1");
     layout->addWidget(sPanel1);
-    connect(QualityTrackbar, &QSlider::valueChanged, this, &TForm1::QualityTrackbarChange);
-    QualityTrackbar->installEventFilter(this);
 
     auto* status = new QWidget(parent);
     status->setObjectName(QStringLiteral("statusBar"));
@@ -374,21 +369,11 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (watched == QualityTrackbar)
-            QTimer::singleShot(0, this, &TForm1::QualityTrackbarMouseUp);
-        else if (watched == ResolutionPanel1 || watched == ResolutionPanel2)
-            Resize1->trigger();
-        else if (watched == sPanel3 && mouse->button() == Qt::LeftButton)
-            QTimer::singleShot(0, this, &TForm1::sPanel3Click); // the box after the release
-        else if ((watched == Image2 || watched == JvSpecialImage1) && mouse->button() == Qt::RightButton)
-            toggleOutputTab();
-    }
+    // A click on a resolution readout opens the resize panel.
+    if (event->type() == QEvent::MouseButtonRelease && (watched == ResolutionPanel1 || watched == ResolutionPanel2))
+        Resize1->trigger();
     return QMainWindow::eventFilter(watched, event);
 }
-
-void TForm1::toggleOutputTab() { sPagecontrol2->setCurrentIndex(sPagecontrol2->currentIndex() == 0 ? 1 : 0); }
 
 void TForm1::showError(const QString& message) { prompts().error(this, message); }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The editor window: input picture left, compressed output right, toolbar, quality slider,
-// status bar and main menu. The editor model does the picture work off the interface thread;
-// the handlers here read controls, make a request of the model, and write controls when its
-// outcome arrives. The amount and resize panels are classes of their own.
+// status bar and main menu. The window builds its controls and hands them to the parts that
+// own their behaviour: the quality bar (probe and readouts), the file commands, the commands
+// that change the picture, the EXIF/GPS
+// part, the language part, the panels and the shared zoom. Each talks to the editor model,
+// which does the picture work off the interface thread. The public slots are the command
+// table's handlers; each hands the command to its part.
 #include "editor/editor_model.h"
 #include "ui/common/control_registry.h"
 #include "ui/main/command_table.h"
@@ -32,10 +35,13 @@ class QWidget;
 namespace vistrel {
 
 class AmountPanel;
-class GpsView;
+class EditCommands;
+class ExifPart;
+class FileCommands;
+class LanguagePart;
+class QualityBar;
 class GraphPanel;
 class CaptionBar;
-class DifferenceLegend;
 class PaneZoom;
 class DigitDisplay;
 class FitPictureView;
@@ -46,7 +52,6 @@ class TForm2;
 class TForm3;
 class TForm5;
 class TAboutBox;
-struct StampFont;
 class UpdateFlow;
 
 // The companion windows the editor reaches.
@@ -115,7 +120,7 @@ public slots:
     void QualityTrackbarMouseUp();
     void sPagecontrol2Change(int index);
     void Timer1Timer();
-    // Compression graph, EXIF information and GPS view (main_window_exif.cpp).
+    // Compression graph, EXIF information and GPS view.
     void sSpeedButton7Click();
     void Compressiongraph1Click();
     void sPanel3Click();
@@ -124,13 +129,12 @@ public slots:
     void GPSinfo1Click();
     // The output format beside the quality slider (main_window_format.cpp).
     void FormatComboBoxChange(int index);
-    // Fit to size and the difference map (main_window_quality.cpp).
+    // Fit to size and the difference map.
     void Fittosize1Click();
     void Differencemap1Toggled(bool shown);
-    // The language operations: save all texts, load all texts, a Language menu item chosen.
+    // The language operations: save all texts, load all texts.
     void Button1Click();
     void Button2Click();
-    void Button3Click();
     // Takes the stored "tempdir" and "clasic" into use (the options window's Ok).
     void applyStoredSettings();
 
@@ -150,55 +154,24 @@ private:
     void buildMenus();
     // The shared zoom of the two panes, its View menu items and readout (main_window_zoom.cpp).
     void buildZoom();
-    // The difference map's menu item, button and legend, and the SSIM readout's place.
-    void buildQualityTools();
-    // The text of the window's text entry of that name (text_entry.h).
-    QString entryText(const char* name) const;
-    // The output pane shows the output picture, or its difference map while that is chosen.
-    void showOutputPane();
+    // The parts that own the quality bar, the file commands, EXIF/GPS and the languages.
+    void buildParts(QWidget* central);
     void buildEffectsMenu();
     void connectModel();
     void shutdown();
     // The window with its frame inside the screen's available room.
     void fitFrameToScreen();
 
-    // Loading: openPicture is the open handler's work.
-    void openPicture();
-    void loadFile(const QString& path);
-    void enablePictureCommands();
-
-    // Effects from the menu
-    void runEffect(int effectId);
-
     // What the model's outcomes change in the window.
     void showInputView();
-    void showProbeFigures();
     void setBusy(bool busy);
 
-    // Save and the exports: the shared save dialog, then the write on the worker.
-    void saveOutput(const char* filter, const char* suffix, OutputFormat format);
-    void saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format);
     // The format chooser in the quality row, and the format the probe writes (main_window_format.cpp).
     void buildFormatChooser(QHBoxLayout* qualityRow);
     EncodeFormat outputFormat() const;
-    // The Save dialog's filter and suffix for the output's format.
-    std::pair<const char*, const char*> saveFilterAndSuffix() const;
-    void copyFinishedOutput();
 
-    // Panes
-    void toggleOutputTab();
-
-    // The graph panel, the GPS view and their wiring; the EXIF step's controls
-    // (main_window_exif.cpp).
-    void buildGraphAndGps(QWidget* central);
-    void showExifState();
-
-    // Language menu and the options window's wiring (main_window_language.cpp).
-    void setUpLanguage();
-    void buildLanguageMenu();
+    // The options window's actions.
     void connectOptions();
-    // Moves the working copy into `folder` (the new temp directory).
-    void moveWorkingCopy(const QString& folder);
 
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
@@ -209,13 +182,6 @@ private:
     QString tempDirectory_; // always ends with a separator
     CompanionWindows companions_;
     QStringList commandLine_;
-    std::unique_ptr<StampFont> stampFont_;
-
-    // Open dialog state: its file name and file list, and the dialog skip flag.
-    QString openFileName_;
-    QStringList openFiles_;
-    bool skipOpenDialog_ = false;
-    QString lastDialogName_; // the name in the shared save dialog's field
 
 
     // Toolbar
@@ -258,7 +224,6 @@ private:
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
-    DifferenceLegend* DifferenceLegend1 = nullptr;
     // Menus
     QMenu* EffectsMenu = nullptr;
     QAction* effectsToolsItem_ = nullptr;
@@ -266,7 +231,6 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
-    QAction* Differencemap1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;
@@ -277,8 +241,13 @@ private:
     AmountPanel* AmmountPanel = nullptr;
     ResizePanel* ResizePAnel = nullptr;
     GraphPanel* Graf = nullptr;
-    GpsView* sGroupBox1 = nullptr;
     PaneZoom* zoom_ = nullptr;
+    // The parts
+    QualityBar* quality_ = nullptr;
+    FileCommands* files_ = nullptr;
+    EditCommands* edits_ = nullptr;
+    ExifPart* exif_ = nullptr;
+    LanguagePart* language_ = nullptr;
 
     QTimer* Timer1 = nullptr;
     UpdateFlow* updateFlow_ = nullptr;

@@ -2,6 +2,7 @@
 // format chosen (JPEG, WebP or AVIF), its readouts describe that file, and Save writes it under
 // the format's extension.
 #include "ui/main/main_window.h"
+#include "ui/main/output_format_choice.h"
 
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -29,9 +30,11 @@ void TForm1::buildFormatChooser(QHBoxLayout* qualityRow) {
     connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &TForm1::FormatComboBoxChange);
 }
 
-EncodeFormat TForm1::outputFormat() const {
-    return encodeFormatFromSetting(settings_->read(keys::fmt));
+EncodeFormat storedOutputFormat(const SettingsStore& settings) {
+    return encodeFormatFromSetting(settings.read(keys::fmt));
 }
+
+EncodeFormat TForm1::outputFormat() const { return storedOutputFormat(*settings_); }
 
 void TForm1::FormatComboBoxChange(int index) {
     settings_->write(keys::fmt, int(encodeFormatFromSetting(index)));
@@ -39,8 +42,8 @@ void TForm1::FormatComboBoxChange(int index) {
         runCompressionProbe();
 }
 
-std::pair<const char*, const char*> TForm1::saveFilterAndSuffix() const {
-    switch (outputFormat()) {
+std::pair<const char*, const char*> saveFilterAndSuffixFor(EncodeFormat format) {
+    switch (format) {
     case EncodeFormat::Webp:
         return {kWebpFilter, kWebpSuffix};
     case EncodeFormat::Avif:

@@ -3,7 +3,7 @@
 
 #include "imaging/effect_table.h"
 #include "ui/common/menu_mnemonics.h"
-#include "ui/main/amount_panel.h"
+#include "ui/main/edit_commands.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QAction>
@@ -99,13 +99,8 @@ void TForm1::buildEffectsMenu() {
         }
         QAction* action = controls_.item(target, effect.objectName, QString::fromUtf8(effect.caption));
         const EffectId id = effect.id;
-        if (effect.takesAmount())
-            connect(action, &QAction::triggered, this, [this, id] {
-                if (model_.hasPicture())
-                    AmmountPanel->choose(id);
-            });
-        else
-            connect(action, &QAction::triggered, this, [this, id] { runEffect(int(id)); });
+        const bool takesAmount = effect.takesAmount();
+        connect(action, &QAction::triggered, this, [this, id, takesAmount] { edits_->chooseEffect(id, takesAmount); });
     }
 }
 

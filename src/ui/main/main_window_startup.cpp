@@ -1,16 +1,18 @@
 // The one-time start-up task and the commands that show the companion windows.
 #include "ui/main/main_window.h"
+#include "ui/main/file_commands.h"
 
 #include "core/app_paths.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "ui/about/about_box.h"
 #include "ui/batch/batch_window.h"
 #include "ui/common/modal_dialog.h"
 #include "ui/common/prompts.h"
 #include "ui/copyright/copyright_window.h"
+#include "ui/main/file_commands.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/update_flow.h"
 #include "ui/options/options_window.h"
@@ -35,9 +37,7 @@ void TForm1::Timer1Timer() {
                 companions_.batch->appendFiles(commandLine_);
             sSpeedButton5Click();
         } else if (commandLine_.size() == 1) {
-            openFileName_ = commandLine_.first();
-            skipOpenDialog_ = true;
-            openPicture();
+            files_->openGiven(commandLine_.first());
         }
         updateFlow_->start();
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "ui/main/picture_view.h"
 
+#include "imaging/picture_qimage.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -149,7 +151,7 @@ void PictureView::paintReduced(QPainter& painter, const QRect& rect, double zoom
     int index = 0;
     while (std::ldexp(1.0, -(index + 1)) >= zoom * (1 - 1e-9))
         ++index;
-    const QImage& source = index == 0 ? picture_->asQImage() : level(index);
+    const QImage& source = index == 0 ? asQImage(*picture_) : level(index);
     if (source.isNull()) {
         painter.fillRect(rect, Qt::black);
         return;
@@ -186,7 +188,7 @@ void PictureView::paintReduced(QPainter& painter, const QRect& rect, double zoom
 
 const QImage& PictureView::level(int index) {
     while (int(levels_.size()) < index) {
-        const QImage from = levels_.empty() ? picture_->asQImage() : levels_.back();
+        const QImage from = levels_.empty() ? asQImage(*picture_) : levels_.back();
         levels_.push_back(halve(from));
     }
     return levels_[std::size_t(index - 1)];
@@ -228,11 +230,11 @@ void FitPictureView::paintEvent(QPaintEvent*) {
     if (target.isEmpty())
         return;
     if (target.width() == picture_->width()) {
-        painter.drawImage(target.topLeft(), picture_->asQImage());
+        painter.drawImage(target.topLeft(), asQImage(*picture_));
         return;
     }
     if (scaled_.size() != target.size())
-        scaled_ = picture_->asQImage().scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ = asQImage(*picture_).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     painter.drawImage(target.topLeft(), scaled_);
 }
 

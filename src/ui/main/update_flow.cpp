@@ -66,11 +66,8 @@ UpdateFlow::UpdateFlow(QWidget* window, SettingsStore& settings, QProgressBar* g
     hooks_.endProgram = [this] { window_->close(); };
 }
 
-UpdateFlow::~UpdateFlow() {
-    stopVerifying_ = true;
-    if (verifier_.joinable())
-        verifier_.join();
-}
+// The verifier task is cancelled and waited for as the flow goes.
+UpdateFlow::~UpdateFlow() = default;
 
 QString UpdateFlow::serverBase() const { return settings_.read(keys::updateurl); }
 
@@ -126,17 +123,16 @@ void UpdateFlow::verifyAndStart(const QByteArray& signature) {
     if (verifying_)
         return;
     verifying_ = true;
-    if (verifier_.joinable())
-        verifier_.join();
+    verifier_.wait();
     const QString installer = installerPath();
     const QString privateParent = QDir::tempPath();
     const QByteArray key = settings_.read(keys::updatekey).toUtf8();
     // Reading the whole installer takes seconds for a large one: the check runs on a thread of
-    // its own, and the window learns the outcome through a queued call. The destructor joins
-    // the thread, so `this` outlives the call; Qt drops the call if the flow is gone by then.
-    verifier_ = std::thread([this, installer, privateParent, signature, key] {
+    // its own, and the window learns the outcome through a queued call. The destructor waits
+    // for the task, so `this` outlives the call; Qt drops the call if the flow is gone by then.
+    verifier_.start([this, installer, privateParent, signature, key](const CancelToken& stop) {
         const update::StagedInstaller staged =
-            update::stageInstaller(installer, privateParent, signature, key, &stopVerifying_);
+            update::stageInstaller(installer, privateParent, signature, key, stop.flag());
         QMetaObject::invokeMethod(
             this,
             [this, staged] {

@@ -2,13 +2,14 @@
 // The update check of the start-up task: the version text from the update server, the
 // question, the installer download with the toolbar gauge, the install question, the
 // signature check and the start of the verified installer, which ends the program.
+#include "core/background_task.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -75,8 +76,7 @@ private:
     QPointer<QLabel> versionLabel_;
     Hooks hooks_;
     bool verifying_ = false;
-    std::atomic<bool> stopVerifying_{false};
-    std::thread verifier_;
+    BackgroundTask verifier_;
 };
 
 } // namespace vistrel

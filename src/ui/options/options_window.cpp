@@ -6,7 +6,7 @@
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 #include "i18n/language_file.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/metadata_choice.h"

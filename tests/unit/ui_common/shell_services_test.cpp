@@ -1,5 +1,5 @@
 #include "core/program_texts.h"
-#include "core/shell_services.h"
+#include "ui/common/shell_services.h"
 
 #include <QDir>
 #include <QFile>

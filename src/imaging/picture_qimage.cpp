@@ -1,20 +1,17 @@
-// The picture's bridge to QImage, in a file of its own: programs that never show or paste a
-// picture (the command line) then link without Qt Gui.
-#include "core/picture.h"
-
-#include <QImage>
+#include "imaging/picture_qimage.h"
 
 #include <cstring>
 
 namespace vistrel {
 
-QImage Picture::asQImage() const {
-    if (empty())
+QImage asQImage(const Picture& picture) {
+    if (picture.empty())
         return QImage();
-    return QImage(pixels_.get(), width_, height_, qsizetype(stride()), QImage::Format_BGR888);
+    return QImage(picture.row(0), picture.width(), picture.height(), qsizetype(picture.stride()),
+                  QImage::Format_BGR888);
 }
 
-Picture Picture::fromQImage(const QImage& image) {
+Picture pictureFromQImage(const QImage& image) {
     if (image.isNull())
         return Picture();
     const QImage bgr = image.format() == QImage::Format_BGR888 ? image : image.convertToFormat(QImage::Format_BGR888);

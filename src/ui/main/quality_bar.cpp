@@ -1,0 +1,124 @@
+// The compression probe as the editor shows it, the quality slider and the output view switch.
+#include "ui/main/quality_bar.h"
+#include "ui/main/output_format_choice.h"
+
+#include "core/encoder_settings.h"
+#include "core/readout_texts.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
+#include "editor/editor_model.h"
+#include "ui/main/digit_display.h"
+#include "ui/main/graph_panel.h"
+#include "ui/main/picture_view.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace vistrel {
+
+namespace {
+QColor displayColour(SizeColour colour) {
+    switch (colour) {
+    case SizeColour::Lime:
+        return QColor(0, 255, 0);
+    case SizeColour::Red:
+        return QColor(255, 0, 0);
+    case SizeColour::Yellow:
+        return QColor(255, 255, 0);
+    }
+    return QColor(0, 255, 0);
+}
+} // namespace
+
+QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& settings, const Widgets& widgets)
+    : QObject(window), window_(window), model_(model), settings_(settings), w_(widgets) {
+    connect(w_.slider, &QSlider::valueChanged, this, &QualityBar::sliderMoved);
+    connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
+    connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
+    for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
+                             static_cast<QObject*>(w_.preview)})
+        watched->installEventFilter(this);
+
+    // A click on the graph picks its quality as a release of the slider there would.
+    connect(w_.graph, &GraphPanel::qualityChosen, this, [this](int quality) {
+        if (!w_.slider->isEnabled())
+            return;
+        w_.slider->setValue(quality);
+        sliderReleased();
+    });
+    connect(w_.slider, &QSlider::valueChanged, w_.graph, &GraphPanel::markQuality);
+    w_.graph->markQuality(w_.slider->value());
+}
+
+bool QualityBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == w_.slider)
+            QTimer::singleShot(0, this, &QualityBar::sliderReleased);
+        else if ((watched == w_.output || watched == w_.preview) && mouse->button() == Qt::RightButton)
+            toggleOutputTab();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+ProbeParams QualityBar::probeParams() const {
+    return {w_.slider->value(), editorEncoding(settings_), differenceMap_ && differenceMap_->isChecked(),
+            metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
+            settings_.read(keys::bestsubsampling),
+            settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_)};
+}
+
+void QualityBar::showFigures() {
+    const ProbeFigures& figures = *model_.figures();
+    if (w_.outputTabs->currentIndex() == 0)
+        showOutputPane();
+    else
+        w_.preview->setPicture(model_.output());
+    settings_.write(keys::q, figures.quality);
+    w_.quality->setText(qualityText(figures.quality));
+    w_.outputKb->setValue(figures.outputKb);
+    w_.outputKb->setLitColour(displayColour(figures.colour));
+    if (figures.ratioText)
+        w_.ratio->setText(*figures.ratioText);
+    w_.difference->setText(figures.differenceText);
+    w_.ssim->setText(ssimText(figures.ssim, QLocale()));
+}
+
+void QualityBar::startAt(int quality) {
+    w_.slider->setEnabled(true);
+    w_.slider->setValue(quality);
+    sliderMoved(quality);
+}
+
+void QualityBar::sliderMoved(int position) { w_.quality->setText(qualityText(position)); }
+
+void QualityBar::sliderReleased() {
+    if (!model_.hasPicture() || !w_.bar->isEnabled())
+        return;
+    probe();
+}
+
+void QualityBar::probe() { model_.probe(probeParams()); }
+
+void QualityBar::probeAgain() {
+    if (model_.hasPicture() && w_.bar->isEnabled())
+        probe();
+}
+
+void QualityBar::outputTabChanged(int) {
+    // The "Output picture" tab gets the latest result back from "Preview".
+    if (w_.preview->picture())
+        w_.output->setPicture(w_.preview->picture());
+    if (differenceMap_ && differenceMap_->isChecked())
+        showOutputPane();
+    if (model_.hasPicture())
+        probe();
+}
+
+void QualityBar::toggleOutputTab() { w_.outputTabs->setCurrentIndex(w_.outputTabs->currentIndex() == 0 ? 1 : 0); }
+
+} // namespace vistrel

@@ -1,0 +1,89 @@
+#pragma once
+// The quality bar and the probe's readouts: the slider, the quality, size, ratio, difference
+// and SSIM readouts, the output pane's two tabs, the difference map view and fit to size. It
+// asks the editor model for probes and shows what the model reports through its signals.
+#include "editor/editor_types.h"
+
+#include <QObject>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSlider;
+class QTabWidget;
+class QWidget;
+
+namespace vistrel {
+
+class ControlBuilder;
+class DifferenceLegend;
+class DigitDisplay;
+class EditorModel;
+class FitPictureView;
+class GraphPanel;
+class PictureView;
+class SettingsStore;
+
+class QualityBar : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QWidget* bar = nullptr;                // the slider's panel, enabled with a picture
+        QSlider* slider = nullptr;
+        QLabel* quality = nullptr;             // the quality readout
+        DigitDisplay* outputKb = nullptr;      // the output size
+        QLabel* ratio = nullptr;
+        QLabel* difference = nullptr;
+        QLabel* ssim = nullptr;
+        QTabWidget* outputTabs = nullptr;      // "Output picture" and "Preview"
+        QScrollArea* outputBox = nullptr;      // the output tab's scroll area
+        PictureView* output = nullptr;
+        FitPictureView* preview = nullptr;
+        GraphPanel* graph = nullptr;
+    };
+    // `window` parents the prompts and the quality tools' text entries.
+    QualityBar(QWidget* window, EditorModel& model, SettingsStore& settings, const Widgets& widgets);
+
+    // The difference map's item in `view`, its button in the output caption bar and its legend,
+    // and the texts of the fit-to-size dialog.
+    void buildTools(ControlBuilder& controls, QMenu* view);
+
+    // The slider's quality and the encoder settings, read now.
+    ProbeParams probeParams() const;
+    // The probe of the working picture at the slider's quality.
+    void probe();
+    // The probe again when there is a picture and the bar is in use (settings changed).
+    void probeAgain();
+    // A loaded picture starts at this quality: the slider is enabled and set to it.
+    void startAt(int quality);
+
+    // The slider moved (readout only) or was released (a probe).
+    void sliderMoved(int position);
+    void sliderReleased();
+    // The output pane's tab changed; a right click on it switches the tab.
+    void outputTabChanged(int index);
+    void toggleOutputTab();
+    void differenceMapToggled(bool shown);
+    // Asks for a size and searches the highest quality within it.
+    void fitToSize();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showFigures();
+    // The output pane shows the output picture, or its difference map while that is chosen.
+    void showOutputPane();
+    // The text of the window's text entry of that name (text_entry.h).
+    QString entryText(const char* name) const;
+
+    QWidget* window_;
+    EditorModel& model_;
+    SettingsStore& settings_;
+    Widgets w_;
+    QAction* differenceMap_ = nullptr;
+    DifferenceLegend* legend_ = nullptr;
+};
+
+} // namespace vistrel
