@@ -97,6 +97,8 @@ inline constexpr BoolKey openexport{"openexport", true};
 inline constexpr BoolKey progressiveM{"progressiveM", false};
 inline constexpr BoolKey optimizeM{"optimizeM", false};
 inline constexpr IntKey subsamplingM{"subsamplingM", 420};
+// The batch's output format: 0 JPEG, 1 WebP, 2 AVIF (see EncodeFormat); others read as JPEG.
+inline constexpr IntKey fmtM{"fmtM", 0};
 // The batch's "Sharp reduction".
 inline constexpr BoolKey sharpM{"sharpM", false};
 // A JPEG file whose batch output would not be at least "minsaving" percent smaller is copied
@@ -140,6 +142,7 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
+    entry(fmtM),
 };
 
 } // namespace vistrel::keys
