@@ -76,6 +76,9 @@ inline constexpr IntKey meta{"meta", 0};
 inline constexpr BoolKey srgb{"srgb", false};
 // The editor's output format: 0 JPEG, 1 WebP, 2 AVIF (see EncodeFormat); others read as JPEG.
 inline constexpr IntKey fmt{"fmt", 0};
+// "Fit to size" chooses the format too: among JPEG, WebP and AVIF the file within the size that
+// looks closest to the picture, which then becomes the editor's format.
+inline constexpr BoolKey fitbest{"fitbest", false};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -142,7 +145,7 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
-    entry(fmtM),
+    entry(fmtM),      entry(fitbest),
 };
 
 } // namespace vistrel::keys
