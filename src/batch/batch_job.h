@@ -66,6 +66,11 @@ struct Job {
     bool toSrgb = false;           // convert pixels from the embedded profile to sRGB
     // The outputs' format, which names their extension.
     EncodeFormat format = EncodeFormat::Jpeg;
+    // Each file's format is chosen by the quality rule's goal instead, among JPEG, WebP and AVIF
+    // (best_format.h): for a size, the file within it closest to the picture; for an SSIM, the
+    // smallest that reaches it. Each output is named by its own format. Needs a goal; a fixed
+    // quality writes `format`.
+    bool bestFormat = false;
 };
 
 // The stage a file is in when it fails; an error line names it.

@@ -135,15 +135,18 @@ void BatchRun::step() {
     }
     if (S_ISREG(st.st_mode))
         progress_.inputKb += std::max<std::int64_t>(0, st.st_size) / 1024;
-    // Each output is claimed by the first file that maps to it.
-    const QString output =
-        outputPathFor(path, job.exportFolder, job.mirrorFolders, searchRootOf(path, job.searchRoots), job.format);
-    const auto claim = claimedOutputs_.constFind(output);
-    if (claim != claimedOutputs_.constEnd() && *claim != path) {
-        fileFailedHere(path, QString::fromLatin1(stages::kOutputTaken));
-        return;
+    // Each output is claimed by the first file that maps to it. A file whose format is chosen
+    // while it is converted claims the output of every format it may be written in.
+    const QStringList outputs = possibleOutputsFor(path, job, searchRootOf(path, job.searchRoots));
+    for (const QString& output : outputs) {
+        const auto claim = claimedOutputs_.constFind(output);
+        if (claim != claimedOutputs_.constEnd() && *claim != path) {
+            fileFailedHere(path, QString::fromLatin1(stages::kOutputTaken));
+            return;
+        }
     }
-    claimedOutputs_.insert(output, path);
+    for (const QString& output : outputs)
+        claimedOutputs_.insert(output, path);
 
     if (abortRequested_) {
         abortRequested_ = false;

@@ -3,6 +3,7 @@
 #include "batch/file_names.h"
 #include "batch/output_file.h"
 #include "batch/resume_manifest.h"
+#include "core/best_format.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/format_quality_search.h"
@@ -195,6 +196,19 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     return folder + name;
 }
 
+bool choosesFormatPerFile(const Job& job) {
+    return job.bestFormat && job.quality.goal != QualityRule::Goal::Fixed;
+}
+
+QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const QString& searchRoot) {
+    if (!choosesFormatPerFile(job))
+        return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format)};
+    QStringList outputs;
+    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif})
+        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format);
+    return outputs;
+}
+
 FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits& limits,
                         const FileContext& context) {
     const auto begin = std::chrono::steady_clock::now();
@@ -204,14 +218,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     try {
         throwIfCancelled(cancel);
         if (context.manifests) {
-            const QString output =
-                outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
-            std::int64_t bytes = 0;
-            if (context.manifests->isDone(output, path, &bytes)) {
-                outcome.skipped = true;
-                outcome.outputPath = output;
-                outcome.outputBytes = bytes;
-                return outcome;
+            for (const QString& output : possibleOutputsFor(path, job, context.searchRoot)) {
+                std::int64_t bytes = 0;
+                if (context.manifests->isDone(output, path, &bytes)) {
+                    outcome.skipped = true;
+                    outcome.outputPath = output;
+                    outcome.outputBytes = bytes;
+                    return outcome;
+                }
             }
         }
         Picture picture;
@@ -254,7 +268,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             // picture with the same metadata: nothing drawn on it, nothing of it left out.
             const bool sameContent = job.effects.isEmpty() && !job.copyright && job.keep == MetaKeep::All &&
                                      !job.toSrgb;
-            if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent && job.format == EncodeFormat::Jpeg)
+            if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent && job.format == EncodeFormat::Jpeg &&
+                !choosesFormatPerFile(job))
                 original = std::move(bytes);
         }
         stage = QString::fromLatin1(stages::kNotBmp); // every picture is 24-bit already
@@ -294,7 +309,18 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         ChosenEncode kept;
         Bytes encoded;
         QualityChoice choice{job.quality.quality, true};
-        if (job.format != EncodeFormat::Jpeg) {
+        EncodeFormat format = job.format;
+        if (choosesFormatPerFile(job)) {
+            // Every format is searched on files with their metadata in them, on this thread alone.
+            const EncodeRequest request{EncodeFormat::Jpeg, job.quality.quality, job.encoding.progressive, &written,
+                                        EncodeEffort{4, 6, 1}};
+            BestFormat best = job.quality.goal == QualityRule::Goal::MaxBytes
+                                  ? bestFormatWithin(picture, request, job.quality.maxBytes, cancel, 1)
+                                  : bestFormatReaching(picture, request, job.quality.minSsim, cancel, 1);
+            format = best.format;
+            choice = best.found.choice;
+            encoded = std::move(best.found.file);
+        } else if (job.format != EncodeFormat::Jpeg) {
             // The run keeps one worker per processor busy: the AV1 encoder and the SSIM get this
             // thread alone. Goals are searched on files with their metadata in them.
             const EncodeRequest request{job.format, job.quality.quality, false, &written, EncodeEffort{4, 6, 1}};
@@ -327,8 +353,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
 
         stage = QString::fromLatin1(stages::kSave);
-        const QString output =
-            outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, job.format);
+        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format);
         if (job.mirrorFolders) {
             const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
             if (!makeFolders(output.left(slash)))

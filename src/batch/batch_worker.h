@@ -35,6 +35,13 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
                       const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg);
 
+// Whether the job chooses each file's format by its goal (and so names each output after it).
+bool choosesFormatPerFile(const Job& job);
+
+// The outputs the file may become under the job: its one output, or with a format chosen per
+// file, one per format (JPEG, WebP, AVIF).
+QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const QString& searchRoot = {});
+
 class InputIdentities;
 class ResumeManifests;
 

@@ -1,7 +1,7 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
 // [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--resample bilinear|sharp] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
-// [--format jpeg|webp|avif] PATH...: the batch window's run without the window, on the same engine: the same files, error
+// [--format jpeg|webp|avif|best] PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
 // final picture. File names are taken as the bytes given (file_names.h), so names that are not
 // valid UTF-8 are converted like any other.
@@ -303,10 +303,11 @@ private:
         batch::Job job;
         job.quality = qualityOptions_.rule(keys::kDefaultBatchQuality, "quality must be between 0 and 100");
         job.encoding = encoderOptions_.encoding();
-        if (formatOption_.best())
-            throw UsageError("--format best is for probe; batch takes jpeg, webp or avif");
-        job.format = formatOption_.format();
-        if (job.format != EncodeFormat::Jpeg && !minSaving_.empty())
+        job.bestFormat = formatOption_.best();
+        if (job.bestFormat && job.quality.goal == batch::QualityRule::Goal::Fixed)
+            throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
+        job.format = job.bestFormat ? EncodeFormat::Jpeg : formatOption_.format();
+        if ((job.format != EncodeFormat::Jpeg || job.bestFormat) && !minSaving_.empty())
             throw UsageError("--min-saving copies JPEG inputs into JPEG outputs; it needs --format jpeg");
         bool knownMode = false;
         for (const ResizeName& entry : kResizeNames) {

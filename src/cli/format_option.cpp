@@ -5,8 +5,8 @@
 namespace vistrel::cli {
 
 void FormatOption::declare(CLI::App& app) {
-    app.add_option("--format", name_, "output format: jpeg (default), webp or avif; probe also takes best (the format "
-                                      "that meets --max-size or --min-ssim best)")
+    app.add_option("--format", name_, "output format: jpeg (default), webp, avif or best (the format that meets "
+                                      "--max-size or --min-ssim best)")
         ->type_name("F");
 }
 

@@ -81,7 +81,7 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|best] "
      "[--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
      "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "

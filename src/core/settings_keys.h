@@ -76,6 +76,9 @@ inline constexpr IntKey meta{"meta", 0};
 inline constexpr BoolKey srgb{"srgb", false};
 // The editor's output format: 0 JPEG, 1 WebP, 2 AVIF (see EncodeFormat); others read as JPEG.
 inline constexpr IntKey fmt{"fmt", 0};
+// "Fit to size" chooses the format too: among JPEG, WebP and AVIF the file within the size that
+// looks closest to the picture, which then becomes the editor's format.
+inline constexpr BoolKey fitbest{"fitbest", false};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -97,6 +100,8 @@ inline constexpr BoolKey openexport{"openexport", true};
 inline constexpr BoolKey progressiveM{"progressiveM", false};
 inline constexpr BoolKey optimizeM{"optimizeM", false};
 inline constexpr IntKey subsamplingM{"subsamplingM", 420};
+// The batch's output format: 0 JPEG, 1 WebP, 2 AVIF (see EncodeFormat); others read as JPEG.
+inline constexpr IntKey fmtM{"fmtM", 0};
 // The batch's "Sharp reduction".
 inline constexpr BoolKey sharpM{"sharpM", false};
 // A JPEG file whose batch output would not be at least "minsaving" percent smaller is copied
@@ -140,6 +145,7 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
+    entry(fmtM),      entry(fitbest),
 };
 
 } // namespace vistrel::keys

@@ -1,6 +1,7 @@
 #include "editor/editor_jobs.h"
 
 #include "core/background_task.h"
+#include "core/best_format.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
@@ -266,13 +267,21 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         // the encoded picture, the same at every quality.
         written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
         QualityChoice choice;
-        if (params.format != EncodeFormat::Jpeg) {
-            // WebP and AVIF files are searched with their metadata in them.
-            found = largestFormatQualityWithin(*snapshot.working,
-                                               EncodeRequest{params.format, params.quality, false, written.get(), {}},
-                                               maxBytes, cancel.flag());
-            choice = found.choice;
-        } else {
+        if (params.bestFormat) {
+            BestFormat best = bestFormatWithin(
+                *snapshot.working,
+                EncodeRequest{EncodeFormat::Jpeg, params.quality, params.encoding.progressive, written.get(), {}},
+                maxBytes, cancel.flag());
+            params.format = best.format;
+            out.chosenFormat = best.format;
+            if (best.format != EncodeFormat::Jpeg) {
+                found = std::move(best.found);
+                choice = found.choice;
+            }
+        }
+        if (params.format == EncodeFormat::Jpeg) {
+            // A JPEG winner is searched again with the editor's own encoder settings, so that its
+            // file is the one a JPEG fit makes.
             const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
             const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
             choice =
@@ -282,6 +291,12 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
             params.encoding.subsampling = choice.subsampling;
             if (choice.bytes > 0)
                 choice.bytes += extra;
+        } else if (!params.bestFormat) {
+            // WebP and AVIF files are searched with their metadata in them.
+            found = largestFormatQualityWithin(*snapshot.working,
+                                               EncodeRequest{params.format, params.quality, false, written.get(), {}},
+                                               maxBytes, cancel.flag());
+            choice = found.choice;
         }
         params.quality = choice.quality;
         out.qualityChoice = choice;

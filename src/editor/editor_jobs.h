@@ -57,7 +57,9 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
 JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel);
 
 // Fit to size: the largest quality whose output is at most maxBytes (quality 1 when none is),
-// then the probe at that quality. The outcome carries the choice.
+// then the probe at that quality. The outcome carries the choice. With params.bestFormat the
+// format is chosen too (best_format.h: the file within the size closest to the picture) and
+// the outcome names it; a JPEG winner is then searched and written as a JPEG fit always is.
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelToken& cancel);
 
 // The difference map of the last probe's output against the input view.

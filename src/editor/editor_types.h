@@ -46,6 +46,7 @@ struct ProbeParams {
     bool bestSubsampling = false; // "Fit to size" searches every subsampling ("bestsubsampling")
     Resample resample = Resample::Bilinear; // how Resize resamples (the "sharp" setting)
     EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
+    bool bestFormat = false; // "Fit to size" chooses the format as well ("fitbest")
 };
 
 // The readouts of one compression probe.
@@ -105,6 +106,7 @@ struct JobOutcome {
     std::optional<SharedDifferenceMap> differenceMap;
     // Fit to size: the quality the search chose (the probe ran at it).
     std::optional<QualityChoice> qualityChoice;
+    std::optional<EncodeFormat> chosenFormat; // the format a fit to size chose, when it chose one
     QString error;                     // empty: the job succeeded
     bool failed() const { return !error.isEmpty(); }
 };

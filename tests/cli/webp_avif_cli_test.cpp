@@ -2,6 +2,8 @@
 // their failures reach the user with the format's message; probe and batch write them as their
 // output format, with the readouts, goals and names of that format.
 #include "core/bmp_reader.h"
+#include "core/bmp_writer.h"
+#include "core/encode_format.h"
 #include "core/jpeg_codec.h"
 #include "core/photo_load.h"
 #include "core/png_codec.h"
@@ -218,10 +220,67 @@ TEST_F(WebpAvifCliTest, ProbeBestNamesItsOutputAfterTheFormatItChose) {
     for (const QStringList& arguments :
          {QStringList{"probe", input, "--format", "best", "--quality", "50"},
           QStringList{"probe", input, "--format", "best", "--max-size", "5", "--output", path("x.webp")},
-          QStringList{"batch", "--out", dir_.path(), "--format", "best", "--max-size", "5", input}}) {
+          QStringList{"batch", "--out", dir_.path(), "--format", "best", "--quality", "50", input},
+          QStringList{"batch", "--out", dir_.path(), "--format", "best", "--min-ssim", "0.9", "--min-saving", "10",
+                      input}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         EXPECT_EQ(run(arguments).exitCode, 2);
     }
+}
+
+// Each file gets the format probe's best picks for it, under that format's extension, and the goal holds
+// for the file written.
+TEST_F(WebpAvifCliTest, BatchBestChoosesEachFilesFormatAsProbeDoes) {
+    const QString photo = put("photo.png", encodePng(test::makePhotoLikePicture(240, 160, 5)));
+    const QString flat = put("flat.png", encodePng(test::makeGradientPicture(160, 120)));
+    struct Goal {
+        const char* option;
+        const char* value;
+    };
+    for (const Goal& goal : {Goal{"--min-ssim", "0.97"}, Goal{"--max-size", "4"}}) {
+        SCOPED_TRACE(goal.option);
+        const QString out = path(QStringLiteral("best") + QLatin1String(goal.option));
+        ASSERT_TRUE(QDir().mkpath(out));
+        const test::CliOutcome outcome = run({"batch", "--out", out, "--format", "best", goal.option, goal.value, photo, flat});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        ASSERT_EQ(written.size(), 2) << written.join(' ').toStdString();
+        for (const QString& input : {photo, flat}) {
+            const QString base = QFileInfo(input).completeBaseName();
+            const test::CliOutcome probe = run({"probe", input, "--format", "best", goal.option, goal.value});
+            ASSERT_EQ(probe.exitCode, 0) << probe.errors.toStdString();
+            const QString format = fields(probe.lines)["format"];
+            const QString name = base + (format == "jpeg" ? QStringLiteral(".jpg") : "." + format);
+            ASSERT_TRUE(written.contains(name)) << name.toStdString() << " not in " << written.join(' ').toStdString();
+            const Bytes file = readFile(out + QLatin1Char('/') + name);
+            const LoadedPhoto loaded = loadPhoto(file);
+            EXPECT_EQ(encodeFormatOfName(name.toStdString()),
+                      loaded.kind == PictureKind::Jpeg   ? std::optional(EncodeFormat::Jpeg)
+                      : loaded.kind == PictureKind::Webp ? std::optional(EncodeFormat::Webp)
+                                                         : std::optional(EncodeFormat::Avif));
+            if (QLatin1String(goal.option) == QLatin1String("--max-size"))
+                EXPECT_LE(file.size(), 4u * 1024);
+            else
+                EXPECT_GE(structuralSimilarity(loadPhoto(readFile(input)).picture, loaded.picture), 0.97);
+        }
+    }
+}
+
+// A file whose format is chosen as it is converted claims the name in every format, so a second
+// input of the same name but another extension is refused rather than left to overwrite or be
+// overwritten depending on the formats chosen.
+TEST_F(WebpAvifCliTest, BatchBestRefusesInputsThatCouldShareAnOutput) {
+    const QString png = put("same.png", encodePng(picture_));
+    const QString bmp = put("same.bmp", encodeBmp(picture_));
+    const QString out = path("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const test::CliOutcome outcome = run({"batch", "--out", out, "--format", "best", "--min-ssim", "0.9", png, bmp});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.errors.contains("[ERROR][OUTPUT NAME USED BY AN EARLIER FILE]" + bmp))
+        << outcome.errors.toStdString();
+    const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(written.first().startsWith(QStringLiteral("same."))) << written.join(' ').toStdString();
 }
 
 } // namespace

@@ -387,6 +387,28 @@ private slots:
         QVERIFY(batch.jobFromControls({}, 1, false).resample == Resample::Sharp);
     }
 
+    // The format chooser shows the stored format (JPEG for nothing stored or a value that names
+    // none), stores each choice and reaches the job.
+    void formatChoiceIsStoredAndReachesTheJob() {
+        for (const auto& [stored, shown] : {std::pair{0, EncodeFormat::Jpeg}, std::pair{2, EncodeFormat::Avif},
+                                            std::pair{7, EncodeFormat::Jpeg}}) {
+            TForm2& batch = create([stored = stored](SettingsStore& s) { s.write(keys::fmtM, stored); });
+            batch.show();
+            auto* format = child<QComboBox>(batch, "FormatComboBox");
+            QCOMPARE(format->currentIndex(), int(shown));
+            QVERIFY(batch.jobFromControls({}, 1, false).format == shown);
+        }
+        TForm2& batch = create();
+        batch.show();
+        auto* format = child<QComboBox>(batch, "FormatComboBox");
+        QCOMPARE(format->currentText(), QStringLiteral("JPEG"));
+        format->setCurrentIndex(format->findText(QStringLiteral("WebP")));
+        emit format->activated(format->currentIndex());
+        QCOMPARE(settings_->read(keys::fmtM), int(EncodeFormat::Webp));
+        QCOMPARE(settings_->read(keys::fmt), 0); // the editor's own choice is left alone
+        QVERIFY(batch.jobFromControls({}, 1, false).format == EncodeFormat::Webp);
+    }
+
     void anExportFolderTooLongIsRefusedBeforeTheRun() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();

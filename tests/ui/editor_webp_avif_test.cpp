@@ -2,6 +2,8 @@
 // by content, upright, with the compression probe run on them; a damaged file is refused with
 // the format's message and the picture already open stays. The format chooser beside the
 // quality slider makes the probe, Fit to size and Save work in the format chosen.
+#include "core/best_format.h"
+#include "core/encoder_settings.h"
 #include "core/photo_load.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
@@ -14,6 +16,7 @@
 #include "picture_makers.h"
 #include "webp_avif_files.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
 #include <QTest>
@@ -28,6 +31,7 @@ private slots:
     void aDamagedFileKeepsThePictureOpen();
     void theChosenFormatIsProbedSavedAndExported();
     void fitToSizeSearchesTheChosenFormatAndTheChoiceIsKept();
+    void bestFormatFitChoosesTheFormatAndTheChooserFollows();
 };
 
 namespace {
@@ -156,6 +160,49 @@ void EditorWebpAvifTest::fitToSizeSearchesTheChosenFormatAndTheChoiceIsKept() {
     QVERIFY(test::output(editor).size() <= 3 * 1024);
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), editor.model().figures()->quality);
     QCOMPARE(h.prompts.count("error"), 0);
+}
+
+// With "Best in fit" the fit searches all three formats; the winner (the one best_format.h picks
+// for the same picture and size) becomes the chooser's format, the readouts describe its file,
+// and later probes stay in it.
+void EditorWebpAvifTest::bestFormatFitChoosesTheFormatAndTheChooserFollows() {
+    EditorHarness h;
+    SettingsStore().write(keys::fitbest, true);
+    TForm1& editor = h.create();
+    openPhoto(h, test::makePhotoLikePicture(240, 160, 5));
+    auto* chooser = h.find<QComboBox>("FormatComboBox");
+    auto* best = h.find<QCheckBox>("BestFormatCheckBox");
+    QVERIFY(chooser && best);
+    // The window shows the stored option, and a click stores the change.
+    QVERIFY(best->isChecked());
+    best->click();
+    QCOMPARE(editor.settings().read(keys::fitbest), false);
+    best->click();
+    QCOMPARE(editor.settings().read(keys::fitbest), true);
+    QCOMPARE(chooser->currentIndex(), 0);
+
+    constexpr int kKb = 3;
+    const BestFormat expected = bestFormatWithin(
+        test::working(editor),
+        EncodeRequest{EncodeFormat::Jpeg, 74, editorEncoding(editor.settings()).progressive, nullptr, {}}, kKb * 1024);
+    // The fixture is one where a format other than the one chosen wins, so the chooser must follow.
+    QVERIFY(expected.format != EncodeFormat::Jpeg);
+    h.prompts.numberAnswers.push_back(kKb);
+    editor.Fittosize1Click();
+    test::settle();
+    QCOMPARE(h.prompts.count("error"), 0);
+    QCOMPARE(chooser->currentIndex(), int(expected.format));
+    QCOMPARE(editor.settings().read(keys::fmt), int(expected.format));
+    const PictureKind kinds[] = {PictureKind::Jpeg, PictureKind::Webp, PictureKind::Avif};
+    QCOMPARE(kindOfOutput(editor), kinds[int(expected.format)]);
+    QVERIFY(test::output(editor).size() <= kKb * 1024);
+    // A WebP or AVIF winner's file is the search's; a JPEG one is made as a JPEG fit makes it.
+    if (expected.format != EncodeFormat::Jpeg) {
+        QCOMPARE(test::output(editor), expected.found.file);
+        QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.found.choice.quality);
+    }
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), editor.model().figures()->quality);
+    QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(test::output(editor).size() / 1024));
 }
 
 QTEST_MAIN(EditorWebpAvifTest)

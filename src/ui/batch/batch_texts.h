@@ -41,6 +41,10 @@ inline constexpr char kOptimizeHint[] = "Smaller baseline files with the same pi
 inline constexpr char kSubsampling[] = "Chroma:";
 inline constexpr char kSubsamplingHint[] =
     "Chroma subsampling: 4:2:0 suits photographs; 4:2:2 and 4:4:4 keep colour edges of graphics and red text sharp";
+// The outputs' format, beside the quality.
+inline constexpr char kFormat[] = "Format:";
+inline constexpr char kFormatHint[] = "The format the outputs are compressed to";
+inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
 inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =

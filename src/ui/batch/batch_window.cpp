@@ -1,6 +1,7 @@
 #include "ui/batch/batch_window.h"
 
 #include "batch/effect_entries.h"
+#include "core/encode_format.h"
 #include "core/encoder_settings.h"
 #include "core/export_folder.h"
 #include "ui/common/shell_services.h"
@@ -144,8 +145,15 @@ void TForm2::buildJobControls() {
     sPanel2 = build.make<QLabel>(sGroupBox1, "sPanel2", QString::number(keys::kDefaultBatchQuality) + u'%');
     sPanel2->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 6);
     sPanel2->setAlignment(Qt::AlignCenter);
+    FormatLabel = build.make<QLabel>(sGroupBox1, "FormatLabel", text(kFormat), text(kFormatHint));
+    FormatComboBox = build.make<QComboBox>(sGroupBox1, "FormatComboBox");
+    for (const char* item : kFormatItems)
+        FormatComboBox->addItem(QString::fromLatin1(item));
+    FormatLabel->setBuddy(FormatComboBox);
     quality->addWidget(sScrollBar1, 1);
     quality->addWidget(sPanel2);
+    quality->addWidget(FormatLabel);
+    quality->addWidget(FormatComboBox);
     left->addWidget(sGroupBox1);
 
     // Picture resize.
@@ -350,6 +358,8 @@ void TForm2::connectControls() {
             [this] { settings_.write(keys::progressiveM, ProgressiveCheckBox->isChecked()); });
     connect(OptimizeCheckBox, &QCheckBox::clicked, this,
             [this] { settings_.write(keys::optimizeM, OptimizeCheckBox->isChecked()); });
+    connect(FormatComboBox, &QComboBox::activated, this,
+            [this] { settings_.write(keys::fmtM, FormatComboBox->currentIndex()); });
     connect(SubsamplingComboBox, &QComboBox::activated, this,
             [this] { settings_.write(keys::subsamplingM, SubsamplingComboBox->currentData().toInt()); });
     connect(sSpinEdit3, &QSpinBox::valueChanged, this, &TForm2::sSpinEdit3Change);
@@ -411,6 +421,7 @@ void TForm2::formShow() {
     sSpinEdit3->setValue(std::clamp(settings_.read(keys::minsaving), 1, 99));
     sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
+    FormatComboBox->setCurrentIndex(int(encodeFormatFromSetting(settings_.read(keys::fmtM))));
     SharpCheckBox->setChecked(settings_.read(keys::sharpM));
     const JpegEncoding encoding = batchEncoding(settings_);
     ProgressiveCheckBox->setChecked(encoding.progressive);

@@ -124,6 +124,8 @@ private:
     QGroupBox* sGroupBox1 = nullptr;
     QScrollBar* sScrollBar1 = nullptr;
     QLabel* sPanel2 = nullptr;
+    QLabel* FormatLabel = nullptr;
+    QComboBox* FormatComboBox = nullptr; // the "fmtM" setting
     QGroupBox* sGroupBox2 = nullptr;
     QCheckBox* sCheckBox1 = nullptr;
     QLabel* sLabel5 = nullptr;

@@ -62,6 +62,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.mirrorFolders = mirror_;
     job.searchRoots = searchRoots_;
     job.quality = sScrollBar1->value();
+    job.format = encodeFormatFromSetting(FormatComboBox->currentIndex());
     if (!sCheckBox1->isChecked())
         job.resizeMode = batch::ResizeMode::None;
     else if (!sCheckBox3->isChecked())

@@ -19,6 +19,7 @@
 #include <utility>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -218,6 +219,7 @@ private:
     QSlider* QualityTrackbar = nullptr;
     QLabel* FormatLabel = nullptr;
     QComboBox* FormatComboBox = nullptr;
+    QCheckBox* BestFormatCheckBox = nullptr; // the "fitbest" setting
     QLabel* sPanel2 = nullptr;
     QLabel* sLabel2 = nullptr;
     QLabel* sPanel7 = nullptr;

@@ -8,6 +8,7 @@
 #include "core/settings_store.h"
 #include "ui/main/main_window_texts.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,10 +26,17 @@ void TForm1::buildFormatChooser(QHBoxLayout* qualityRow) {
         FormatComboBox->addItem(QString::fromUtf8(item));
     FormatComboBox->setCurrentIndex(int(encodeFormatFromSetting(settings_->read(keys::fmt))));
     FormatLabel->setBuddy(FormatComboBox);
+    BestFormatCheckBox = controls_.make<QCheckBox>(sPanel1, "BestFormatCheckBox", QString::fromUtf8(kBestFormat),
+                                                   QString::fromUtf8(kBestFormatHint));
+    BestFormatCheckBox->setChecked(settings_->read(keys::fitbest));
     qualityRow->addWidget(FormatLabel);
     qualityRow->addWidget(FormatComboBox);
+    qualityRow->addWidget(BestFormatCheckBox);
     connect(FormatComboBox, &QComboBox::currentIndexChanged, this, &TForm1::FormatComboBoxChange);
+    connect(BestFormatCheckBox, &QCheckBox::clicked, this,
+            [this] { settings_->write(keys::fitbest, BestFormatCheckBox->isChecked()); });
 }
+
 
 EncodeFormat storedOutputFormat(const SettingsStore& settings) {
     return encodeFormatFromSetting(settings.read(keys::fmt));

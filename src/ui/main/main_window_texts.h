@@ -79,6 +79,9 @@ inline constexpr char kAvifFilter[] = "AVIF|*.avif";
 inline constexpr char kFormatLabel[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the output is compressed to";
 inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
+inline constexpr char kBestFormat[] = "Best in fit";
+inline constexpr char kBestFormatHint[] =
+    "Fit to size also chooses the format: of JPEG, WebP and AVIF the file that looks closest to the picture";
 
 // Amount and resize panels
 inline constexpr char kEffectAmount[] = "Effect amount";

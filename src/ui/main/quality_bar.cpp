@@ -69,7 +69,8 @@ ProbeParams QualityBar::probeParams() const {
     return {w_.slider->value(), editorEncoding(settings_), differenceMap_ && differenceMap_->isChecked(),
             metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
             settings_.read(keys::bestsubsampling),
-            settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_)};
+            settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_),
+            settings_.read(keys::fitbest)};
 }
 
 void QualityBar::showFigures() {

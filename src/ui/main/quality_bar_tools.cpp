@@ -18,9 +18,11 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -123,6 +125,15 @@ void QualityBar::fitToSize() {
     model_.fitToSize(qint64(kb) * 1024, params, [this, kb, params](const JobOutcome& outcome) {
         if (outcome.qualityChoice) {
             const QualityChoice& choice = *outcome.qualityChoice;
+            // A format chosen by the fit becomes the chooser's; the output at hand is already
+            // in it, so the change probes nothing again.
+            if (outcome.chosenFormat) {
+                settings_.write(keys::fmt, int(*outcome.chosenFormat));
+                if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
+                    const QSignalBlocker quiet(chooser);
+                    chooser->setCurrentIndex(int(*outcome.chosenFormat));
+                }
+            }
             w_.slider->setValue(choice.quality);
             // A search over the subsamplings chose one: later probes and Save keep it.
             if (params.bestSubsampling)
