@@ -54,7 +54,8 @@ constexpr EncodeFormat kFormats[] = {EncodeFormat::Jpeg, EncodeFormat::Webp, Enc
 int Calculation::taskCount() const { return everyFormat_ ? 3 * kQualities : kQualities; }
 
 bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding,
-                        std::int64_t extraBytes, bool everyFormat) {
+                        std::int64_t extraBytes, bool everyFormat,
+                        std::shared_ptr<const PhotoMetadata> metadata) {
     if (running_ || !picture)
         return false;
     picture_ = std::move(picture);
@@ -62,6 +63,7 @@ bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, 
     extraBytes_ = std::max<std::int64_t>(extraBytes, 0);
     maxWorkers_ = std::max(1, maxWorkers);
     everyFormat_ = everyFormat;
+    metadata_ = std::move(metadata);
     lines_.clear();
     for (std::vector<FormatPoint>& points : formatPoints_)
         points.clear();
@@ -98,6 +100,7 @@ void Calculation::fill() {
     if (running_ && active_ == 0 && (stopped_ || next_ >= taskCount())) {
         running_ = false;
         picture_.reset();
+        metadata_.reset();
         lines_.sort();
         for (std::vector<FormatPoint>& points : formatPoints_)
             std::sort(points.begin(), points.end(),
@@ -112,9 +115,11 @@ void Calculation::launch(int task) {
     const JpegEncoding encoding = encoding_;
     const std::int64_t extra = extraBytes_;
     const bool everyFormat = everyFormat_;
+    std::shared_ptr<const PhotoMetadata> metadata = metadata_;
     const int quality = kFirstQuality + (everyFormat ? task / 3 : task);
     const EncodeFormat format = everyFormat ? kFormats[task % 3] : EncodeFormat::Jpeg;
-    workers_[task].start([this, picture, task, quality, format, encoding, extra, everyFormat](const CancelToken& cancel) {
+    workers_[task].start([this, picture, metadata, task, quality, format, encoding, extra,
+                          everyFormat](const CancelToken& cancel) {
         QString line, error;
         FormatPoint point{quality, 0, 0};
         try {
@@ -125,7 +130,8 @@ void Calculation::launch(int task) {
                 line = resultLine(quality, point.bytes);
             } else {
                 // The graph runs one encode per processor: the AV1 encoder gets this thread alone.
-                encodePicture(*picture, EncodeRequest{format, std::max(quality, 1), false, nullptr, EncodeEffort{4, 6, 1}},
+                encodePicture(*picture,
+                              EncodeRequest{format, std::max(quality, 1), false, metadata.get(), EncodeEffort{4, 6, 1}},
                               file, cancel.flag());
                 point.bytes = qint64(file.size());
             }

@@ -8,6 +8,7 @@
 #include "core/background_task.h"
 #include "core/encode_format.h"
 #include "core/jpeg_codec.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 
 #include <QObject>
@@ -56,13 +57,15 @@ public:
     // Every quality is encoded with `encoding`, and `extraBytes` (the metadata's segments the
     // written file carries, the same at every quality) added to its size, so that the sizes
     // are those of the files the caller writes.
-    // With everyFormat, each quality is also encoded as WebP and AVIF (their metadata left out),
+    // With everyFormat, each quality is also encoded as WebP and AVIF, their files carrying
+    // `metadata` as those formats hold it (so that their sizes too are those the caller writes),
     // every file is decoded and its SSIM against the picture measured on the encode's thread,
     // and formatPoints() holds them; the JPEG lines stay as they are without it. The encodes
     // go quality by quality, JPEG, WebP, AVIF at each, so an abort leaves all three curves
     // the same length.
     bool start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding = false,
-               std::int64_t extraBytes = 0, bool everyFormat = false);
+               std::int64_t extraBytes = 0, bool everyFormat = false,
+               std::shared_ptr<const PhotoMetadata> metadata = nullptr);
     // The abort request: no further encode is started (aborted() tells when the calculation
     // acted on it); encodes already started run to their end and their lines count. A request
     // made when every quality has been started has nothing to stop.
@@ -97,6 +100,7 @@ private:
     JpegEncoding encoding_ = false;
     std::int64_t extraBytes_ = 0;
     bool everyFormat_ = false;
+    std::shared_ptr<const PhotoMetadata> metadata_; // what the WebP and AVIF files carry
     // The running encodes by task (the quality, times three over every format); cancelled only
     // when the calculation is destroyed.
     std::map<int, BackgroundTask> workers_;

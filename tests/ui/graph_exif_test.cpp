@@ -102,6 +102,7 @@ private slots:
     void graphMatchesLibjpegAndMarksQuality();
     void abortAfterThirtyStartsPlotsTheStartedOnes();
     void everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality();
+    void webpAndAvifSizesCountTheMetadataTheyCarry();
     void closeDuringCalculationStopsStarting();
 };
 
@@ -401,6 +402,27 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     // Back to the quality view: JPEG's curve as it was.
     h.find<QPushButton>("SsimViewButton")->click();
     QCOMPARE(chartSeries<QLineSeries>(h, "Series1")->points(), byQuality);
+}
+
+// A photo's EXIF block goes into the WebP and AVIF files Save writes: the graph counts it.
+void GraphExifTest::webpAndAvifSizesCountTheMetadataTheyCarry() {
+    EditorHarness h;
+    h.create();
+    open(h, "exif.jpg", exifWithoutGps());
+    QVERIFY(h.editor->model().metadata());
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    const Picture& working = *h.editor->model().working();
+    const PhotoMetadata written =
+        metadataForOutput(*h.editor->model().metadata(), MetaKeep::All, working.width(), working.height());
+    for (EncodeFormat format : {EncodeFormat::Webp, EncodeFormat::Avif}) {
+        Bytes with, without;
+        encodePicture(working, {format, 60, false, &written, {4, 6, 1}}, with);
+        encodePicture(working, {format, 60, false, nullptr, {4, 6, 1}}, without);
+        QVERIFY(with.size() > without.size());
+        QCOMPARE(graf(h)->calculation().formatPoints(format).at(60).bytes, qint64(with.size()));
+    }
 }
 
 void GraphExifTest::abortAfterThirtyStartsPlotsTheStartedOnes() {

@@ -236,9 +236,13 @@ void GraphPanel::sBitBtn15Click() {
     // metadata the output keeps.
     const ProbeParams params = host_.probeParams();
     std::int64_t extra = 0;
-    if (const SharedMetadata& metadata = host_.model().metadata())
-        extra = jpegMetadataBytes(metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
-    calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra, true);
+    std::shared_ptr<const PhotoMetadata> written;
+    if (const SharedMetadata& metadata = host_.model().metadata()) {
+        written = std::make_shared<const PhotoMetadata>(
+            metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
+        extra = jpegMetadataBytes(*written);
+    }
+    calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra, true, std::move(written));
 }
 
 void GraphPanel::sBitBtn16Click() {
