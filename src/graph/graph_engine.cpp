@@ -2,6 +2,7 @@
 
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
+#include "core/ssim.h"
 
 #include <QTimer>
 
@@ -45,16 +46,28 @@ Calculation::~Calculation() {
     // Reports the workers posted meanwhile are dropped with this object.
 }
 
+namespace {
+constexpr int kQualities = kLastQuality - kFirstQuality + 1;
+constexpr EncodeFormat kFormats[] = {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif};
+} // namespace
+
+int Calculation::taskCount() const { return everyFormat_ ? 3 * kQualities : kQualities; }
+
 bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding,
-                        std::int64_t extraBytes) {
+                        std::int64_t extraBytes, bool everyFormat,
+                        std::shared_ptr<const PhotoMetadata> metadata) {
     if (running_ || !picture)
         return false;
     picture_ = std::move(picture);
     encoding_ = encoding;
     extraBytes_ = std::max<std::int64_t>(extraBytes, 0);
     maxWorkers_ = std::max(1, maxWorkers);
+    everyFormat_ = everyFormat;
+    metadata_ = std::move(metadata);
     lines_.clear();
-    next_ = kFirstQuality;
+    for (std::vector<FormatPoint>& points : formatPoints_)
+        points.clear();
+    next_ = 0;
     abortRequested_ = false;
     stopped_ = false;
     running_ = true;
@@ -66,14 +79,14 @@ void Calculation::requestAbort() {
     abortRequested_ = true;
     // The start loop acts on it now rather than when the next slot frees up: starting another
     // encode after the user asked to stop would only delay the end.
-    if (running_ && !stopped_ && next_ <= kLastQuality)
+    if (running_ && !stopped_ && next_ < taskCount())
         QTimer::singleShot(0, this, &Calculation::fill);
 }
 
 void Calculation::fill() {
     if (!running_)
         return;
-    while (!stopped_ && next_ <= kLastQuality) {
+    while (!stopped_ && next_ < taskCount()) {
         if (abortRequested_) {
             abortRequested_ = false;
             stopped_ = true;
@@ -84,48 +97,74 @@ void Calculation::fill() {
             return;
         launch(next_++);
     }
-    if (running_ && active_ == 0 && (stopped_ || next_ > kLastQuality)) {
+    if (running_ && active_ == 0 && (stopped_ || next_ >= taskCount())) {
         running_ = false;
         picture_.reset();
+        metadata_.reset();
         lines_.sort();
+        for (std::vector<FormatPoint>& points : formatPoints_)
+            std::sort(points.begin(), points.end(),
+                      [](const FormatPoint& a, const FormatPoint& b) { return a.quality < b.quality; });
         emit finished(lines_);
     }
 }
 
-void Calculation::launch(int quality) {
+void Calculation::launch(int task) {
     ++active_;
     std::shared_ptr<const Picture> picture = picture_;
     const JpegEncoding encoding = encoding_;
     const std::int64_t extra = extraBytes_;
-    workers_[quality].start([this, picture, quality, encoding, extra](const CancelToken& cancel) {
+    const bool everyFormat = everyFormat_;
+    std::shared_ptr<const PhotoMetadata> metadata = metadata_;
+    const int quality = kFirstQuality + (everyFormat ? task / 3 : task);
+    const EncodeFormat format = everyFormat ? kFormats[task % 3] : EncodeFormat::Jpeg;
+    workers_[task].start([this, picture, metadata, task, quality, format, encoding, extra,
+                          everyFormat](const CancelToken& cancel) {
         QString line, error;
+        FormatPoint point{quality, 0, 0};
         try {
-            Bytes jpeg;
-            encodeJpeg(*picture, {std::max(quality, 1), encoding}, jpeg, cancel.flag());
-            line = resultLine(quality, qint64(jpeg.size()) + extra);
+            Bytes file;
+            if (format == EncodeFormat::Jpeg) {
+                encodeJpeg(*picture, {std::max(quality, 1), encoding}, file, cancel.flag());
+                point.bytes = qint64(file.size()) + extra;
+                line = resultLine(quality, point.bytes);
+            } else {
+                // The graph runs one encode per processor: the AV1 encoder gets this thread alone.
+                encodePicture(*picture,
+                              EncodeRequest{format, std::max(quality, 1), false, metadata.get(), EncodeEffort{4, 6, 1}},
+                              file, cancel.flag());
+                point.bytes = qint64(file.size());
+            }
+            if (everyFormat)
+                point.ssim = structuralSimilarity(*picture, decodeEncoded(format, file, cancel.flag()), 1, cancel.flag());
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, quality, line, error] { workerEnded(quality, line, error); }, Qt::QueuedConnection);
+            this, [this, task, line, point, error] { workerEnded(task, line, point, error); }, Qt::QueuedConnection);
     });
     emit workerStarted(quality);
     trimMemory();
 }
 
-void Calculation::workerEnded(int quality, const QString& line, const QString& error) {
-    auto worker = workers_.find(quality);
+void Calculation::workerEnded(int task, const QString& line, const FormatPoint& point, const QString& error) {
+    auto worker = workers_.find(task);
     if (worker != workers_.end()) {
         worker->second.wait(); // its report was its last act
         workers_.erase(worker);
     }
     --active_;
-    if (error.isEmpty())
-        lines_ << line;
-    else
-        emit encodeFailed(quality, error);
+    const EncodeFormat format = everyFormat_ ? kFormats[task % 3] : EncodeFormat::Jpeg;
+    if (!error.isEmpty()) {
+        emit encodeFailed(point.quality, error);
+    } else {
+        if (format == EncodeFormat::Jpeg)
+            lines_ << line;
+        if (everyFormat_)
+            formatPoints_[int(format)].push_back(point);
+    }
     fill();
 }
 

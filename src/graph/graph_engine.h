@@ -6,7 +6,9 @@
 // its line or its failure to the calculation's thread through a queued call. The calculation
 // itself lives on a thread with an event loop (the interface thread) and never blocks it.
 #include "core/background_task.h"
+#include "core/encode_format.h"
 #include "core/jpeg_codec.h"
+#include "core/photo_metadata.h"
 #include "core/picture.h"
 
 #include <QObject>
@@ -33,6 +35,13 @@ struct Point {
 // The points of result lines in their order; lines that are not "digits|digits" are skipped.
 std::vector<Point> pointsOf(const QStringList& lines);
 
+// One encode of a calculation over every format: its file's size and its SSIM against the picture.
+struct FormatPoint {
+    int quality = 0;
+    qint64 bytes = 0;
+    double ssim = 0;
+};
+
 // The processor count: the hardware's thread count, 1 when it reports none.
 int processorCount();
 
@@ -48,8 +57,15 @@ public:
     // Every quality is encoded with `encoding`, and `extraBytes` (the metadata's segments the
     // written file carries, the same at every quality) added to its size, so that the sizes
     // are those of the files the caller writes.
+    // With everyFormat, each quality is also encoded as WebP and AVIF, their files carrying
+    // `metadata` as those formats hold it (so that their sizes too are those the caller writes),
+    // every file is decoded and its SSIM against the picture measured on the encode's thread,
+    // and formatPoints() holds them; the JPEG lines stay as they are without it. The encodes
+    // go quality by quality, JPEG, WebP, AVIF at each, so an abort leaves all three curves
+    // the same length.
     bool start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding = false,
-               std::int64_t extraBytes = 0);
+               std::int64_t extraBytes = 0, bool everyFormat = false,
+               std::shared_ptr<const PhotoMetadata> metadata = nullptr);
     // The abort request: no further encode is started (aborted() tells when the calculation
     // acted on it); encodes already started run to their end and their lines count. A request
     // made when every quality has been started has nothing to stop.
@@ -60,6 +76,9 @@ public:
     int activeWorkers() const { return active_; }
     // The lines of the last calculation as they arrived (sorted once it finished).
     const QStringList& lines() const { return lines_; }
+    // The last calculation's points of the format by quality (sorted once it finished); empty
+    // unless it ran over every format.
+    const std::vector<FormatPoint>& formatPoints(EncodeFormat format) const { return formatPoints_[int(format)]; }
 
 signals:
     // An encode for this quality was started (the gauge follows it).
@@ -73,17 +92,22 @@ signals:
 
 private:
     void fill();
-    void launch(int quality);
-    void workerEnded(int quality, const QString& line, const QString& error);
+    int taskCount() const;
+    void launch(int task);
+    void workerEnded(int task, const QString& line, const FormatPoint& point, const QString& error);
 
     std::shared_ptr<const Picture> picture_;
     JpegEncoding encoding_ = false;
     std::int64_t extraBytes_ = 0;
-    // The running encodes by quality; cancelled only when the calculation is destroyed.
+    bool everyFormat_ = false;
+    std::shared_ptr<const PhotoMetadata> metadata_; // what the WebP and AVIF files carry
+    // The running encodes by task (the quality, times three over every format); cancelled only
+    // when the calculation is destroyed.
     std::map<int, BackgroundTask> workers_;
     QStringList lines_;
+    std::vector<FormatPoint> formatPoints_[3];
     int maxWorkers_ = 1;
-    int next_ = kFirstQuality;
+    int next_ = 0; // the next task
     int active_ = 0;
     bool running_ = false;
     bool abortRequested_ = false;

@@ -88,9 +88,37 @@ void BM_GraphEngine(benchmark::State& state) {
     }
 }
 
+// The graph over every format (JPEG, WebP and AVIF at each quality, each file decoded and its SSIM
+// measured) of a 2-megapixel picture, against the JPEG-only graph of the same picture run just
+// before in the same process: "ratio_to_jpeg_only" says what the editor's three curves cost.
+double runGraph(const std::shared_ptr<const Picture>& picture, int threads, bool everyFormat) {
+    graph::Calculation calculation;
+    QEventLoop loop;
+    QObject::connect(&calculation, &graph::Calculation::finished, &loop, &QEventLoop::quit);
+    const auto start = Clock::now();
+    calculation.start(picture, threads, false, 0, everyFormat);
+    loop.exec();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_GraphEveryFormat(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    ensureApplication();
+    static const auto small = std::make_shared<const Picture>(test::makePhotoLikePicture(1728, 1152, 11));
+    double jpegOnly = 0, every = 0;
+    for (auto _ : state) {
+        jpegOnly = runGraph(small, threads, false);
+        every = runGraph(small, threads, true);
+        state.SetIterationTime(every);
+    }
+    state.counters["jpeg_only_s"] = jpegOnly;
+    state.counters["ratio_to_jpeg_only"] = every / jpegOnly;
+}
+
 const int kThreads = graph::processorCount();
 
 BENCHMARK(BM_LibjpegSerial101)->Arg(kThreads)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_GraphEngine)->Arg(kThreads)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GraphEveryFormat)->Arg(kThreads)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -2,7 +2,11 @@
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
 #include "batch/batch_running.h"
+#include "core/encode_format.h"
+#include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
+#include "core/photo_load.h"
+#include "core/ssim.h"
 #include "core/picture_file.h"
 #include "core/probe_texts.h"
 #include "core/settings_keys.h"
@@ -18,6 +22,9 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -94,6 +101,8 @@ private slots:
     void graphToggleRule();
     void graphMatchesLibjpegAndMarksQuality();
     void abortAfterThirtyStartsPlotsTheStartedOnes();
+    void everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality();
+    void webpAndAvifSizesCountTheMetadataTheyCarry();
     void closeDuringCalculationStopsStarting();
 };
 
@@ -309,6 +318,111 @@ void GraphExifTest::graphMatchesLibjpegAndMarksQuality() {
     h.find<QToolButton>("sSpeedButton7")->click();
     QVERIFY(!graf(h)->isHidden());
     QCOMPARE(series->count(), 0);
+}
+
+// WebP and AVIF get curves of their own beside JPEG's, named in the legend; their sizes are
+// those of the formats' files at each quality and their SSIM that of the decoded file. The
+// second view plots the same sizes against SSIM, and a click there picks the nearest point's
+// format and quality for the editor.
+void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() {
+    EditorHarness h;
+    h.create();
+    const Picture picture = test::makePhotoLikePicture(96, 64);
+    const QString path = h.folder() + "photo.bmp";
+    writeBmpFile(path, picture);
+    h.prompts.openAnswers.push_back({path});
+    h.editor->sSpeedButton1Click();
+    test::settle();
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    const graph::Calculation& calculation = graf(h)->calculation();
+
+    const struct {
+        const char* series;
+        EncodeFormat format;
+        const char* name;
+    } curves[] = {{"Series1", EncodeFormat::Jpeg, "JPEG"},
+                  {"Series2", EncodeFormat::Webp, "WebP"},
+                  {"Series3", EncodeFormat::Avif, "AVIF"}};
+    QSet<QRgb> colours;
+    for (const auto& curve : curves) {
+        auto* series = chartSeries<QLineSeries>(h, curve.series);
+        QVERIFY2(series, curve.series);
+        QCOMPARE(series->count(), 101);
+        QCOMPARE(series->name(), QString::fromLatin1(curve.name));
+        colours.insert(series->pen().color().rgb());
+        const auto& points = calculation.formatPoints(curve.format);
+        QCOMPARE(int(points.size()), 101);
+        for (int q : {0, 1, 37, 100}) {
+            Bytes file;
+            if (curve.format == EncodeFormat::Jpeg)
+                file = encodeJpeg(picture, {std::max(q, 1), editorEncoding(h.editor->settings())});
+            else
+                encodePicture(picture, {curve.format, std::max(q, 1), false, nullptr, {4, 6, 1}}, file);
+            QCOMPARE(points[std::size_t(q)].quality, q);
+            QCOMPARE(series->at(q), QPointF(q, double(file.size() / 1024)));
+            QCOMPARE(points[std::size_t(q)].ssim, structuralSimilarity(picture, decodeEncoded(curve.format, file), 1));
+        }
+        QVERIFY(points.back().ssim > points[10].ssim);
+    }
+    QCOMPARE(colours.size(), 3);
+    // The legend names the three curves and nothing else.
+    QStringList legend;
+    for (QLegendMarker* marker : h.find<QChartView>("Chart1")->chart()->legend()->markers())
+        if (marker->isVisible())
+            legend << marker->label();
+    QCOMPARE(legend, (QStringList{"JPEG", "WebP", "AVIF"}));
+
+    // The SSIM view: the same sizes, at each file's SSIM.
+    auto* view = h.find<QChartView>("Chart1");
+    auto* avif = chartSeries<QLineSeries>(h, "Series3");
+    const QList<QPointF> byQuality = chartSeries<QLineSeries>(h, "Series1")->points();
+    h.find<QPushButton>("SsimViewButton")->click();
+    QVERIFY(graf(h)->ssimView());
+    for (const auto& curve : curves) {
+        auto* series = chartSeries<QLineSeries>(h, curve.series);
+        const auto& points = calculation.formatPoints(curve.format);
+        QCOMPARE(series->count(), 101);
+        for (int q = 0; q <= 100; q += 25)
+            QCOMPARE(series->at(q), QPointF(points[std::size_t(q)].ssim, double(points[std::size_t(q)].bytes / 1024)));
+    }
+    h.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
+    QChart* chart = view->chart();
+    const QPointF at = chart->mapToPosition(avif->at(30), avif);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(chart->mapToScene(at)));
+    h.editor->model().waitUntilIdle();
+    QCOMPARE(h.find<QComboBox>("FormatComboBox")->currentIndex(), int(EncodeFormat::Avif));
+    QCOMPARE(h.editor->settings().read(keys::fmt), int(EncodeFormat::Avif));
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 30);
+    QCOMPARE(h.editor->model().figures()->quality, 30);
+    QCOMPARE(loadPhoto(*h.editor->model().sharedOutputJpeg()).kind, PictureKind::Avif);
+
+    // Back to the quality view: JPEG's curve as it was.
+    h.find<QPushButton>("SsimViewButton")->click();
+    QCOMPARE(chartSeries<QLineSeries>(h, "Series1")->points(), byQuality);
+}
+
+// A photo's EXIF block goes into the WebP and AVIF files Save writes: the graph counts it.
+void GraphExifTest::webpAndAvifSizesCountTheMetadataTheyCarry() {
+    EditorHarness h;
+    h.create();
+    open(h, "exif.jpg", exifWithoutGps());
+    QVERIFY(h.editor->model().metadata());
+    action(h, "Compressiongraph1")->trigger();
+    h.find<QPushButton>("sBitBtn15")->click();
+    waitForGraph(h);
+    const Picture& working = *h.editor->model().working();
+    const PhotoMetadata written =
+        metadataForOutput(*h.editor->model().metadata(), MetaKeep::All, working.width(), working.height());
+    for (EncodeFormat format : {EncodeFormat::Webp, EncodeFormat::Avif}) {
+        Bytes with, without;
+        encodePicture(working, {format, 60, false, &written, {4, 6, 1}}, with);
+        encodePicture(working, {format, 60, false, nullptr, {4, 6, 1}}, without);
+        QVERIFY(with.size() > without.size());
+        QCOMPARE(graf(h)->calculation().formatPoints(format).at(60).bytes, qint64(with.size()));
+    }
 }
 
 void GraphExifTest::abortAfterThirtyStartsPlotsTheStartedOnes() {

@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -61,20 +63,36 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     sButton5->setAutoRaise(true);
     sButton5->setFixedSize(18, 18);
     layout->addWidget(sButton5, 0, 2, Qt::AlignRight);
+    SsimViewButton = controls.make<QPushButton>(this, "SsimViewButton", QString::fromUtf8(kSsimView),
+                                                QString::fromUtf8(kSsimViewHint));
+    SsimViewButton->setCheckable(true);
+    layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
 
     chart_ = new QChart();
     chart_->setTitle(QString::fromUtf8(kChartTitle));
-    chart_->legend()->hide();
+    chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(2, 2, 2, 2));
-    Series1 = new QLineSeries(chart_);
-    Series1->setObjectName(QStringLiteral("Series1"));
-    Series1->setColor(Qt::green);
-    QPen pen = Series1->pen();
-    pen.setColor(QColor(0, 160, 0));
-    pen.setWidth(2);
-    Series1->setPen(pen);
-    Series1->setPointLabelsVisible(false);
-    chart_->addSeries(Series1);
+    // One curve per format, each in a colour of its own.
+    const struct {
+        QLineSeries** series;
+        const char* name;
+        QColor colour;
+    } curves[] = {{&Series1, "Series1", QColor(0, 160, 0)},
+                  {&Series2, "Series2", QColor(150, 60, 200)},
+                  {&Series3, "Series3", QColor(230, 120, 0)}};
+    for (std::size_t i = 0; i < std::size(curves); ++i) {
+        auto* series = new QLineSeries(chart_);
+        series->setObjectName(QString::fromLatin1(curves[i].name));
+        series->setName(QString::fromUtf8(kFormatItems[i]));
+        series->setColor(curves[i].colour);
+        QPen pen = series->pen();
+        pen.setColor(curves[i].colour);
+        pen.setWidth(2);
+        series->setPen(pen);
+        series->setPointLabelsVisible(false);
+        chart_->addSeries(series);
+        *curves[i].series = series;
+    }
     mark_ = new QScatterSeries(chart_);
     mark_->setObjectName(QStringLiteral("QualityMark"));
     mark_->setMarkerSize(9);
@@ -95,13 +113,19 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     dashed.setWidth(1);
     targetLine_->setPen(dashed);
     chart_->addSeries(targetLine_);
+    // The legend names the formats' curves only.
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(mark_), static_cast<QAbstractSeries*>(foundMark_),
+                                    static_cast<QAbstractSeries*>(targetLine_)})
+        for (QLegendMarker* marker : chart_->legend()->markers(series))
+            marker->setVisible(false);
     const QString qualityTitle = QString::fromUtf8(kQualityAxis);
     const QString sizeTitle = QString::fromUtf8(kSizeAxis);
     bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
     topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
     leftAxis_ = makeAxis(chart_, Qt::AlignLeft, sizeTitle);
     rightAxis_ = makeAxis(chart_, Qt::AlignRight, sizeTitle);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(mark_),
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(Series2),
+                                    static_cast<QAbstractSeries*>(Series3), static_cast<QAbstractSeries*>(mark_),
                                     static_cast<QAbstractSeries*>(foundMark_),
                                     static_cast<QAbstractSeries*>(targetLine_)}) {
         series->attachAxis(bottomAxis_);
@@ -158,12 +182,14 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(sButton5, &QToolButton::clicked, this, &GraphPanel::sButton5Click);
     connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
     connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
-    connect(Series1, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
-        if (state)
-            showNearest(point);
-        else
-            QToolTip::hideText();
-    });
+    connect(SsimViewButton, &QPushButton::toggled, this, &GraphPanel::showView);
+    for (QLineSeries* series : {Series1, Series2, Series3})
+        connect(series, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
+            if (state)
+                showNearest(point);
+            else
+                QToolTip::hideText();
+        });
     connect(&calculation_, &graph::Calculation::workerStarted, sGauge3, &QProgressBar::setValue);
     connect(&calculation_, &graph::Calculation::aborted, this,
             [this] { prompts().warning(window_, QString::fromUtf8(kAbortedByUser)); });
@@ -210,9 +236,13 @@ void GraphPanel::sBitBtn15Click() {
     // metadata the output keeps.
     const ProbeParams params = host_.probeParams();
     std::int64_t extra = 0;
-    if (const SharedMetadata& metadata = host_.model().metadata())
-        extra = jpegMetadataBytes(metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
-    calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra);
+    std::shared_ptr<const PhotoMetadata> written;
+    if (const SharedMetadata& metadata = host_.model().metadata()) {
+        written = std::make_shared<const PhotoMetadata>(
+            metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
+        extra = jpegMetadataBytes(*written);
+    }
+    calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra, true, std::move(written));
 }
 
 void GraphPanel::sBitBtn16Click() {
@@ -226,7 +256,10 @@ void GraphPanel::sButton5Click() {
 }
 
 void GraphPanel::clearChart() {
-    Series1->clear();
+    for (QLineSeries* series : {Series1, Series2, Series3})
+        series->clear();
+    for (std::vector<int>& qualities : plottedQualities_)
+        qualities.clear();
     mark_->clear();
     points_.clear();
     leftAxis_->setRange(0, 1);
@@ -236,15 +269,61 @@ void GraphPanel::clearChart() {
 
 void GraphPanel::plot(const QStringList& sortedLines) {
     points_ = graph::pointsOf(sortedLines);
-    QList<QPointF> values;
-    values.reserve(qsizetype(points_.size()));
-    int low = 0, high = 0;
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-        values << QPointF(points_[i].quality, points_[i].kb);
-        low = i == 0 ? points_[i].kb : std::min(low, points_[i].kb);
-        high = i == 0 ? points_[i].kb : std::max(high, points_[i].kb);
+    showView();
+}
+
+bool GraphPanel::ssimView() const { return SsimViewButton->isChecked(); }
+
+QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const {
+    return format == EncodeFormat::Webp ? Series2 : format == EncodeFormat::Avif ? Series3 : Series1;
+}
+
+void GraphPanel::showView() {
+    const bool ssim = ssimView();
+    double low = 0, high = 0, lowSsim = 1;
+    bool any = false;
+    const auto take = [&](QList<QPointF>& values, double x, double kb) {
+        values << QPointF(x, kb);
+        low = any ? std::min(low, kb) : kb;
+        high = any ? std::max(high, kb) : kb;
+        any = true;
+    };
+    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+        QList<QPointF> values;
+        std::vector<int>& qualities = plottedQualities_[int(format)];
+        qualities.clear();
+        if (format == EncodeFormat::Jpeg && !ssim) {
+            // JPEG's curve over the quality is the calculation's lines, as they always were.
+            for (const graph::Point& point : points_) {
+                take(values, point.quality, point.kb);
+                qualities.push_back(point.quality);
+            }
+        } else {
+            for (const graph::FormatPoint& point : calculation_.formatPoints(format)) {
+                take(values, ssim ? point.ssim : point.quality, double(point.bytes / 1024));
+                qualities.push_back(point.quality);
+                lowSsim = std::min(lowSsim, point.ssim);
+            }
+        }
+        seriesOf(format)->replace(values);
     }
-    Series1->replace(values);
+    for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
+        if (ssim) {
+            axis->setTitleText(QString::fromUtf8(kSsimAxis));
+            axis->setLabelFormat(QStringLiteral("%.2f"));
+            axis->setRange(std::max(0.0, std::floor(lowSsim * 100) / 100), 1.0);
+            axis->setTickCount(6);
+        } else {
+            axis->setTitleText(QString::fromUtf8(kQualityAxis));
+            axis->setLabelFormat(QStringLiteral("%d"));
+            axis->setRange(graph::kFirstQuality, graph::kLastQuality);
+            axis->setTickCount(11);
+        }
+    }
+    if (!any) {
+        updateMark();
+        return;
+    }
     if (high <= low)
         high = low + 1;
     leftAxis_->setTickCount(5);
@@ -269,27 +348,58 @@ void GraphPanel::updateMark() {
     mark_->clear();
     foundMark_->clear();
     targetLine_->clear();
-    for (const graph::Point& point : points_) {
-        if (point.quality == markedQuality_)
-            mark_->append(point.quality, point.kb);
-        if (point.quality == foundQuality_)
-            foundMark_->append(point.quality, point.kb);
+    // The marks sit on the JPEG curve, wherever the view puts its points.
+    const QList<QPointF> jpeg = Series1->points();
+    const std::vector<int>& qualities = plottedQualities_[int(EncodeFormat::Jpeg)];
+    for (std::size_t i = 0; i < qualities.size() && i < std::size_t(jpeg.size()); ++i) {
+        if (qualities[i] == markedQuality_)
+            mark_->append(jpeg[qsizetype(i)]);
+        if (qualities[i] == foundQuality_)
+            foundMark_->append(jpeg[qsizetype(i)]);
     }
     // The limit is drawn only where it falls inside the plotted sizes' range.
-    if (!points_.empty() && targetKb_ > 0 && targetKb_ <= leftAxis_->max()) {
-        targetLine_->append(graph::kFirstQuality, targetKb_);
-        targetLine_->append(graph::kLastQuality, targetKb_);
+    if (!jpeg.isEmpty() && targetKb_ > 0 && targetKb_ <= leftAxis_->max()) {
+        targetLine_->append(bottomAxis_->min(), targetKb_);
+        targetLine_->append(bottomAxis_->max(), targetKb_);
     }
 }
 
+GraphPanel::Nearest GraphPanel::nearestPoint(const QPointF& inChart) const {
+    Nearest nearest;
+    double best = 0;
+    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+        const QList<QPointF> points = seriesOf(format)->points();
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            const QPointF d = chart_->mapToPosition(points[i], Series1) - inChart;
+            const double distance = QPointF::dotProduct(d, d);
+            if (nearest.index < 0 || distance < best) {
+                nearest = {format, i};
+                best = distance;
+            }
+        }
+    }
+    return nearest;
+}
+
 void GraphPanel::showNearest(const QPointF& value) {
-    if (points_.empty())
+    const Nearest nearest = nearestPoint(chart_->mapToPosition(value, Series1));
+    if (nearest.index < 0)
         return;
-    const auto nearest = std::min_element(points_.begin(), points_.end(), [&](const auto& a, const auto& b) {
-        return std::abs(a.quality - value.x()) < std::abs(b.quality - value.x());
-    });
-    QToolTip::showText(QCursor::pos(),
-                       QString::fromUtf8(kPointTip).arg(nearest->quality).arg(nearest->kb), Chart1);
+    const int quality = plottedQualities_[int(nearest.format)][std::size_t(nearest.index)];
+    const double kb = seriesOf(nearest.format)->at(nearest.index).y();
+    QString tip;
+    if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
+        tip = QString::fromUtf8(kPointTip).arg(quality).arg(kb);
+    } else {
+        const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
+        const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;
+        tip = QString::fromUtf8(kFormatPointTip)
+                  .arg(QString::fromUtf8(kFormatItems[int(nearest.format)]))
+                  .arg(quality)
+                  .arg(kb)
+                  .arg(ssim, 0, 'f', 4);
+    }
+    QToolTip::showText(QCursor::pos(), tip, Chart1);
 }
 
 bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -297,10 +407,10 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QPointF scene = Chart1->mapToScene(mouse->position().toPoint());
         const QPointF inChart = chart_->mapFromScene(scene);
-        if (mouse->button() == Qt::LeftButton && !points_.empty() && chart_->plotArea().contains(inChart)) {
-            const QPointF value = chart_->mapToValue(inChart, Series1);
-            const int quality = std::clamp(int(std::lround(value.x())), graph::kFirstQuality, graph::kLastQuality);
-            emit qualityChosen(quality);
+        if (mouse->button() == Qt::LeftButton && Series1->count() > 0 && chart_->plotArea().contains(inChart)) {
+            // The nearest point of any curve, on the screen, gives the format and the quality.
+            const Nearest nearest = nearestPoint(inChart);
+            emit qualityChosen(plottedQualities_[int(nearest.format)][std::size_t(nearest.index)], nearest.format);
             return true;
         }
     }

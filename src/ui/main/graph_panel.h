@@ -1,8 +1,9 @@
 #pragma once
-// The floating "Compression graph" panel: the size of the working picture's JPEG over the
-// quality, calculated by the graph engine while the window stays usable. Hovering the line
-// shows the nearest point; a click in the plot picks that quality for the editor; the editor's
-// current quality is marked on the line.
+// The floating "Compression graph" panel: the size of the working picture's JPEG, WebP and AVIF
+// files over the quality (one curve each, with a legend), calculated by the graph engine while
+// the window stays usable; a second view plots the sizes against SSIM. Hovering a curve shows
+// the nearest point; a click in the plot picks the format and quality of the nearest point for
+// the editor; the editor's current quality is marked on the JPEG curve.
 #include "graph/graph_engine.h"
 #include "ui/main/floating_panel.h"
 
@@ -42,10 +43,12 @@ public:
     const graph::Calculation& calculation() const { return calculation_; }
     // The plotted points, in plotting order.
     const std::vector<graph::Point>& points() const { return points_; }
+    // Whether the plot shows sizes against SSIM instead of quality.
+    bool ssimView() const;
 
 signals:
-    // A click in the plot chose this quality.
-    void qualityChosen(int quality);
+    // A click in the plot chose this format and quality.
+    void qualityChosen(int quality, EncodeFormat format);
 
 public slots:
     void sBitBtn15Click(); // Calc
@@ -61,19 +64,32 @@ private:
     void plot(const QStringList& sortedLines);
     void updateMark();
     void showNearest(const QPointF& value);
+    void showView();
+    // The plotted point nearest to a place in the chart, by the distance on the screen; index -1
+    // when nothing is plotted.
+    struct Nearest {
+        EncodeFormat format = EncodeFormat::Jpeg;
+        qsizetype index = -1;
+    };
+    Nearest nearestPoint(const QPointF& inChart) const;
+    QLineSeries* seriesOf(EncodeFormat format) const;
     void placeBusyPanel();
 
     QWidget* window_;
     EditorHost& host_;
     graph::Calculation calculation_;
     std::vector<graph::Point> points_;
+    // The quality of each plotted point of the JPEG, WebP and AVIF curves, in their order.
+    std::vector<int> plottedQualities_[3];
     int markedQuality_ = -1;
     int foundQuality_ = -1;
     double targetKb_ = 0;
 
     QChartView* Chart1 = nullptr;
     QChart* chart_ = nullptr;
-    QLineSeries* Series1 = nullptr;
+    QLineSeries* Series1 = nullptr; // JPEG
+    QLineSeries* Series2 = nullptr; // WebP
+    QLineSeries* Series3 = nullptr; // AVIF
     QScatterSeries* mark_ = nullptr;
     QScatterSeries* foundMark_ = nullptr;
     QLineSeries* targetLine_ = nullptr;
@@ -83,6 +99,7 @@ private:
     QValueAxis* rightAxis_ = nullptr;
     QWidget* panel_processing = nullptr;
     QProgressBar* sGauge3 = nullptr;
+    QPushButton* SsimViewButton = nullptr;
     QPushButton* sBitBtn15 = nullptr;
     QPushButton* sBitBtn16 = nullptr;
     QToolButton* sButton5 = nullptr;

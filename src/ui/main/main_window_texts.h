@@ -104,10 +104,14 @@ inline constexpr char kDonationPath[] = "/donate.html";
 inline constexpr char kChartTitle[] = "Compression size / quality graph";
 inline constexpr char kQualityAxis[] = "Quality %";
 inline constexpr char kSizeAxis[] = "File size in KB";
+inline constexpr char kSsimAxis[] = "SSIM";
+inline constexpr char kSsimView[] = "Size / SSIM";
+inline constexpr char kSsimViewHint[] = "Plot the sizes against SSIM, where the formats compare fairly";
 inline constexpr char kCalc[] = "Calc";
 inline constexpr char kAbort[] = "Abort";
 inline constexpr char kAbortedByUser[] = "Aborted by user.";
 inline constexpr char kPointTip[] = "Quality %1: %2 KB";
+inline constexpr char kFormatPointTip[] = "%1 quality %2: %3 KB, SSIM %4";
 
 // Fit to size, difference map, SSIM readout
 inline constexpr char kMenuFitToSize[] = "Fit to size...";

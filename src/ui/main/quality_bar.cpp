@@ -12,8 +12,10 @@
 #include "ui/main/picture_view.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -43,10 +45,18 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
 
-    // A click on the graph picks its quality as a release of the slider there would.
-    connect(w_.graph, &GraphPanel::qualityChosen, this, [this](int quality) {
+    // A click on the graph picks its format, which becomes the chooser's, and its quality as a
+    // release of the slider there would.
+    connect(w_.graph, &GraphPanel::qualityChosen, this, [this](int quality, EncodeFormat format) {
         if (!w_.slider->isEnabled())
             return;
+        if (format != storedOutputFormat(settings_)) {
+            settings_.write(keys::fmt, int(format));
+            if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
+                const QSignalBlocker quiet(chooser); // one probe, below
+                chooser->setCurrentIndex(int(format));
+            }
+        }
         w_.slider->setValue(quality);
         sliderReleased();
     });
