@@ -407,6 +407,19 @@ private slots:
         QCOMPARE(settings_->read(keys::fmtM), int(EncodeFormat::Webp));
         QCOMPARE(settings_->read(keys::fmt), 0); // the editor's own choice is left alone
         QVERIFY(batch.jobFromControls({}, 1, false).format == EncodeFormat::Webp);
+        // The JPEG encoder's controls and the copy of small savings serve JPEG outputs alone.
+        child<QCheckBox>(batch, "sCheckBox5")->setChecked(true);
+        const auto jpegControlsEnabled = [&batch](bool enabled) {
+            for (const char* name : {"ProgressiveCheckBox", "OptimizeCheckBox", "SubsamplingComboBox", "sCheckBox5",
+                                     "sSpinEdit3"})
+                if (child<QWidget>(batch, name)->isEnabled() != enabled)
+                    return false;
+            return true;
+        };
+        QVERIFY(jpegControlsEnabled(false));
+        format->setCurrentIndex(format->findText(QStringLiteral("JPEG")));
+        emit format->activated(format->currentIndex());
+        QVERIFY(jpegControlsEnabled(true));
     }
 
     void anExportFolderTooLongIsRefusedBeforeTheRun() {

@@ -398,6 +398,13 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 30);
     QCOMPARE(h.editor->model().figures()->quality, 30);
     QCOMPARE(loadPhoto(*h.editor->model().sharedOutputJpeg()).kind, PictureKind::Avif);
+    // The quality mark follows onto the chosen format's curve, and back when JPEG is chosen.
+    auto* mark = chartSeries<QScatterSeries>(h, "QualityMark");
+    QCOMPARE(mark->count(), 1);
+    QCOMPARE(mark->at(0), avif->at(30));
+    h.find<QComboBox>("FormatComboBox")->setCurrentIndex(int(EncodeFormat::Jpeg));
+    h.editor->model().waitUntilIdle();
+    QCOMPARE(mark->at(0), chartSeries<QLineSeries>(h, "Series1")->at(30));
 
     // Back to the quality view: JPEG's curve as it was.
     h.find<QPushButton>("SsimViewButton")->click();

@@ -359,7 +359,10 @@ void TForm2::connectControls() {
     connect(OptimizeCheckBox, &QCheckBox::clicked, this,
             [this] { settings_.write(keys::optimizeM, OptimizeCheckBox->isChecked()); });
     connect(FormatComboBox, &QComboBox::activated, this,
-            [this] { settings_.write(keys::fmtM, FormatComboBox->currentIndex()); });
+            [this] {
+                settings_.write(keys::fmtM, FormatComboBox->currentIndex());
+                showFormatControls();
+            });
     connect(SubsamplingComboBox, &QComboBox::activated, this,
             [this] { settings_.write(keys::subsamplingM, SubsamplingComboBox->currentData().toInt()); });
     connect(sSpinEdit3, &QSpinBox::valueChanged, this, &TForm2::sSpinEdit3Change);
@@ -422,6 +425,7 @@ void TForm2::formShow() {
     sSpinEdit3->setEnabled(sCheckBox5->isChecked());
     sScrollBar1->setValue(settings_.read(keys::qM));
     FormatComboBox->setCurrentIndex(int(encodeFormatFromSetting(settings_.read(keys::fmtM))));
+    showFormatControls();
     SharpCheckBox->setChecked(settings_.read(keys::sharpM));
     const JpegEncoding encoding = batchEncoding(settings_);
     ProgressiveCheckBox->setChecked(encoding.progressive);
@@ -430,6 +434,14 @@ void TForm2::formShow() {
         std::max(0, SubsamplingComboBox->findData(subsamplingSetting(encoding.subsampling))));
     sDirectoryEdit1->setText(
         settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)));
+}
+
+void TForm2::showFormatControls() {
+    const bool jpeg = encodeFormatFromSetting(FormatComboBox->currentIndex()) == EncodeFormat::Jpeg;
+    for (QWidget* control : std::initializer_list<QWidget*>{ProgressiveCheckBox, OptimizeCheckBox, SubsamplingLabel,
+                                                            SubsamplingComboBox, sCheckBox5})
+        control->setEnabled(jpeg);
+    sSpinEdit3->setEnabled(jpeg && sCheckBox5->isChecked());
 }
 
 void TForm2::showEvent(QShowEvent* event) {

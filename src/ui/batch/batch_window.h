@@ -71,7 +71,9 @@ public slots:
     void sCheckBox2Click(); // "Add copyright"
     void sSpeedButton1Click(); // "Setup"
     void sCheckBox4Click();
-    void sCheckBox5Click();        // copy JPEG files that would shrink too little
+    void sCheckBox5Click();
+    // The JPEG encoder's controls and the copy of small savings serve JPEG outputs alone.
+    void showFormatControls();        // copy JPEG files that would shrink too little
     void sSpinEdit3Change(int percent);
     void sScrollBar1Change(int position);
     void sBitBtn3Click(); // "Add effect"

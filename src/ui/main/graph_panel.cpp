@@ -348,17 +348,20 @@ void GraphPanel::updateMark() {
     mark_->clear();
     foundMark_->clear();
     targetLine_->clear();
-    // The marks sit on the JPEG curve, wherever the view puts its points.
-    const QList<QPointF> jpeg = Series1->points();
-    const std::vector<int>& qualities = plottedQualities_[int(EncodeFormat::Jpeg)];
-    for (std::size_t i = 0; i < qualities.size() && i < std::size_t(jpeg.size()); ++i) {
+    if (Series1->count() == 0)
+        return; // nothing plotted (the editor's quality bar may not be built yet)
+    // The marks sit on the curve of the editor's format, wherever the view puts its points.
+    const EncodeFormat format = host_.probeParams().format;
+    const QList<QPointF> curve = seriesOf(format)->points();
+    const std::vector<int>& qualities = plottedQualities_[int(format)];
+    for (std::size_t i = 0; i < qualities.size() && i < std::size_t(curve.size()); ++i) {
         if (qualities[i] == markedQuality_)
-            mark_->append(jpeg[qsizetype(i)]);
+            mark_->append(curve[qsizetype(i)]);
         if (qualities[i] == foundQuality_)
-            foundMark_->append(jpeg[qsizetype(i)]);
+            foundMark_->append(curve[qsizetype(i)]);
     }
     // The limit is drawn only where it falls inside the plotted sizes' range.
-    if (!jpeg.isEmpty() && targetKb_ > 0 && targetKb_ <= leftAxis_->max()) {
+    if (!curve.isEmpty() && targetKb_ > 0 && targetKb_ <= leftAxis_->max()) {
         targetLine_->append(bottomAxis_->min(), targetKb_);
         targetLine_->append(bottomAxis_->max(), targetKb_);
     }

@@ -33,7 +33,8 @@ public:
     // otherwise clears the chart and the gauge, shows or hides the panel and centres it.
     void toggle();
     void enableCalc();
-    // The editor's quality of the moment, marked on the line.
+    // The editor's quality of the moment, marked on the curve of the editor's format (marked
+    // again there when the format changes).
     void markQuality(int quality);
     // The quality "Fit to size" found for a size of targetKb: its point is marked with a
     // square and the size limit drawn as a dashed line.

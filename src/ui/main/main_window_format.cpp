@@ -6,12 +6,14 @@
 
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "ui/main/graph_panel.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSlider>
 
 namespace vistrel {
 
@@ -46,6 +48,7 @@ EncodeFormat TForm1::outputFormat() const { return storedOutputFormat(*settings_
 
 void TForm1::FormatComboBoxChange(int index) {
     settings_->write(keys::fmt, int(encodeFormatFromSetting(index)));
+    Graf->markQuality(QualityTrackbar->value());
     if (model_.hasPicture() && sPanel1->isEnabled())
         runCompressionProbe();
 }

@@ -138,9 +138,7 @@ void QualityBar::fitToSize() {
             // A search over the subsamplings chose one: later probes and Save keep it.
             if (params.bestSubsampling)
                 settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
-            // The graph's curve is JPEG's.
-            if (storedOutputFormat(settings_) == EncodeFormat::Jpeg)
-                w_.graph->markFoundQuality(choice.quality, kb);
+            w_.graph->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
                 prompts().information(window_, entryText("FitUnreachable").arg(smallestKb).arg(kb));
