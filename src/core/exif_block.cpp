@@ -316,9 +316,13 @@ std::optional<Bytes> rewriteOnce(ByteView tiff, const ExifRewrite& how) {
 std::optional<Bytes> rewriteExif(ByteView tiff, const ExifRewrite& how) {
     std::optional<Bytes> out = rewriteOnce(tiff, how);
     // A block whose parts overlap (only made by hand) may not survive the entries moving up;
-    // what comes out must read as well as what went in, or none of it is copied.
-    if (out && !rewriteOnce(*out, how))
-        return std::nullopt;
+    // what comes out must read as well as what went in and be final (rewriting it again
+    // changes nothing), or none of it is copied.
+    if (out) {
+        const std::optional<Bytes> again = rewriteOnce(*out, how);
+        if (!again || *again != *out)
+            return std::nullopt;
+    }
     return out;
 }
 
