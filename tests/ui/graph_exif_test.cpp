@@ -2,6 +2,7 @@
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
 #include "batch/batch_running.h"
+#include "core/bmp_writer.h"
 #include "core/encode_format.h"
 #include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
@@ -221,11 +222,7 @@ void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
 void GraphExifTest::graphToggleRule() {
     EditorHarness h;
     h.create();
-    const QString path = h.folder() + "small.bmp";
-    writeBmpFile(path, test::makePhotoLikePicture(32, 24));
-    h.prompts.openAnswers.push_back({path});
-    h.editor->sSpeedButton1Click();
-    test::settle();
+    open(h, "small.bmp", encodeBmp(test::makePhotoLikePicture(32, 24)));
     GraphPanel* panel = graf(h);
     QVERIFY(panel->isHidden());
     QCOMPARE(panel->size(), QSize(409, 326));
@@ -249,11 +246,7 @@ void GraphExifTest::graphMatchesLibjpegAndMarksQuality() {
     EditorHarness h;
     h.create();
     const Picture picture = test::makePhotoLikePicture(96, 64);
-    const QString path = h.folder() + "photo.bmp";
-    writeBmpFile(path, picture);
-    h.prompts.openAnswers.push_back({path});
-    h.editor->sSpeedButton1Click();
-    test::settle();
+    open(h, "photo.bmp", encodeBmp(picture));
 
     action(h, "Compressiongraph1")->trigger();
     h.find<QPushButton>("sBitBtn15")->click();
@@ -328,11 +321,7 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     EditorHarness h;
     h.create();
     const Picture picture = test::makePhotoLikePicture(96, 64);
-    const QString path = h.folder() + "photo.bmp";
-    writeBmpFile(path, picture);
-    h.prompts.openAnswers.push_back({path});
-    h.editor->sSpeedButton1Click();
-    test::settle();
+    open(h, "photo.bmp", encodeBmp(picture));
     action(h, "Compressiongraph1")->trigger();
     h.find<QPushButton>("sBitBtn15")->click();
     waitForGraph(h);
@@ -435,11 +424,7 @@ void GraphExifTest::webpAndAvifSizesCountTheMetadataTheyCarry() {
 void GraphExifTest::abortAfterThirtyStartsPlotsTheStartedOnes() {
     EditorHarness h;
     h.create();
-    const QString path = h.folder() + "photo.bmp";
-    writeBmpFile(path, test::makePhotoLikePicture(320, 240));
-    h.prompts.openAnswers.push_back({path});
-    h.editor->sSpeedButton1Click();
-    test::settle();
+    open(h, "photo.bmp", encodeBmp(test::makePhotoLikePicture(320, 240)));
     action(h, "Compressiongraph1")->trigger();
     GraphPanel* panel = graf(h);
     QObject::connect(&panel->calculation(), &graph::Calculation::workerStarted, panel, [&h](int quality) {
@@ -458,11 +443,7 @@ void GraphExifTest::abortAfterThirtyStartsPlotsTheStartedOnes() {
 void GraphExifTest::closeDuringCalculationStopsStarting() {
     EditorHarness h;
     h.create();
-    const QString path = h.folder() + "photo.bmp";
-    writeBmpFile(path, test::makePhotoLikePicture(320, 240));
-    h.prompts.openAnswers.push_back({path});
-    h.editor->sSpeedButton1Click();
-    test::settle();
+    open(h, "photo.bmp", encodeBmp(test::makePhotoLikePicture(320, 240)));
     h.find<QToolButton>("sSpeedButton7")->click();
     GraphPanel* panel = graf(h);
     QObject::connect(&panel->calculation(), &graph::Calculation::workerStarted, panel, [&h](int quality) {

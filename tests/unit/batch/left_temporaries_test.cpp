@@ -24,6 +24,16 @@ void putAged(const QString& path, qint64 ageSeconds) {
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
 }
 
+// Runs the job with one worker until it has finished (at most a minute).
+void runToEnd(const Job& job) {
+    BatchRun run(1);
+    QEventLoop loop;
+    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(run.start(job));
+    loop.exec();
+}
+
 TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
     test::ensureCoreApplication();
     QTemporaryDir dir;
@@ -46,12 +56,7 @@ TEST(BatchLeftTemporaries, RunStartRemovesOnlyEarlierTemporariesOfOurs) {
     job.files = {dir.filePath(QStringLiteral("in/a.jpg"))};
     job.exportFolder = out;
     job.quality = 70;
-    BatchRun run(1);
-    QEventLoop loop;
-    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(run.start(job));
-    loop.exec();
+    runToEnd(job);
 
     QStringList present = QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     QStringList expected = kept + QStringList{QStringLiteral(".busy.jpg.0aaaaaaaaaaaa.tmp"), QStringLiteral("a.jpg")};
@@ -75,12 +80,7 @@ TEST(BatchLeftTemporaries, ShardedRunLeavesOtherPartsWritesUnderWay) {
     job.exportFolder = out;
     job.quality = 70;
     job.manifestName = QStringLiteral(".vistrel-shard-1-of-2");
-    BatchRun run(1);
-    QEventLoop loop;
-    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(run.start(job));
-    loop.exec();
+    runToEnd(job);
     const QStringList present = QDir(out).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(present.contains(QStringLiteral(".old.jpg.0k3j5h2m9x1qz.tmp")));
     EXPECT_TRUE(present.contains(QStringLiteral(".busy.jpg.00000000000ab.tmp")));
@@ -102,12 +102,7 @@ TEST(BatchLeftTemporaries, MirroredRunClearsEveryFolderItWritesTo) {
     job.exportFolder = out;
     job.mirrorFolders = true;
     job.quality = 70;
-    BatchRun run(1);
-    QEventLoop loop;
-    QObject::connect(&run, &BatchRun::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(run.start(job));
-    loop.exec();
+    runToEnd(job);
     EXPECT_EQ(QDir(mirrored).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.jpg")});
 }
 
