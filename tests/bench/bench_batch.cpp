@@ -198,6 +198,32 @@ void BM_Vipsthumbnail(benchmark::State& state) {
     state.counters["vips_s"] = vipsSeconds;
 }
 
+// The job run to its end once per benchmark iteration, with the totals over the iterations.
+struct Timed {
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // the process's processor time
+    double peakMb = 0;     // the largest peak resident memory of a run above what was resident before it
+    int errors = 0;        // error lines of every run
+};
+
+Timed timeRuns(benchmark::State& state, batch::BatchRun& run, const batch::Job& job) {
+    Timed timed;
+    for (auto _ : state) {
+        const long base = test::resetPeak();
+        QEventLoop loop;
+        QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = test::processCpuSeconds();
+        run.start(job);
+        loop.exec();
+        timed.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        timed.cpuSeconds += test::processCpuSeconds() - cpuStart;
+        timed.peakMb = std::max(timed.peakMb, double(test::statusKb("VmHWM:") - base) / 1024.0);
+        timed.errors += int(run.errorLines().size());
+    }
+    return timed;
+}
+
 void BM_Engine(benchmark::State& state) {
     const Corpus& c = corpus();
     ensureApplication();
@@ -214,23 +240,9 @@ void BM_Engine(benchmark::State& state) {
 
     const int workers = state.range(0) > 0 ? int(state.range(0)) : batch::processorCount();
     batch::BatchRun run(workers);
-    double total = 0;
-    double cpu = 0;
-    double peakMb = 0;
-    int errors = 0;
-    for (auto _ : state) {
-        const long base = test::resetPeak();
-        QEventLoop loop;
-        QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = test::processCpuSeconds();
-        run.start(job);
-        loop.exec();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += test::processCpuSeconds() - cpuStart;
-        peakMb = std::max(peakMb, double(test::statusKb("VmHWM:") - base) / 1024.0);
-        errors += int(run.errorLines().size());
-    }
+    const Timed timed = timeRuns(state, run, job);
+    const double total = timed.seconds, cpu = timed.cpuSeconds, peakMb = timed.peakMb;
+    const int errors = timed.errors;
     const double seconds = total / double(state.iterations());
     state.counters["engine_s"] = seconds;
     if (state.range(0) == 0 && state.range(1) == 0) {
@@ -271,20 +283,9 @@ void BM_EngineKeepingMetadata(benchmark::State& state) {
     job.exportFolder = c.dir.filePath(QStringLiteral("out-meta"));
     QDir().mkpath(job.exportFolder);
     batch::BatchRun run;
-    double total = 0;
-    double cpu = 0;
-    int errors = 0;
-    for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&run, &batch::BatchRun::finished, &loop, &QEventLoop::quit);
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = test::processCpuSeconds();
-        run.start(job);
-        loop.exec();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += test::processCpuSeconds() - cpuStart;
-        errors += int(run.errorLines().size());
-    }
+    const Timed timed = timeRuns(state, run, job);
+    const double total = timed.seconds, cpu = timed.cpuSeconds;
+    const int errors = timed.errors;
     const double seconds = total / double(state.iterations());
     state.counters["engine_s"] = seconds;
     if (bareSeconds > 0)
