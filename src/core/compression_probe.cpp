@@ -14,10 +14,16 @@ namespace vistrel {
 
 namespace {
 
+bool comparable(const Picture& a, const Picture& b) {
+    return !a.empty() && a.width() == b.width() && a.height() == b.height();
+}
+
 // The rest of a probe once its files are there: the readouts, the output decoded from the
 // baseline file (unless result.decoded already holds it), its difference and SSIM.
 void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inputView, int inputKb,
-                 const QLocale& locale, const std::atomic<bool>* cancel, std::optional<double> knownSsim) {
+                 const QLocale& locale, const std::atomic<bool>* cancel, std::optional<double> knownSsim,
+                 ProbeSsim ssimTiming) {
+    const bool later = ssimTiming == ProbeSsim::Later && !knownSsim;
     throwIfCancelled(cancel);
     result.outputKb = int(result.jpeg.size() / 1024);
     result.colour = sizeColour(inputKb, result.outputKb);
@@ -26,7 +32,11 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         // Decoded already: only the figures against the input view remain.
         try {
             result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
-            result.ssim = knownSsim ? *knownSsim : structuralSimilarity(inputView, result.decoded, 0, cancel);
+            if (later) {
+                if (comparable(inputView, result.decoded))
+                    result.ssimLeft = SsimProgress{};
+            } else
+                result.ssim = knownSsim ? *knownSsim : structuralSimilarity(inputView, result.decoded, 0, cancel);
         } catch (const Cancelled&) {
             throw;
         } catch (...) {
@@ -41,7 +51,8 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     // which follow the rows as they come; with no processor to spare, the decoder's thread
     // measures each strip itself as soon as its rows are decoded (a second thread would only
     // take turns with it). Once the decode is done this thread measures what is left beside the
-    // helpers instead of waiting for them.
+    // helpers instead of waiting for them. When the SSIM is for later, only helpers measure, and
+    // whatever they have not measured once the difference is there is left to the caller.
     const int processors = usableProcessors();
     RowsReady rows;
     std::optional<SsimFollower> follower;
@@ -53,7 +64,9 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
             difference.emplace(inputView, result.decoded);
             follower.emplace(inputView, result.decoded, cancel);
             const int helperCount = follower->usefulHelpers(processors - 1);
-            decoderMeasures = helperCount == 0;
+            decoderMeasures = helperCount == 0 && !later;
+            if (later && helperCount == 0)
+                follower.reset();
             for (int t = 0; t < helperCount; ++t)
                 helpers.push_back(std::async(std::launch::async, [&] { follower->help(rows); }));
         } catch (...) {
@@ -100,6 +113,24 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         result.differenceText = QLatin1String(probe_texts::kNotAvailable);
         return;
     }
+    if (later) {
+        if (follower && follower->complete()) {
+            try {
+                result.ssim = follower->finish();
+                return;
+            } catch (const Cancelled&) {
+                throw;
+            } catch (...) {
+                // Measured again later.
+            }
+        }
+        if (follower)
+            follower->stop();
+        stopSsim();
+        if (comparable(inputView, result.decoded))
+            result.ssimLeft = follower ? follower->leaveOff() : SsimProgress{};
+        return;
+    }
     try {
         if (follower)
             result.ssim = follower->finish();
@@ -112,10 +143,15 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
 
 } // namespace
 
+double measureLeftSsim(const Picture& inputView, const Picture& decoded, const SsimProgress& left,
+                       const std::atomic<bool>* cancel) {
+    return structuralSimilarity(inputView, decoded, 0, cancel, &left);
+}
+
 void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int inputKb, const QLocale& locale,
-                        const std::atomic<bool>* cancel) {
+                        const std::atomic<bool>* cancel, ProbeSsim ssim) {
     if (!result.decoded.empty()) {
-        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, std::nullopt);
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, std::nullopt, ssim);
         return;
     }
     if (cancel && cancel->load(std::memory_order_relaxed))
@@ -128,7 +164,7 @@ void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int input
 
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
-                                const std::atomic<bool>* cancel, const PhotoMetadata* metadata) {
+                                const std::atomic<bool>* cancel, const PhotoMetadata* metadata, ProbeSsim ssim) {
     throwIfCancelled(cancel);
     ProbeResult result;
     // The view is decoded from a baseline file, which the library decodes row by row; a
@@ -143,13 +179,13 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
         transcodeToProgressive(baseline, result.jpeg, cancel);
     else
         result.jpeg = baseline;
-    finishProbe(result, baseline, inputView, inputKb, locale, cancel, std::nullopt);
+    finishProbe(result, baseline, inputView, inputKb, locale, cancel, std::nullopt, ssim);
     return result;
 }
 
 ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encoding, const Picture& inputView, int inputKb,
                                 const QLocale& locale, const std::atomic<bool>* cancel,
-                                std::optional<double> knownSsim, const PhotoMetadata* metadata) {
+                                std::optional<double> knownSsim, const PhotoMetadata* metadata, ProbeSsim ssim) {
     throwIfCancelled(cancel);
     // The search encodes without the metadata; its segments go in where the encoder writes
     // them, which gives the same bytes as encoding with them.
@@ -167,10 +203,10 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encodi
     }
     if (encoded.output.empty()) {
         result.jpeg = std::move(encoded.baseline);
-        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, knownSsim);
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, knownSsim, ssim);
     } else {
         result.jpeg = std::move(encoded.output);
-        finishProbe(result, encoded.baseline, inputView, inputKb, locale, cancel, knownSsim);
+        finishProbe(result, encoded.baseline, inputView, inputKb, locale, cancel, knownSsim, ssim);
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include "core/picture.h"
 #include "core/quality_search.h"
 #include "core/readout_texts.h"
+#include "core/ssim.h"
 
 #include <QLocale>
 #include <QString>
@@ -16,6 +17,12 @@
 
 namespace vistrel {
 
+// When a probe measures its SSIM. Now: the probe returns with the figure. Later: the probe
+// measures it only on processors the decode leaves idle, and returns as soon as the other
+// readouts are there, so the SSIM never makes the rest wait; what it did not measure is left in
+// ProbeResult::ssimLeft for the caller to finish (measureLeftSsim).
+enum class ProbeSsim { Now, Later };
+
 struct ProbeResult {
     Bytes jpeg;                           // the output JPEG, complete file bytes
     Picture decoded;                      // the output JPEG decoded; empty when decoding failed
@@ -24,8 +31,15 @@ struct ProbeResult {
     std::optional<QString> ratioText;     // nothing when either size is 0: keep the old text
     QString differenceText;               // the readout, or "N/A" on any failure
     std::optional<double> ssim;           // SSIM of the output against inputView; nothing on
-                                          // any failure
+                                          // any failure, and while it is left for later
+    std::optional<SsimProgress> ssimLeft; // ProbeSsim::Later: the SSIM is still to finish
 };
+
+// The SSIM a ProbeSsim::Later probe left: inputView against the output decoded (`result.decoded`
+// or the same pixels shared elsewhere), on every processor the process may use, taking over the
+// strips the probe measured. Throws like structuralSimilarity.
+double measureLeftSsim(const Picture& inputView, const Picture& decoded, const SsimProgress& left,
+                       const std::atomic<bool>* cancel = nullptr);
 
 // Encodes working at quality (0 encodes as 1) with `encoding`; decodes the result
 // once (it is both the output view and the picture compared with inputView); computes the
@@ -36,7 +50,8 @@ struct ProbeResult {
 // stops at its next step with Cancelled (a newer request makes this result pointless).
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
-                                const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr);
+                                const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr,
+                                ProbeSsim ssim = ProbeSsim::Now);
 
 // The same probe for the encode a quality search with this encoding settled on (see
 // ChosenEncode): nothing is encoded again. A progressive output is encoded.output, or the
@@ -48,13 +63,13 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
 ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encoding, const Picture& inputView, int inputKb,
                                 const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
                                 std::optional<double> knownSsim = std::nullopt,
-                                const PhotoMetadata* metadata = nullptr);
+                                const PhotoMetadata* metadata = nullptr, ProbeSsim ssim = ProbeSsim::Now);
 
 // The readouts of a probe whose output file (result.jpeg, whatever its format) and its decoded
 // picture (result.decoded) are there already, as the probes above build them: the size, colour
 // and ratio of the file, the difference and SSIM of the decoded picture against inputView. An
 // empty decoded picture (the decode failed) gives the size readouts and "N/A" for the rest.
 void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int inputKb, const QLocale& locale,
-                        const std::atomic<bool>* cancel = nullptr);
+                        const std::atomic<bool>* cancel = nullptr, ProbeSsim ssim = ProbeSsim::Now);
 
 } // namespace vistrel

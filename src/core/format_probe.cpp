@@ -7,9 +7,9 @@ namespace vistrel {
 
 ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Picture& inputView, int quality,
                            const JpegEncoding& encoding, int inputKb, const QLocale& locale, const std::atomic<bool>* cancel,
-                           const PhotoMetadata* metadata, const EncodeEffort& effort) {
+                           const PhotoMetadata* metadata, const EncodeEffort& effort, ProbeSsim ssim) {
     if (format == EncodeFormat::Jpeg)
-        return runCompressionProbe(working, inputView, quality, encoding, inputKb, locale, cancel, metadata);
+        return runCompressionProbe(working, inputView, quality, encoding, inputKb, locale, cancel, metadata, ssim);
     const auto throwIfCancelled = [cancel] {
         if (cancel && cancel->load(std::memory_order_relaxed))
             throw Cancelled();
@@ -25,12 +25,12 @@ ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Pi
     } catch (const std::exception&) {
         result.decoded = Picture(); // only the readouts of the decoded picture are lost
     }
-    finishDecodedProbe(result, inputView, inputKb, locale, cancel);
+    finishDecodedProbe(result, inputView, inputKb, locale, cancel, ssim);
     return result;
 }
 
 ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Picture& inputView, int inputKb,
-                           const QLocale& locale, const std::atomic<bool>* cancel) {
+                           const QLocale& locale, const std::atomic<bool>* cancel, ProbeSsim ssim) {
     ProbeResult result;
     result.jpeg = std::move(found.file);
     result.decoded = std::move(found.decoded);
@@ -43,7 +43,7 @@ ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Pictur
             result.decoded = Picture();
         }
     }
-    finishDecodedProbe(result, inputView, inputKb, locale, cancel);
+    finishDecodedProbe(result, inputView, inputKb, locale, cancel, ssim);
     return result;
 }
 

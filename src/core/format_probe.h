@@ -16,11 +16,12 @@ namespace vistrel {
 ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Picture& inputView, int quality,
                            const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                            const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr,
-                           const EncodeEffort& effort = {});
+                           const EncodeEffort& effort = {}, ProbeSsim ssim = ProbeSsim::Now);
 
 // The same probe for the file a WebP or AVIF goal search settled on: nothing is encoded again, and
 // a decoded picture the search kept is used instead of decoding once more.
 ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Picture& inputView, int inputKb,
-                           const QLocale& locale, const std::atomic<bool>* cancel = nullptr);
+                           const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
+                           ProbeSsim ssim = ProbeSsim::Now);
 
 } // namespace vistrel

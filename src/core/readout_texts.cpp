@@ -56,6 +56,10 @@ QString ssimText(std::optional<double> ssim, const QLocale& locale) {
     return QLatin1String(probe_texts::kSsimPrefix) + figure;
 }
 
+QString ssimMeasuringText() {
+    return QLatin1String(probe_texts::kSsimPrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
 SizeColour sizeColour(int inputKb, int outputKb) {
     if (inputKb == outputKb)
         return SizeColour::Yellow;

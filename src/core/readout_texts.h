@@ -20,6 +20,8 @@ QString differenceText(double difference, const QLocale& locale);
 
 // "SSIM: " + the figure with four decimals in the locale's form, or "SSIM: N/A".
 QString ssimText(std::optional<double> ssim, const QLocale& locale);
+// "SSIM: . . ." while the figure is being measured.
+QString ssimMeasuringText();
 
 enum class SizeColour { Lime, Red, Yellow };
 

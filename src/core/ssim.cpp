@@ -339,6 +339,7 @@ struct SsimFollower::State {
     std::mutex failureLock;
     std::exception_ptr failure;
     std::vector<double> stripSums;
+    std::vector<std::uint8_t> measured; // each written by the thread that measured the strip
     std::optional<StripWorker> worker; // the owner's
 
     State(const Picture& a, const Picture& b) : a(a), b(b) {}
@@ -349,6 +350,7 @@ struct SsimFollower::State {
     void measure(StripWorker& by, int s) {
         const int y0 = s * kStripRows;
         stripSums[std::size_t(s)] = by.strip(y0, std::min(y0 + kStripRows, outHeight), cancel, stop);
+        measured[std::size_t(s)] = 1;
         done.fetch_add(1, std::memory_order_release);
     }
 };
@@ -365,6 +367,7 @@ SsimFollower::SsimFollower(const Picture& a, const Picture& b, const std::atomic
     state->strips = (state->outHeight + kStripRows - 1) / kStripRows;
     state->cancel = cancel;
     state->stripSums.assign(std::size_t(state->strips), 0.0);
+    state->measured.assign(std::size_t(state->strips), 0);
     state->worker.emplace(a, b, state->across, state->down);
     state_ = state.release();
 }
@@ -436,8 +439,17 @@ double SsimFollower::finish() {
     return total / (double(s.outWidth) * double(s.outHeight));
 }
 
+bool SsimFollower::complete() const { return state_->done.load(std::memory_order_acquire) == state_->strips; }
+
+void SsimFollower::stop() { state_->stop.store(true); }
+
+SsimProgress SsimFollower::leaveOff() const {
+    const State& s = *state_;
+    return SsimProgress{s.a.width(), s.a.height(), s.stripSums, s.measured};
+}
+
 double structuralSimilarity(const Picture& a, const Picture& b, int threads,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel, const SsimProgress* from) {
     if (a.empty() || b.empty() || a.width() != b.width() || a.height() != b.height())
         throw Error(probe_texts::kCannotCompareBitmaps);
     const Taps across = tapsFor(a.width());
@@ -446,13 +458,27 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
     const int outHeight = a.height() - down.size + 1;
     const int strips = (outHeight + kStripRows - 1) / kStripRows;
 
+    // The strips still to measure: all of them, or those a measure left off without.
+    std::vector<double> stripSums(std::size_t(strips), 0.0);
+    std::vector<int> todo;
+    const bool resumes = from && from->width == a.width() && from->height == a.height() &&
+                         from->stripSums.size() == std::size_t(strips) && from->measured.size() == std::size_t(strips);
+    for (int s = 0; s < strips; ++s) {
+        if (resumes && from->measured[std::size_t(s)])
+            stripSums[std::size_t(s)] = from->stripSums[std::size_t(s)];
+        else
+            todo.push_back(s);
+    }
+    const int todoCount = int(todo.size());
+
     if (threads <= 0)
         threads = usableProcessors();
-    if (std::int64_t(outWidth) * outHeight < kSingleThreadPositions)
+    const std::int64_t todoPositions =
+        std::int64_t(outWidth) * std::min<std::int64_t>(std::int64_t(todoCount) * kStripRows, outHeight);
+    if (todoPositions < kSingleThreadPositions)
         threads = 1;
-    threads = std::min(threads, strips);
+    threads = std::max(1, std::min(threads, todoCount));
 
-    std::vector<double> stripSums(std::size_t(strips), 0.0);
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     std::mutex failureLock;
@@ -460,7 +486,8 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
     const auto work = [&] {
         try {
             StripWorker worker(a, b, across, down);
-            for (int s = next.fetch_add(1); s < strips; s = next.fetch_add(1)) {
+            for (int t = next.fetch_add(1); t < todoCount; t = next.fetch_add(1)) {
+                const int s = todo[std::size_t(t)];
                 const int y0 = s * kStripRows;
                 const int y1 = std::min(y0 + kStripRows, outHeight);
                 stripSums[std::size_t(s)] = worker.strip(y0, y1, cancel, stop);

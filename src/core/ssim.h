@@ -7,6 +7,8 @@
 #include "core/rows_ready.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace vistrel {
 
@@ -14,14 +16,24 @@ namespace vistrel {
 inline constexpr int kSsimWindow = 11;
 inline constexpr double kSsimSigma = 1.5;
 
+// The strips of window positions a measure left off with (SsimFollower::leaveOff), for
+// finishing the figure later: the sum of each strip measured, for pictures of this size.
+struct SsimProgress {
+    int width = 0, height = 0;
+    std::vector<double> stripSums;       // one per strip, in picture order
+    std::vector<std::uint8_t> measured;  // 1 where stripSums holds the strip's sum
+};
+
 // The mean SSIM of a against b: 1 for identical pictures, lower the more their structure
 // differs. A side shorter than the window uses a window of that side's length (the Gaussian's
 // taps nearest its centre, weights renormalised to sum 1), so every picture gets a figure.
 // Runs on up to `threads` threads (0: one per processor the process may use). Throws
 // Error("Cannot compare bitmaps") when either picture is empty or the sizes differ, and
 // Cancelled when cancel becomes true. To measure alongside a decode, see SsimFollower.
+// With `from` (a measure of these two pictures left off), only the strips it lacks are measured;
+// the figure is the same bit for bit. A `from` of another size counts for nothing.
 double structuralSimilarity(const Picture& a, const Picture& b, int threads = 0,
-                            const std::atomic<bool>* cancel = nullptr);
+                            const std::atomic<bool>* cancel = nullptr, const SsimProgress* from = nullptr);
 
 // The same figure measured while b is still being written top to bottom by a decoder, shared
 // between the decoder's own thread and any number of helper threads. The decoder's thread (the
@@ -51,6 +63,13 @@ public:
     // Owner, once b is complete: measures the rest, waits for the helpers' strips and gives the
     // mean SSIM; rethrows a helper's failure.
     double finish();
+    // True when every strip is measured (finish() then only adds them up).
+    bool complete() const;
+    // Owner, instead of finish(): tells the helpers to stop at once and gives what is measured.
+    // Call it only once every helper has returned from help() after the stop, that is: call
+    // stop(), wait for the helpers, then leaveOff().
+    void stop();
+    SsimProgress leaveOff() const;
 
 private:
     struct State;

@@ -67,6 +67,10 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
                          result.differenceText, result.ssim};
+        if (result.ssimLeft && probe.decoded) {
+            probe.figures.ssimPending = true;
+            probe.ssimLeft = std::make_shared<const SsimProgress>(std::move(*result.ssimLeft));
+        }
         if (params.differenceMap)
             out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
         out.probe = std::move(probe);
@@ -85,7 +89,7 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
     const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
     probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
         return runFormatProbe(params.format, working, view, params.quality, params.encoding, inputKb, QLocale(),
-                              cancel.flag(), written.get());
+                              cancel.flag(), written.get(), {}, ProbeSsim::Later);
     });
 }
 
@@ -313,10 +317,26 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
               [&](const Picture& inputView) {
                   if (params.format != EncodeFormat::Jpeg)
                       return runFormatProbe(std::move(found), params.format, inputView, snapshot.inputKb, QLocale(),
-                                            cancel.flag());
+                                            cancel.flag(), ProbeSsim::Later);
                   return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
-                                             cancel.flag(), std::nullopt, written.get());
+                                             cancel.flag(), std::nullopt, written.get(), ProbeSsim::Later);
               });
+    return out;
+}
+
+JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const CancelToken& cancel) {
+    JobOutcome out;
+    if (!snapshot.inputView || !snapshot.output)
+        return out;
+    MeasuredSsim measured{snapshot.inputView, snapshot.output, std::nullopt};
+    try {
+        measured.ssim = measureLeftSsim(*snapshot.inputView, *snapshot.output, left, cancel.flag());
+    } catch (const Cancelled&) {
+        return out;
+    } catch (const std::exception&) {
+        // Shown as not available.
+    }
+    out.measuredSsim = std::move(measured);
     return out;
 }
 

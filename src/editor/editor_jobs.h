@@ -62,6 +62,10 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 // the outcome names it; a JPEG winner is then searched and written as a JPEG fit always is.
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelToken& cancel);
 
+// The SSIM of the last probe's output against the input view, which its probe left for later
+// (`left`: what the probe measured of it). Nothing when cancelled.
+JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const CancelToken& cancel);
+
 // The difference map of the last probe's output against the input view.
 JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelToken& cancel);
 

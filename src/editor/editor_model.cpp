@@ -20,6 +20,16 @@ void EditorModel::stop() {
     running_ = false;
     runningCancel_.reset();
     owedProbe_.reset();
+    owedSsim_.reset();
+}
+
+bool EditorModel::busy() const {
+    if (running_ && runningKind_ != Kind::FollowUp)
+        return true;
+    for (const auto& waiting : queue_)
+        if (waiting->kind != Kind::FollowUp)
+            return true;
+    return false;
 }
 
 EditorSnapshot EditorModel::snapshot() const {
@@ -40,6 +50,9 @@ void EditorModel::submit(Kind kind, ProbeParams params, Work work, Done done) {
         // A waiting probe-only request is replaced by a newer one.
         if (kind == Kind::ProbeOnly && !queue_.empty() && queue_.back()->kind == Kind::ProbeOnly)
             queue_.pop_back();
+        // So is the waiting SSIM of the last probe (it is queued again if that probe's output
+        // stays: see queueOwedWork).
+        std::erase_if(queue_, [](const auto& waiting) { return waiting->kind == Kind::FollowUp; });
     }
     queue_.push_back(std::move(request));
     setBusy();
@@ -47,9 +60,19 @@ void EditorModel::submit(Kind kind, ProbeParams params, Work work, Done done) {
         startNext();
 }
 
-void EditorModel::queueOwedProbe() {
-    if (!queue_.empty() || !owedProbe_ || !working_)
+void EditorModel::queueOwedWork() {
+    if (!queue_.empty() || !working_)
         return;
+    if (!owedProbe_) {
+        if (owedSsim_ && output_ && inputView_) {
+            const std::shared_ptr<const SsimProgress> left = owedSsim_;
+            queue_.push_back(std::make_shared<Request>(Request{
+                Kind::FollowUp,
+                [left](const EditorSnapshot& s, const CancelToken& c) { return jobs::finishSsim(s, *left, c); },
+                {}, {}}));
+        }
+        return;
+    }
     const ProbeParams params = *owedProbe_;
     owedProbe_.reset();
     queue_.push_back(std::make_shared<Request>(Request{
@@ -101,6 +124,9 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         return; // stopped: an outcome still on its way is dropped
     running_ = false;
     runningCancel_.reset();
+    // Requests made by the slots of the signals below, or by the follow-up, wait until the
+    // outcome is applied whole.
+    delivering_ = true;
     if (outcome.source)
         source_ = std::move(*outcome.source);
     if (outcome.working)
@@ -129,15 +155,17 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         outputMetadata_ = outcome.probe->metadata;
         output_ = std::move(outcome.probe->decoded);
         figures_ = outcome.probe->figures;
+        owedSsim_ = outcome.probe->ssimLeft;
         outcome.probe->decoded.reset();
         emit probed();
     }
+    if (outcome.measuredSsim)
+        takeMeasuredSsim(*outcome.measuredSsim);
     // The busy state is settled before the command's own follow-up runs, which may show a
     // modal box; requests made meanwhile wait until it returns.
-    queueOwedProbe();
+    queueOwedWork();
     setBusy();
     const bool dropped = request->kind == Kind::ProbeOnly && outcome.probeSuperseded;
-    delivering_ = true;
     if (!dropped && outcome.failed())
         emit failed(outcome.error);
     if (request->done && !dropped)
@@ -146,6 +174,16 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     startNext();
     emit delivered();
     runIdleTasks();
+}
+
+void EditorModel::takeMeasuredSsim(const MeasuredSsim& measured) {
+    // Only for the output and input view the figures are about.
+    if (!owedSsim_ || !figures_ || measured.output != output_ || measured.inputView != inputView_)
+        return;
+    owedSsim_.reset();
+    figures_->ssim = measured.ssim;
+    figures_->ssimPending = false;
+    emit ssimMeasured();
 }
 
 void EditorModel::whenIdle(std::function<void()> then) {
@@ -172,7 +210,7 @@ void EditorModel::setBusy() {
 }
 
 void EditorModel::waitUntilIdle() {
-    while (busy() || delivering_) {
+    while (running_ || !queue_.empty() || delivering_) {
         QEventLoop loop;
         connect(this, &EditorModel::busyChanged, &loop, &QEventLoop::quit);
         connect(this, &EditorModel::delivered, &loop, &QEventLoop::quit);

@@ -10,6 +10,11 @@
 // Probe-only requests that have not started yet merge into the newest one. When the queue
 // runs dry after a superseded probe whose successor never produced figures (it failed), the
 // probe runs once more, so the readouts always belong to the last request.
+//
+// A probe's figures come without the SSIM when measuring it would have kept the rest waiting
+// (ProbeSsim::Later): the SSIM is finished right after, as work of its own that any newer
+// request ending in a probe supersedes, and ssimMeasured() tells when it is there. That work
+// does not count as busy (the progress panel is for the readouts), but waitUntilIdle waits for it.
 #include "editor/editor_jobs.h"
 #include "editor/editor_types.h"
 #include "editor/serial_worker.h"
@@ -55,8 +60,8 @@ public:
     const SharedMetadata& metadata() const { return metadata_; }
     // What the last probe's JPEG carries beside its pixels (null without metadata).
     const SharedMetadata& outputMetadata() const { return outputMetadata_; }
-    // True while a request runs or waits.
-    bool busy() const { return running_ || !queue_.empty(); }
+    // True while a request runs or waits (the SSIM finished after a probe aside).
+    bool busy() const;
 
     // Requests. `done` runs on the main thread after the outcome was applied to the model
     // (and after inputViewChanged / probed were emitted); superseded probe-only requests never
@@ -102,6 +107,8 @@ signals:
     void inputViewChanged();
     // A probe finished: output JPEG, output picture and figures are new.
     void probed();
+    // The SSIM left for after the last probe is measured: figures() hold it now.
+    void ssimMeasured();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
     // A request failed: the message to show (the failing operation's own). Every failure of a
@@ -112,7 +119,8 @@ signals:
     void delivered();
 
 private:
-    enum class Kind { ProbeOnly, EndsWithProbe, NoProbe };
+    // FollowUp: the SSIM of the last probe, finished after its figures were shown.
+    enum class Kind { ProbeOnly, EndsWithProbe, NoProbe, FollowUp };
     using Work = std::function<JobOutcome(const EditorSnapshot&, const CancelToken&)>;
     struct Request {
         Kind kind;
@@ -123,7 +131,8 @@ private:
 
     void submit(Kind kind, ProbeParams params, Work work, Done done);
     void startNext();
-    void queueOwedProbe();
+    void queueOwedWork();
+    void takeMeasuredSsim(const MeasuredSsim& measured);
     void finish(const std::shared_ptr<Request>& request, JobOutcome outcome);
     void setBusy();
     void runIdleTasks();
@@ -147,6 +156,7 @@ private:
     std::optional<CancelToken> runningCancel_;
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
+    std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet
     bool lastBusy_ = false;
     bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
     std::unique_ptr<SerialWorker> worker_;

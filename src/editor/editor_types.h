@@ -10,6 +10,7 @@
 #include "core/picture.h"
 #include "core/quality_search.h"
 #include "core/readout_texts.h"
+#include "core/ssim.h"
 #include "imaging/sharp_resize.h"
 #include "exif/exif_state.h"
 #include "imaging/font_record.h"
@@ -58,6 +59,7 @@ struct ProbeFigures {
     std::optional<QString> ratioText; // nothing: keep the previous ratio text
     QString differenceText;
     std::optional<double> ssim;       // of the output against the input view
+    bool ssimPending = false;         // the SSIM is still being measured (EditorModel::ssimMeasured)
 };
 
 using SharedBytes = std::shared_ptr<const Bytes>;
@@ -70,6 +72,15 @@ struct ProbeOutcome {
     SharedMetadata metadata; // what the JPEG carries beside its pixels
     SharedPicture decoded; // the output JPEG decompressed; null when that failed
     ProbeFigures figures;
+    // What the probe measured of the SSIM when it left the rest for later (figures.ssimPending).
+    std::shared_ptr<const SsimProgress> ssimLeft;
+};
+
+// The SSIM of one output, measured after its probe was shown.
+struct MeasuredSsim {
+    SharedPicture inputView;    // the pictures it compares
+    SharedPicture output;
+    std::optional<double> ssim; // nothing when it could not be measured
 };
 
 // The pictures a job starts from; taken on the main thread when the job starts.
@@ -107,6 +118,7 @@ struct JobOutcome {
     // Fit to size: the quality the search chose (the probe ran at it).
     std::optional<QualityChoice> qualityChoice;
     std::optional<EncodeFormat> chosenFormat; // the format a fit to size chose, when it chose one
+    std::optional<MeasuredSsim> measuredSsim; // a probe's SSIM finished after the probe
     QString error;                     // empty: the job succeeded
     bool failed() const { return !error.isEmpty(); }
 };

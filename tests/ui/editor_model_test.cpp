@@ -4,6 +4,7 @@
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/bmp_writer.h"
+#include "core/ssim.h"
 #include "editor/editor_model.h"
 #include "imaging/effect_table.h"
 #include "picture_makers.h"
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
+
+#include <sched.h>
 
 using namespace vistrel;
 
@@ -45,6 +50,29 @@ struct Fixture {
 
 Bytes expectedJpeg(const Picture& picture, int quality) { return encodeJpeg(picture, {quality, true}); }
 
+// Keeps this thread, and the threads it starts while this lives, on one processor.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&saved_);
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+private:
+    cpu_set_t saved_;
+};
+
+double ssimOfOutput(const EditorModel& model) { return structuralSimilarity(*model.inputView(), *model.output()); }
+
 } // namespace
 
 class EditorModelTest : public QObject {
@@ -56,6 +84,7 @@ private slots:
     void aFailedChangeAfterASupersededProbeStillEndsWithCurrentReadouts();
     void aRejectedFileLeavesTheStateAsItWas_data();
     void aRejectedFileLeavesTheStateAsItWas();
+    void theSsimFollowsTheReadoutsAndBelongsToTheLastOutput();
 };
 
 void EditorModelTest::theLastOfManyProbesGivesTheReadoutsAndOutput() {
@@ -174,6 +203,65 @@ void EditorModelTest::aRejectedFileLeavesTheStateAsItWas() {
     QCOMPARE(f.model.figures()->quality, figures.quality);
     QCOMPARE(f.model.figures()->differenceText, figures.differenceText);
     QCOMPARE(loadPicture(f.model.workingCopyPath()), undoPoint);
+}
+
+// On one processor the SSIM is measured after the other readouts were delivered, as work the
+// progress panel does not wait for; a newer probe drops the older one's SSIM, and an SSIM
+// dropped for a request that then fails is measured once the queue is empty.
+void EditorModelTest::theSsimFollowsTheReadoutsAndBelongsToTheLastOutput() {
+    OneProcessor pinned; // before the model's worker thread starts
+    Fixture f;
+    f.loadPhoto(1600, 1200);
+    QVERIFY(!f.model.figures()->ssimPending);
+    QCOMPARE(f.model.figures()->ssim, ssimOfOutput(f.model));
+
+    struct Seen {
+        bool pending = false;
+        bool busy = true;
+    };
+    std::optional<Seen> atProbe, atSsim;
+    QSignalSpy measured(&f.model, &EditorModel::ssimMeasured);
+    const auto probed = connect(&f.model, &EditorModel::probed, [&] {
+        atProbe = Seen{f.model.figures()->ssimPending, f.model.busy()};
+    });
+    connect(&f.model, &EditorModel::ssimMeasured, [&] {
+        atSsim = Seen{f.model.figures()->ssimPending, f.model.busy()};
+    });
+    f.model.probe({30, true});
+    f.model.waitUntilIdle();
+    QVERIFY(atProbe && atProbe->pending);
+    QVERIFY(atSsim && !atSsim->pending);
+    QVERIFY2(!atSsim->busy, "measuring the SSIM is not shown as busy");
+    QCOMPARE(measured.count(), 1);
+    QCOMPARE(f.model.figures()->quality, 30);
+    QCOMPARE(f.model.figures()->ssim, ssimOfOutput(f.model));
+    disconnect(probed);
+
+    // A newer probe asked for as soon as the older one's readouts are there.
+    bool askedAgain = false;
+    const auto again = connect(&f.model, &EditorModel::probed, [&] {
+        if (!std::exchange(askedAgain, true))
+            f.model.probe({90, true});
+    });
+    f.model.probe({10, true});
+    f.model.waitUntilIdle();
+    disconnect(again);
+    QCOMPARE(f.model.figures()->quality, 90);
+    QVERIFY(!f.model.figures()->ssimPending);
+    QCOMPARE(f.model.figures()->ssim, ssimOfOutput(f.model));
+
+    // A request that ends in a failure after the readouts: the SSIM still comes, for them.
+    QString error;
+    const auto failing = connect(&f.model, &EditorModel::probed, [&] {
+        f.model.resize(Picture::kMaxSide + 1, 10, {40, true}, [&](const JobOutcome& o) { error = o.error; });
+    });
+    f.model.probe({40, true});
+    f.model.waitUntilIdle();
+    disconnect(failing);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(f.model.figures()->quality, 40);
+    QVERIFY(!f.model.figures()->ssimPending);
+    QCOMPARE(f.model.figures()->ssim, ssimOfOutput(f.model));
 }
 
 QTEST_GUILESS_MAIN(EditorModelTest)

@@ -294,10 +294,15 @@ void QualityToolsTest::ssimReadoutMatchesTheOutput() {
     QCOMPARE(*editor.model().figures()->ssim, ssim);
     QCOMPARE(panel->text(), ssimText(ssim, QLocale()));
 
-    // A lower quality harms the structure more.
+    // A lower quality harms the structure more. The other readouts come first; the SSIM of a
+    // picture this small is measured after them, and the panel says so meanwhile.
+    QStringList shownWithTheReadouts;
+    connect(&editor.model(), &EditorModel::probed, panel, [&] { shownWithTheReadouts << panel->text(); });
     h.find<QSlider>("QualityTrackbar")->setValue(5);
     editor.runCompressionProbe();
     test::settle();
+    QCOMPARE(shownWithTheReadouts, QStringList{ssimMeasuringText()});
+    QCOMPARE(panel->text(), ssimText(editor.model().figures()->ssim, QLocale()));
     QVERIFY(*editor.model().figures()->ssim < ssim);
 }
 

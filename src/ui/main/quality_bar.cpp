@@ -41,6 +41,7 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
     connect(w_.slider, &QSlider::valueChanged, this, &QualityBar::sliderMoved);
     connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
     connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
+    connect(&model_, &EditorModel::ssimMeasured, this, &QualityBar::showSsim);
     for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
@@ -96,7 +97,12 @@ void QualityBar::showFigures() {
     if (figures.ratioText)
         w_.ratio->setText(*figures.ratioText);
     w_.difference->setText(figures.differenceText);
-    w_.ssim->setText(ssimText(figures.ssim, QLocale()));
+    showSsim();
+}
+
+void QualityBar::showSsim() {
+    const ProbeFigures& figures = *model_.figures();
+    w_.ssim->setText(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale()));
 }
 
 void QualityBar::startAt(int quality) {

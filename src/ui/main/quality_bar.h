@@ -73,6 +73,7 @@ protected:
 
 private:
     void showFigures();
+    void showSsim();
     // The output pane shows the output picture, or its difference map while that is chosen.
     void showOutputPane();
     // The text of the window's text entry of that name (text_entry.h).

@@ -126,6 +126,52 @@ TEST(CompressionProbe, ProbeOfAChosenEncodeMatchesProbingItsQuality) {
     }
 }
 
+// A probe told to leave its SSIM for later gives the other readouts at once and the same
+// figure once finished: on one processor it measures none of it, with processors to spare it
+// measures what its helpers manage beside the decode. Pictures that cannot be compared leave
+// nothing to finish.
+TEST(CompressionProbe, SsimLeftForLaterFinishesToTheSameFigure) {
+    const Picture working = test::makePhotoLikePicture(900, 640, 3);
+    for (const bool single : {false, true}) {
+        for (const bool progressive : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (single ? "one processor" : "every processor")
+                                              << (progressive ? ", progressive" : ", baseline"));
+            std::optional<OneProcessor> pinned;
+            if (single)
+                pinned.emplace();
+            const ProbeResult now = runCompressionProbe(working, working, 70, progressive, 300, kPoint);
+            ProbeResult later = runCompressionProbe(working, working, 70, progressive, 300, kPoint, nullptr, nullptr,
+                                                    ProbeSsim::Later);
+            EXPECT_EQ(later.jpeg, now.jpeg);
+            EXPECT_EQ(later.decoded, now.decoded);
+            EXPECT_EQ(later.differenceText, now.differenceText);
+            ASSERT_TRUE(now.ssim.has_value());
+            EXPECT_FALSE(now.ssimLeft.has_value());
+            ASSERT_NE(later.ssim.has_value(), later.ssimLeft.has_value());
+            if (single)
+                EXPECT_TRUE(later.ssimLeft.has_value()) << "nothing spare to measure it beside the decode";
+            const double finished =
+                later.ssim ? *later.ssim : measureLeftSsim(working, later.decoded, *later.ssimLeft);
+            EXPECT_EQ(finished, *now.ssim);
+
+            // A search's decoded picture: nothing was measured, all of it is left.
+            ChosenEncode encoded;
+            encoded.baseline = encodeJpeg(working, {70, false});
+            encoded.decoded = decodeJpeg(encoded.baseline);
+            const ProbeResult kept = runCompressionProbe(std::move(encoded), progressive, working, 300, kPoint, nullptr,
+                                                         std::nullopt, nullptr, ProbeSsim::Later);
+            ASSERT_TRUE(kept.ssimLeft.has_value());
+            EXPECT_FALSE(kept.ssim.has_value());
+            EXPECT_EQ(measureLeftSsim(working, kept.decoded, *kept.ssimLeft), *now.ssim);
+        }
+    }
+    const Picture otherShape = test::makePhotoLikePicture(640, 900, 3);
+    const ProbeResult mismatched =
+        runCompressionProbe(working, otherShape, 70, true, 300, kPoint, nullptr, nullptr, ProbeSsim::Later);
+    EXPECT_FALSE(mismatched.ssim.has_value());
+    EXPECT_FALSE(mismatched.ssimLeft.has_value());
+}
+
 TEST(CompressionProbe, FlatPictureComesBackExactlyAtFullQuality) {
     const Picture grey = test::makeSolidPicture(64, 64, 128, 128, 128);
     EXPECT_EQ(runCompressionProbe(grey, grey, 100, false, 1, kComma).differenceText,

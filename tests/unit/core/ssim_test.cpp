@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <functional>
 #include <optional>
@@ -232,6 +233,41 @@ TEST(Ssim, FollowerGivesTheSameFigureHoweverTheStripsAreShared) {
     const std::atomic<bool> cancel{true};
     SsimFollower cancelled(input, input, &cancel);
     EXPECT_THROW(cancelled.advance(500), Cancelled);
+}
+
+// A follower stopped part way hands over the strips it measured; finishing from them gives the
+// whole pictures' figure bit for bit, whatever part was measured and on however many threads.
+// Progress of another size counts for nothing.
+TEST(Ssim, FigureFinishedFromWhereAFollowerLeftOffIsTheWholeOne) {
+    const Picture a = makePhotoLikePicture(900, 700, 5);
+    const Picture b = decodeJpeg(encodeJpeg(a, {45, false}));
+    const double whole = structuralSimilarity(a, b, 1);
+    for (const int rowsThere : {0, 70, 74, 350, 700}) {
+        SCOPED_TRACE(std::to_string(rowsThere) + " rows measured before the stop");
+        SsimFollower follower(a, b);
+        follower.advance(rowsThere);
+        EXPECT_EQ(follower.complete(), rowsThere == 700);
+        follower.stop();
+        const SsimProgress left = follower.leaveOff();
+        for (const int threads : {1, 3})
+            EXPECT_EQ(structuralSimilarity(a, b, threads, nullptr, &left), whole) << threads << " threads";
+    }
+    // Helpers stopped while the rows are still coming leave whole strips only.
+    SsimFollower follower(a, b);
+    RowsReady rows;
+    rows.ready = 300;
+    std::thread helper([&] { follower.help(rows); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    follower.stop();
+    helper.join();
+    const SsimProgress left = follower.leaveOff();
+    EXPECT_EQ(structuralSimilarity(a, b, 2, nullptr, &left), whole);
+
+    SsimProgress otherSize = left;
+    otherSize.width = 800;
+    otherSize.stripSums.assign(otherSize.stripSums.size(), 0.0);
+    otherSize.measured.assign(otherSize.measured.size(), 1);
+    EXPECT_EQ(structuralSimilarity(a, b, 2, nullptr, &otherSize), whole);
 }
 
 } // namespace
