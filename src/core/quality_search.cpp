@@ -4,6 +4,7 @@
 #include "core/ssim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace vistrel {
@@ -31,6 +32,53 @@ void keep(ChosenEncode& kept, Bytes& baseline, Bytes& rewritten, bool progressiv
     kept.decoded = Picture();
 }
 
+// Encodes a binary search needs at most to narrow the open bracket (fits, tooLarge) down to
+// neighbours: ceil(log2(width)).
+int encodesToNarrow(int width) {
+    int encodes = 0;
+    while ((1 << encodes) < width)
+        ++encodes;
+    return encodes;
+}
+
+// The next quality the size search encodes, strictly between `fits` and `tooLarge`. Sizes grow
+// smoothly and about exponentially with the quality, so the log of the size is interpolated
+// between the two ends (or extrapolated from the last two encodes while one end is a stand-in),
+// which lands next to the answer in two or three encodes where halving takes seven. The guess
+// is kept where a plain binary search could still finish within its own worst case of
+// `budget` encodes, so the search never takes more encodes than halving would.
+int nextSizeTrial(int fits, int tooLarge, const Trial* trials, const int lastTwo[2], std::int64_t maxBytes,
+                  int encodes, int budget) {
+    const int middle = (fits + tooLarge) / 2;
+    // Two measured points to draw the line through: the bracket's ends when both were
+    // encoded, the last two encodes otherwise.
+    int a = fits, b = tooLarge;
+    if (a == kBelow || b == kAbove) {
+        a = lastTwo[0];
+        b = lastTwo[1];
+    }
+    if (a == b || a < 1 || b < 1 || maxBytes <= 0)
+        return middle;
+    const double sizeA = double(trials[a].bytes), sizeB = double(trials[b].bytes);
+    if (sizeA <= 0 || sizeB <= 0)
+        return middle;
+    const double slope = (std::log(sizeB) - std::log(sizeA)) / double(b - a);
+    if (!(slope > 0))
+        return middle;
+    const double at = double(a) + (std::log(double(maxBytes)) - std::log(sizeA)) / slope;
+    if (!std::isfinite(at))
+        return middle;
+    // The largest quality the line puts within the size, kept within the bracket and near enough
+    // to its middle that halving afterwards stays within the budget.
+    const int guess = int(std::floor(std::clamp(at, double(kBelow), double(kAbove))));
+    const int reach = 1 << std::max(budget - encodes - 1, 0);
+    const int lowest = std::max(fits + 1, tooLarge - reach);
+    const int highest = std::min(tooLarge - 1, fits + reach);
+    if (lowest > highest)
+        return middle;
+    return std::clamp(guess, lowest, highest);
+}
+
 } // namespace
 
 Bytes outputOf(ChosenEncode&& encoded, const JpegEncoding& encoding, const std::atomic<bool>* cancel) {
@@ -52,9 +100,11 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     // Reused by every encode of the search, so that later encodes write into memory already had.
     Bytes baseline, rewritten;
     CoefficientBuffer coefficients;
+    const int budget = encodesToNarrow(kAbove - kBelow);
+    int lastTwo[2] = {kBelow, kBelow}; // the qualities of the last two encodes, older first
     while (tooLarge - fits > 1) {
         throwIfCancelled(cancel);
-        const int quality = (fits + tooLarge) / 2;
+        const int quality = nextSizeTrial(fits, tooLarge, trials, lastTwo, maxBytes, choice.encodes, budget);
         encodeJpeg(working, JpegEncodeSettings{quality, sequential}, baseline, cancel);
         std::int64_t size = std::int64_t(baseline.size());
         if (progressive) {
@@ -63,6 +113,8 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
         }
         ++choice.encodes;
         trials[quality].bytes = size;
+        lastTwo[0] = lastTwo[1];
+        lastTwo[1] = quality;
         if (size <= maxBytes) {
             fits = quality;
             // The best so far is kept; the next encode writes into the buffers it leaves.

@@ -1,13 +1,16 @@
 #pragma once
 // Choosing the JPEG quality by a goal instead of by hand: the largest quality whose output
-// fits a size, or the smallest whose SSIM against the input reaches a figure. Both are binary
-// searches over qualities 1..100 with the compression probe's own encoder (a baseline encode,
-// rewritten as progressive when the output is progressive, with the output's tables and chroma
-// sampling), at most 7 encodes each, since
-// 2^7 >= 101 candidate answers (100 qualities and "none"). Sizes grow with the quality; SSIM
-// mostly does, but not always (re-encoding a JPEG near its own quality gives a peak there), so
-// the SSIM search also tries the qualities just below the one it found (at most
-// kSsimLocalScan - 1 more encodes).
+// fits a size, or the smallest whose SSIM against the input reaches a figure. Both search
+// qualities 1..100 with the compression probe's own encoder (a baseline encode, rewritten as
+// progressive when the output is progressive, with the output's tables and chroma sampling),
+// at most 7 encodes each, since 2^7 >= 101 candidate answers (100 qualities and "none"). The
+// SSIM search halves; the size search interpolates the log of the size between the qualities
+// it has encoded, which usually lands on the answer in three to five encodes, and falls back
+// on halving wherever a guess could cost more than 7 in all. Sizes grow with the quality (on
+// tiny flat pictures a few bytes back and forth: the answer then fits and the quality above
+// it does not); SSIM mostly does, but not always (re-encoding a JPEG near its own quality gives
+// a peak there), so the SSIM search also tries the qualities just below the one it found (at
+// most kSsimLocalScan - 1 more encodes).
 #include "core/bytes.h"
 #include "core/jpeg_codec.h"
 #include "core/picture.h"

@@ -1,14 +1,17 @@
 // Choosing the quality by size on a 24-megapixel photo-like picture (baseline, 2 MB), beside
-// libjpeg-turbo alone encoding it once at quality 74. The search makes at most 7 encodes, and
-// its budget is the time of 7 such library encodes: the counter "ratio_to_7_encodes" of
-// BM_FitSize reports it (it needs BM_LibjpegEncode run first, which registration order does).
+// libjpeg-turbo alone encoding it once at quality 74. The search makes at most 7 encodes (a
+// bisection's count; "encodes" tells how many it made), and its budget is the time of 7 such
+// library encodes: the counter "ratio_to_7_encodes" of BM_FitSize reports it (it needs
+// BM_LibjpegEncode run first, which registration order does).
 //
 // Fit to size as the editor runs it (progressive output): the search, then the probe of the
 // chosen quality for the output view and readouts. BM_LibjpegSearchLoop is the same work with
 // the library alone, the way a script would do it: a bisection of progressive encodes, then
 // one decode of the chosen file. BM_FitSizeAndProbe reports "ratio_to_library_loop" against
 // it; argument 1 probes the encode the search kept, 0 probes the chosen quality afresh (the
-// path before the search kept its encode).
+// path before the search kept its encode). The probe runs as the editor's does: its SSIM, when
+// not measured beside the decode, comes after the readouts and is not counted
+// ("ssim_after_ms"). The library loop is a plain bisection (7 encodes).
 #include "core/compression_probe.h"
 #include "core/quality_search.h"
 #include "support/picture_makers.h"
@@ -100,21 +103,31 @@ void BM_FitSizeAndProbe(benchmark::State& state) {
     const Picture& p = photo();
     const bool keep = state.range(0) != 0;
     const QLocale locale = QLocale::c();
-    double total = 0;
-    int chosen = 0;
+    double total = 0, ssimAfter = 0;
+    int chosen = 0, encodes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         ChosenEncode kept;
         const QualityChoice choice = largestQualityWithin(p, kProgressiveTargetBytes, true, nullptr, keep ? &kept : nullptr);
-        const ProbeResult result = keep ? runCompressionProbe(std::move(kept), true, p, 70000, locale)
-                                        : runCompressionProbe(p, p, choice.quality, true, 70000, locale);
+        const ProbeResult result =
+            keep ? runCompressionProbe(std::move(kept), true, p, 70000, locale, nullptr, std::nullopt, nullptr,
+                                       ProbeSsim::Later)
+                 : runCompressionProbe(p, p, choice.quality, true, 70000, locale, nullptr, nullptr, ProbeSsim::Later);
         benchmark::DoNotOptimize(result.decoded.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto readouts = std::chrono::steady_clock::now();
+        total += std::chrono::duration<double>(readouts - start).count();
+        if (result.ssimLeft) {
+            benchmark::DoNotOptimize(measureLeftSsim(p, result.decoded, *result.ssimLeft));
+            ssimAfter += std::chrono::duration<double>(std::chrono::steady_clock::now() - readouts).count();
+        }
         chosen = choice.quality;
+        encodes = choice.encodes;
     }
     if (loopSeconds > 0)
         state.counters["ratio_to_library_loop"] = total / double(state.iterations()) / loopSeconds;
+    state.counters["ssim_after_ms"] = ssimAfter * 1000 / double(state.iterations());
     state.counters["quality"] = chosen;
+    state.counters["encodes"] = encodes;
 }
 
 BENCHMARK(BM_LibjpegEncode)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

@@ -72,6 +72,19 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                         best = q;
                 return best;
             };
+            // Sizes grow with the quality, except a few bytes back and forth on a tiny picture
+            // like the gradient's. Where the qualities that fit are not all below those that do
+            // not, a search can only promise a quality that fits next to one that does not.
+            const auto fittingArePrefix = [&](double target) {
+                bool tooLargeSeen = false;
+                for (int q = 1; q <= 100; ++q) {
+                    if (size[q] > target)
+                        tooLargeSeen = true;
+                    else if (tooLargeSeen)
+                        return false;
+                }
+                return true;
+            };
             // Sizes exactly at a quality's output and one byte short of it, between two
             // qualities, and beyond either end.
             std::vector<double> targets{size[1] - 1, 1, 0, -1, 1e12, size[100], size[100] - 1};
@@ -91,11 +104,20 @@ TEST(QualitySearch, LargestQualityWithinASizeMatchesTryingEveryQuality) {
                 EXPECT_EQ(kept.output, progressive ? direct : Bytes());
                 EXPECT_EQ(outputOf(ChosenEncode(kept), encoding), direct);
                 EXPECT_TRUE(kept.decoded.empty());
-                EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
-                EXPECT_EQ(choice.reached, best != 0);
+                if (fittingArePrefix(target)) {
+                    EXPECT_EQ(choice.quality, best == 0 ? 1 : best);
+                    EXPECT_EQ(choice.reached, best != 0);
+                } else if (choice.reached) {
+                    EXPECT_LE(size[choice.quality], target);
+                    if (choice.quality < 100)
+                        EXPECT_GT(size[choice.quality + 1], target);
+                } else {
+                    EXPECT_EQ(choice.quality, 1);
+                    EXPECT_GT(size[1], target);
+                }
                 EXPECT_EQ(double(choice.bytes), size[choice.quality]);
+                // Never more encodes than halving the 101 answers takes.
                 EXPECT_LE(choice.encodes, 7);
-                EXPECT_GE(choice.encodes, 6);
                 EXPECT_EQ(choice.ssim, 0.0);
             }
         }
