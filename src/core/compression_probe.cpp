@@ -51,8 +51,9 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     // which follow the rows as they come; with no processor to spare, the decoder's thread
     // measures each strip itself as soon as its rows are decoded (a second thread would only
     // take turns with it). Once the decode is done this thread measures what is left beside the
-    // helpers instead of waiting for them. When the SSIM is for later, only helpers measure, and
-    // whatever they have not measured once the difference is there is left to the caller.
+    // helpers instead of waiting for them. When the SSIM is for later, only helpers measure, on
+    // processors idle when the decode starts, and whatever they have not measured once the
+    // difference is there is left to the caller.
     const int processors = usableProcessors();
     RowsReady rows;
     std::optional<SsimFollower> follower;
@@ -63,7 +64,9 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
         try {
             difference.emplace(inputView, result.decoded);
             follower.emplace(inputView, result.decoded, cancel);
-            const int helperCount = follower->usefulHelpers(processors - 1);
+            // Measuring for later takes only the processors idle now: on a busy machine a
+            // helper would slow the decode down.
+            const int helperCount = follower->usefulHelpers(later ? idleProcessors() : processors - 1);
             decoderMeasures = helperCount == 0 && !later;
             if (later && helperCount == 0)
                 follower.reset();
