@@ -148,12 +148,15 @@ if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
   grep -q '^bytes: ' "$work/alone.out" || fail "vistrel-cli alone printed: $(cat "$work/alone.out")"
   alone_run decode /in.avif /avif.bmp >"$work/alone.out" 2>&1 && [ -s "$alone/avif.bmp" ] ||
     fail "vistrel-cli alone cannot read AVIF: $(cat "$work/alone.out")"
-  # Without libavif, AVIF files fail with a message that names it; everything else still works.
+  # Without libavif, reading or writing an AVIF file fails with a message that names it and
+  # leaves no output; everything else still works.
   find "$alone" -name "$avif_soname*" -delete
-  status=0
-  alone_run decode /in.avif /avif2.bmp >"$work/alone.out" 2>&1 || status=$?
-  [ "$status" -eq 1 ] && grep -qF "$avif_soname" "$work/alone.out" && ! [ -e "$alone/avif2.bmp" ] ||
-    fail "vistrel-cli without $avif_soname ended with $status: $(cat "$work/alone.out")"
+  for io in "/in.avif /avif2.bmp" "/in.bmp /out.avif"; do
+    status=0
+    alone_run decode $io >"$work/alone.out" 2>&1 || status=$?
+    [ "$status" -eq 1 ] && grep -qF "$avif_soname" "$work/alone.out" && ! [ -e "$alone${io#* }" ] ||
+      fail "decode $io without $avif_soname ended with $status: $(cat "$work/alone.out")"
+  done
   alone_run probe /in.bmp >"$work/alone.out" 2>&1 && grep -q '^bytes: ' "$work/alone.out" ||
     fail "vistrel-cli without $avif_soname cannot probe a BMP: $(cat "$work/alone.out")"
   echo "vistrel-cli runs with ${#seen[@]} packages: $(du -sh "$alone" | cut -f1)"
