@@ -96,6 +96,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.vistrel.example")
 # The runtime libraries are found from each package's own programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libavif is opened on the first AVIF file rather than linked (core/avif_library.h), so the
+# automatic dependencies miss it: the packages whose programs read AVIF name it themselves, as
+# its package declares it for programs linked with it (cmake/VistrelAvifLibrary.cmake).
+get_property(VISTREL_AVIF_DEB_DEPENDS GLOBAL PROPERTY VISTREL_AVIF_DEB_DEPENDS)
+if(VISTREL_AVIF_DEB_DEPENDS)
+  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
+  set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
+endif()
 # Stripped programs, their debug symbols in vistrel-cli-dbgsym and vistrel-dbgsym.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 

@@ -1,12 +1,12 @@
 #include "core/avif_codec.h"
 
 #include "core/alpha_flatten.h"
+#include "core/avif_library.h"
+#include "core/codec_texts.h"
 #include "core/error.h"
 #include "core/exif_payload.h"
 #include "core/jpeg_codec.h"
 #include "core/processors.h"
-
-#include <avif/avif.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,11 +21,11 @@ namespace vistrel {
 namespace {
 
 struct DecoderFree {
-    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
+    void operator()(avifDecoder* decoder) const { avifLibrary().avifDecoderDestroy(decoder); }
 };
 
 [[noreturn]] void throwAvifError(avifResult result, const avifDiagnostics& diagnostics) {
-    std::string message = std::string("AVIF error: ") + avifResultToString(result);
+    std::string message = std::string(codec_texts::kAvifErrorPrefix) + avifLibrary().avifResultToString(result);
     if (diagnostics.error[0] != '\0')
         message += std::string(" (") + diagnostics.error + ")";
     throw Error(message);
@@ -130,10 +130,10 @@ std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
 }
 
 struct ImageFree {
-    void operator()(avifImage* image) const { avifImageDestroy(image); }
+    void operator()(avifImage* image) const { avifLibrary().avifImageDestroy(image); }
 };
 struct EncoderFree {
-    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+    void operator()(avifEncoder* encoder) const { avifLibrary().avifEncoderDestroy(encoder); }
 };
 
 } // namespace
@@ -150,42 +150,43 @@ void encodeAvif(const Picture& picture, const AvifEncodeSettings& settings, Byte
             throw Cancelled();
     };
     checkCancel();
+    const AvifLibrary& avif = avifLibrary();
     const std::unique_ptr<avifImage, ImageFree> image(
-        avifImageCreate(std::uint32_t(picture.width()), std::uint32_t(picture.height()), 8, AVIF_PIXEL_FORMAT_YUV420));
+        avif.avifImageCreate(std::uint32_t(picture.width()), std::uint32_t(picture.height()), 8, AVIF_PIXEL_FORMAT_YUV420));
     if (!image)
         throw std::bad_alloc();
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image.get());
+    avif.avifRGBImageSetDefaults(&rgb, image.get());
     rgb.depth = 8;
     rgb.format = AVIF_RGB_FORMAT_BGR;
     rgb.pixels = const_cast<std::uint8_t*>(picture.data()); // read only
     rgb.rowBytes = std::uint32_t(picture.stride());
-    avifResult result = avifImageRGBToYUV(image.get(), &rgb);
+    avifResult result = avif.avifImageRGBToYUV(image.get(), &rgb);
     if (result != AVIF_RESULT_OK)
         throwAvifError(result, avifDiagnostics{});
     if (settings.metadata) {
         if (!settings.metadata->icc.empty())
-            avifImageSetProfileICC(image.get(), settings.metadata->icc.data(), settings.metadata->icc.size());
+            avif.avifImageSetProfileICC(image.get(), settings.metadata->icc.data(), settings.metadata->icc.size());
         if (!settings.metadata->exif.empty())
-            avifImageSetMetadataExif(image.get(), settings.metadata->exif.data(), settings.metadata->exif.size());
+            avif.avifImageSetMetadataExif(image.get(), settings.metadata->exif.data(), settings.metadata->exif.size());
     }
     // The pixels are upright: the library may have read turns from the EXIF block's Orientation.
     image->transformFlags &= ~avifTransformFlags(AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
 
-    const std::unique_ptr<avifEncoder, EncoderFree> encoder(avifEncoderCreate());
+    const std::unique_ptr<avifEncoder, EncoderFree> encoder(avif.avifEncoderCreate());
     if (!encoder)
         throw std::bad_alloc();
     encoder->maxThreads = settings.threads > 0 ? settings.threads : usableProcessors();
     encoder->speed = std::clamp(settings.speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
     encoder->minQuantizer = encoder->maxQuantizer = avifQuantizer(settings.quality);
     avifRWData written = AVIF_DATA_EMPTY;
-    result = avifEncoderWrite(encoder.get(), image.get(), &written);
+    result = avif.avifEncoderWrite(encoder.get(), image.get(), &written);
     if (result != AVIF_RESULT_OK) {
-        avifRWDataFree(&written);
+        avif.avifRWDataFree(&written);
         throwAvifError(result, encoder->diag);
     }
     out.assign(written.data, written.data + written.size);
-    avifRWDataFree(&written);
+    avif.avifRWDataFree(&written);
     checkCancel();
 }
 
@@ -202,7 +203,8 @@ int orientationOfTransform(int rotation, int mirror) {
 }
 
 Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* metadata, int* orientation) {
-    const std::unique_ptr<avifDecoder, DecoderFree> decoder(avifDecoderCreate());
+    const AvifLibrary& avif = avifLibrary();
+    const std::unique_ptr<avifDecoder, DecoderFree> decoder(avif.avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
     decoder->maxThreads = usableProcessors();
@@ -218,9 +220,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     if (claimedWidth > 0 && claimedHeight > 0)
         checkDecodeSize(claimedWidth, claimedHeight, limits.maxPixels);
 
-    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
+    avifResult result = avif.avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
     if (result == AVIF_RESULT_OK)
-        result = avifDecoderParse(decoder.get());
+        result = avif.avifDecoderParse(decoder.get());
     if (result != AVIF_RESULT_OK)
         throwAvifError(result, decoder->diag);
     const avifImage* image = decoder->image;
@@ -233,7 +235,7 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     // The AV1 decoder is held to the size checked.
     decoder->imageSizeLimit = std::max<std::uint32_t>(image->width * image->height, 1);
 
-    result = avifDecoderNextImage(decoder.get());
+    result = avif.avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
         throwAvifError(result, decoder->diag);
     image = decoder->image;
@@ -241,7 +243,7 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
 
     Picture picture(int(image->width), int(image->height));
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, image);
+    avif.avifRGBImageSetDefaults(&rgb, image);
     rgb.depth = 8;
     std::unique_ptr<std::uint8_t[]> bgra;
     if (image->alphaPlane) {
@@ -257,7 +259,7 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
         rgb.pixels = picture.data();
         rgb.rowBytes = std::uint32_t(picture.stride());
     }
-    result = avifImageYUVToRGB(image, &rgb);
+    result = avif.avifImageYUVToRGB(image, &rgb);
     if (result != AVIF_RESULT_OK)
         throwAvifError(result, decoder->diag);
     if (bgra)

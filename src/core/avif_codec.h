@@ -1,6 +1,8 @@
 #pragma once
-// AVIF decoding and encoding through libavif and the AV1 codecs Debian builds it with. Every call has its own
-// library state, so calls may run on any number of threads at once.
+// AVIF decoding and encoding through libavif and the AV1 codecs Debian builds it with, opened on
+// the first call (avif_library.h). Every call has its own library state, so calls may run on any
+// number of threads at once. When libavif cannot be opened, every call throws Error naming the
+// library (codec_texts.h) and nothing else is affected.
 #include "core/bytes.h"
 #include "core/decode_limit.h"
 #include "core/photo_metadata.h"

@@ -1,9 +1,11 @@
-// What vistrel-cli loads: Qt Gui only for the stamp, and for `--version` neither Qt nor ICU.
+// What vistrel-cli loads: Qt Gui only for the stamp, for `--version` neither Qt nor ICU, and
+// libavif with its AV1 codecs only for an AVIF file.
 // The dynamic loader itself lists every library it opens (LD_DEBUG=files), also those the
 // engine module brings and any a module opens later.
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "support/picture_makers.h"
+#include "support/webp_avif_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,19 +21,28 @@ namespace {
 struct Case {
     const char* name;
     QStringList arguments;
-    QStringList notLoaded; // names of libraries that must not appear
+    QStringList notLoaded;   // names of libraries that must not appear
+    QStringList loaded = {}; // names of libraries that must appear
+    QString output = {};     // a file the command writes
 };
 
 TEST(LoadedLibrariesCli, SubcommandsLoadOnlyWhatTheyNeed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString jpeg = dir.filePath(QStringLiteral("small.jpg"));
-    writeFileAtomically(jpeg, encodeJpeg(test::makePhotoLikePicture(100, 100, 3), {90, false}));
+    const Picture picture = test::makePhotoLikePicture(100, 100, 3);
+    writeFileAtomically(jpeg, encodeJpeg(picture, {90, false}));
+    const QString avif = dir.filePath(QStringLiteral("small.avif"));
+    writeFileAtomically(avif, test::makeAvif(picture));
     const QStringList gui{QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")};
+    const QStringList av1{QStringLiteral("libavif"), QStringLiteral("libdav1d"), QStringLiteral("libaom")};
+    const QString jpegOut = dir.filePath(QStringLiteral("out.bmp"));
+    const QString avifOut = dir.filePath(QStringLiteral("avif.bmp"));
     const Case cases[] = {
-        {"--version", {QStringLiteral("--version")}, gui + QStringList{"libQt6Core", "libicu"}},
-        {"probe", {QStringLiteral("probe"), jpeg}, gui},
-        {"decode", {QStringLiteral("decode"), jpeg, dir.filePath(QStringLiteral("out.bmp"))}, gui},
+        {"--version", {QStringLiteral("--version")}, gui + av1 + QStringList{"libQt6Core", "libicu"}},
+        {"probe", {QStringLiteral("probe"), jpeg}, gui + av1},
+        {"decode", {QStringLiteral("decode"), jpeg, jpegOut}, gui + av1, {}, jpegOut},
+        {"decode AVIF", {QStringLiteral("decode"), avif, avifOut}, gui, {QStringLiteral("libavif")}, avifOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +64,13 @@ TEST(LoadedLibrariesCli, SubcommandsLoadOnlyWhatTheyNeed) {
         ASSERT_TRUE(log.contains("libc.so")) << "the loader wrote no list";
         for (const QString& library : c.notLoaded)
             EXPECT_FALSE(log.contains(library.toLatin1())) << library.toStdString() << " was loaded";
+        for (const QString& library : c.loaded)
+            EXPECT_TRUE(log.contains(library.toLatin1())) << library.toStdString() << " was not loaded";
+        if (!c.output.isEmpty()) {
+            const Picture written = loadPicture(c.output);
+            EXPECT_EQ(written.width(), picture.width());
+            EXPECT_EQ(written.height(), picture.height());
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 # line on Qt Core and the codecs alone (nothing it loads, directly or not, is Qt Gui, Widgets,
 # the web engine, Charts or QML) and runs from its own files; vistrel-cli-text holds the
 # stamp's text module (Qt Gui, no widgets); vistrel holds the desktop program, depends on the
-# same version of vistrel-cli and recommends qt6-wayland. The programs are stripped, with their
+# same version of vistrel-cli and recommends qt6-wayland. libavif, which the programs open on the
+# first AVIF file instead of linking it, is a Depends of vistrel-cli and vistrel all the same, and
+# neither loads an AV1 library at start. The programs are stripped, with their
 # debug symbols in the -dbgsym packages; each package has its copyright file and compressed
 # changelog, and the programs' packages their compressed man pages. lintian, when installed,
 # must report no error on any package.
@@ -35,6 +37,15 @@ field "$cli" Recommends | grep -qF "vistrel-cli-text (= $version)" || fail "vist
 field "$desktop" Depends | tr ',' '\n' | grep -qx " *vistrel-cli (= $version)" ||
   fail "vistrel does not depend on vistrel-cli (= $version): $(field "$desktop" Depends)"
 field "$desktop" Recommends | grep -qw qt6-wayland || fail "vistrel does not recommend qt6-wayland"
+# The package of the library file that the build opens AVIF files with.
+avif_soname="$(sed -n 's/.*kAvifLibrarySoname\[\] = "\(.*\)";.*/\1/p' "$build/generated/core/avif_library_name.h")"
+[ -n "$avif_soname" ] || fail "the build names no libavif soname"
+avif_package="$(dpkg-query -S "*/$avif_soname" | head -n1 | cut -d: -f1)"
+[ -n "$avif_package" ] || fail "no installed package holds $avif_soname"
+for deb in "$cli" "$desktop"; do
+  field "$deb" Depends | tr ',' '\n' | grep -qE "^ *$avif_package( |\$)" ||
+    fail "$(field "$deb" Package) does not depend on $avif_package: $(field "$deb" Depends)"
+done
 
 for deb in "$cli" "$text" "$desktop"; do
   package="$(field "$deb" Package)"
@@ -62,6 +73,13 @@ cli_root="$work/root-vistrel-cli"
 if ldd "$cli_root/usr/bin/vistrel-cli" | grep -E 'libQt6(Gui|Widgets|WebEngine|Charts|Qml|Quick|Network)|libGLX|libEGL|libOpenGL'; then
   fail "vistrel-cli loads Qt Gui or a desktop library"
 fi
+av1_libraries='libavif|libdav1d|libaom|libgav1|librav1e|libSvtAv1|libyuv'
+for program in "$cli_root/usr/bin/vistrel-cli" "$(find "$cli_root/usr/lib" -name vistrel-cli-engine.so)" \
+    "$work/root-vistrel/usr/bin/vistrel"; do
+  if ldd "$program" | grep -E "$av1_libraries"; then
+    fail "${program#"$work"/} loads an AV1 library at start"
+  fi
+done
 text_module="$(find "$work/root-vistrel-cli-text/usr/lib" -name vistrel-cli-text.so)"
 [ -n "$text_module" ] || fail "vistrel-cli-text holds no text module"
 if ldd "$text_module" | grep -E 'libQt6(Widgets|WebEngine|Charts|Qml|Quick|Network)'; then
@@ -115,16 +133,32 @@ if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
   done
   dpkg-deb -x "$cli" "$alone"
   cp "$work/in.bmp" "$alone/in.bmp"
+  "${cli_run[@]}" decode "$work/in.bmp" "$alone/in.avif" || fail "the packaged vistrel-cli cannot write AVIF"
   for library in libQt6Gui.so.6 libQt6Widgets.so.6 libGLX.so.0; do
     [ -z "$(find "$alone" -name "$library")" ] || fail "$library is among the command line's dependencies"
   done
   # Like every running system the root has /proc (the program finds its modules through it),
   # mounted in a mount namespace of its own so that nothing stays mounted afterwards.
   mkdir -p "$alone/proc"
-  unshare --mount sh -c 'mount -t proc proc "$1/proc" && exec chroot "$1" /usr/bin/vistrel-cli probe /in.bmp' \
-      sh "$alone" >"$work/alone.out" 2>&1 ||
+  alone_run() {
+    unshare --mount sh -c 'mount -t proc proc "$1/proc" && exec chroot "$@"' sh "$alone" /usr/bin/vistrel-cli "$@"
+  }
+  alone_run probe /in.bmp >"$work/alone.out" 2>&1 ||
     fail "vistrel-cli does not run with its dependencies alone: $(cat "$work/alone.out")"
   grep -q '^bytes: ' "$work/alone.out" || fail "vistrel-cli alone printed: $(cat "$work/alone.out")"
+  alone_run decode /in.avif /avif.bmp >"$work/alone.out" 2>&1 && [ -s "$alone/avif.bmp" ] ||
+    fail "vistrel-cli alone cannot read AVIF: $(cat "$work/alone.out")"
+  # Without libavif, reading or writing an AVIF file fails with a message that names it and
+  # leaves no output; everything else still works.
+  find "$alone" -name "$avif_soname*" -delete
+  for io in "/in.avif /avif2.bmp" "/in.bmp /out.avif"; do
+    status=0
+    alone_run decode $io >"$work/alone.out" 2>&1 || status=$?
+    [ "$status" -eq 1 ] && grep -qF "$avif_soname" "$work/alone.out" && ! [ -e "$alone${io#* }" ] ||
+      fail "decode $io without $avif_soname ended with $status: $(cat "$work/alone.out")"
+  done
+  alone_run probe /in.bmp >"$work/alone.out" 2>&1 && grep -q '^bytes: ' "$work/alone.out" ||
+    fail "vistrel-cli without $avif_soname cannot probe a BMP: $(cat "$work/alone.out")"
   echo "vistrel-cli runs with ${#seen[@]} packages: $(du -sh "$alone" | cut -f1)"
 fi
 
