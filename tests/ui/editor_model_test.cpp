@@ -7,6 +7,7 @@
 #include "core/ssim.h"
 #include "editor/editor_model.h"
 #include "imaging/effect_table.h"
+#include "one_processor.h"
 #include "picture_makers.h"
 
 #include <QFile>
@@ -16,8 +17,6 @@
 #include <QTimer>
 
 #include <optional>
-
-#include <sched.h>
 
 using namespace vistrel;
 
@@ -49,27 +48,6 @@ struct Fixture {
 };
 
 Bytes expectedJpeg(const Picture& picture, int quality) { return encodeJpeg(picture, {quality, true}); }
-
-// Keeps this thread, and the threads it starts while this lives, on one processor.
-class OneProcessor {
-public:
-    OneProcessor() {
-        CPU_ZERO(&saved_);
-        sched_getaffinity(0, sizeof saved_, &saved_);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
-
-private:
-    cpu_set_t saved_;
-};
 
 double ssimOfOutput(const EditorModel& model) { return structuralSimilarity(*model.inputView(), *model.output()); }
 
@@ -209,7 +187,7 @@ void EditorModelTest::aRejectedFileLeavesTheStateAsItWas() {
 // progress panel does not wait for; a newer probe drops the older one's SSIM, and an SSIM
 // dropped for a request that then fails is measured once the queue is empty.
 void EditorModelTest::theSsimFollowsTheReadoutsAndBelongsToTheLastOutput() {
-    OneProcessor pinned; // before the model's worker thread starts
+    test::OneProcessor pinned; // before the model's worker thread starts
     Fixture f;
     f.loadPhoto(1600, 1200);
     QVERIFY(!f.model.figures()->ssimPending);

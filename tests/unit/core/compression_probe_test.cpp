@@ -5,6 +5,7 @@
 #include "core/processors.h"
 #include "core/ssim.h"
 
+#include "support/one_processor.h"
 #include "support/picture_makers.h"
 
 #include <QLocale>
@@ -13,7 +14,6 @@
 
 #include <optional>
 
-#include <sched.h>
 
 namespace vistrel {
 namespace {
@@ -21,34 +21,12 @@ namespace {
 const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
 const QLocale kComma(QLocale::German, QLocale::Germany);
 
-// Keeps the calling thread on one processor while it lives, so that code asking how many
-// processors it may use sees one.
-class OneProcessor {
-public:
-    OneProcessor() {
-        CPU_ZERO(&saved_);
-        sched_getaffinity(0, sizeof saved_, &saved_);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        sched_setaffinity(0, sizeof one, &one);
-    }
-    ~OneProcessor() { sched_setaffinity(0, sizeof saved_, &saved_); }
-
-private:
-    cpu_set_t saved_;
-};
-
 TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     const Picture working = test::makePhotoLikePicture(320, 240);
     // The SSIM runs beside the decode with processors to spare, after it on a single one.
     for (const bool single : {false, true}) {
         SCOPED_TRACE(single ? "one processor" : "every processor");
-        std::optional<OneProcessor> pinned;
+        std::optional<test::OneProcessor> pinned;
         if (single) {
             pinned.emplace();
             ASSERT_EQ(usableProcessors(), 1);
@@ -136,7 +114,7 @@ TEST(CompressionProbe, SsimLeftForLaterFinishesToTheSameFigure) {
         for (const bool progressive : {false, true}) {
             SCOPED_TRACE(::testing::Message() << (single ? "one processor" : "every processor")
                                               << (progressive ? ", progressive" : ", baseline"));
-            std::optional<OneProcessor> pinned;
+            std::optional<test::OneProcessor> pinned;
             if (single)
                 pinned.emplace();
             const ProbeResult now = runCompressionProbe(working, working, 70, progressive, 300, kPoint);
