@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
+#include <QLegend>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,8 +72,30 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
 
     chart_ = new QChart();
     chart_->setTitle(QString::fromUtf8(kChartTitle));
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // The legend lies in the plot's top left corner, which the rising curves leave empty: below
+    // the chart it would take the height the axes' texts need (they would show as "...").
+    QLegend* legend = chart_->legend();
+    legend->detachFromChart();
+    legend->setAlignment(Qt::AlignTop);
+    legend->setBackgroundVisible(true);
+    legend->setBrush(QColor(255, 255, 255, 220));
+    legend->setPen(QPen(QColor(200, 200, 200)));
+    connect(chart_, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
+        QLegend* shown = chart_->legend();
+        // One line: for each format its marker, a gap, its name and the space before the next.
+        const QFontMetrics metrics(shown->font());
+        int width = 10;
+        for (const char* name : kFormatItems)
+            width += metrics.horizontalAdvance(QString::fromUtf8(name)) + 2 * metrics.height();
+        const QSizeF size(width, metrics.height() + 14);
+        shown->setGeometry(QRectF(plot.topLeft() + QPointF(4, 4), size));
+        shown->update();
+    });
     chart_->setMargins(QMargins(2, 2, 2, 2));
+    // No frame of space around the chart's own margins: the panel's height is needed for the
+    // title and both quality axes.
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
+    chart_->setBackgroundRoundness(0);
     // One curve per format, each in a colour of its own.
     const struct {
         QLineSeries** series;
@@ -122,6 +146,9 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     const QString sizeTitle = QString::fromUtf8(kSizeAxis);
     bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
     topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
+    // The panel is small: the top axis repeats the bottom one's labels and leaves its title to
+    // it, so the height left for the axes' texts holds them whole instead of "...".
+    topAxis_->setTitleVisible(false);
     leftAxis_ = makeAxis(chart_, Qt::AlignLeft, sizeTitle);
     rightAxis_ = makeAxis(chart_, Qt::AlignRight, sizeTitle);
     for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(Series2),
