@@ -14,7 +14,7 @@
 // ("ssim_after_ms"). The library loop is a plain bisection (7 encodes).
 #include "core/compression_probe.h"
 #include "core/quality_search.h"
-#include "support/picture_makers.h"
+#include "support/bench_photo.h"
 #include "support/reference_jpeg.h"
 
 #include <QLocale>
@@ -27,19 +27,13 @@ namespace {
 
 using namespace vistrel;
 
-constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 constexpr int kQuality = 74;
 constexpr std::int64_t kTargetBytes = 2 * 1000 * 1000;
-
-const Picture& photo() {
-    static const Picture picture = test::makePhotoLikePicture(kWidth, kHeight, 7);
-    return picture;
-}
 
 double encodeSeconds = 0; // per iteration, from BM_LibjpegEncode
 
 void BM_LibjpegEncode(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     double total = 0;
     unsigned long bytes = 0;
     for (auto _ : state) {
@@ -54,7 +48,7 @@ void BM_LibjpegEncode(benchmark::State& state) {
 }
 
 void BM_FitSize(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     double total = 0;
     QualityChoice choice;
     for (auto _ : state) {
@@ -73,7 +67,7 @@ constexpr std::int64_t kProgressiveTargetBytes = 1600 * 1000;
 double loopSeconds = 0; // per iteration, from BM_LibjpegSearchLoop
 
 void BM_LibjpegSearchLoop(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     double total = 0;
     int chosen = 0;
     for (auto _ : state) {
@@ -100,7 +94,7 @@ void BM_LibjpegSearchLoop(benchmark::State& state) {
 }
 
 void BM_FitSizeAndProbe(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     const bool keep = state.range(0) != 0;
     const QLocale locale = QLocale::c();
     double total = 0, ssimAfter = 0;

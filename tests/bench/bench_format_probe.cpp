@@ -7,7 +7,7 @@
 #include "core/avif_codec.h"
 #include "core/format_probe.h"
 #include "core/processors.h"
-#include "support/picture_makers.h"
+#include "support/bench_photo.h"
 
 #include <avif/avif.h>
 #include <webp/decode.h>
@@ -24,13 +24,8 @@ namespace {
 
 using namespace vistrel;
 
-constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
+constexpr int kWidth = test::kBenchPhotoWidth, kHeight = test::kBenchPhotoHeight;
 constexpr int kQuality = 74;
-
-const Picture& photo() {
-    static const Picture picture = test::makePhotoLikePicture(kWidth, kHeight, 7);
-    return picture;
-}
 
 double librarySeconds[3] = {0, 0, 0}; // per iteration, by EncodeFormat
 
@@ -105,7 +100,7 @@ void BM_Library(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        bytes = format == EncodeFormat::Webp ? libwebpEncodeDecode(photo(), decoded) : libavifEncodeDecode(photo(), decoded);
+        bytes = format == EncodeFormat::Webp ? libwebpEncodeDecode(test::benchPhoto(), decoded) : libavifEncodeDecode(test::benchPhoto(), decoded);
         benchmark::DoNotOptimize(decoded.data());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -120,7 +115,7 @@ void BM_FormatProbe(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const ProbeResult result = runFormatProbe(format, photo(), photo(), kQuality, false, 20000, locale);
+        const ProbeResult result = runFormatProbe(format, test::benchPhoto(), test::benchPhoto(), kQuality, false, 20000, locale);
         benchmark::DoNotOptimize(result.decoded.data());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bytes = result.jpeg.size();

@@ -20,6 +20,7 @@
 #include "core/photo_metadata.h"
 #include "support/bench_measure.h"
 #include "support/oriented_photos.h"
+#include "support/bench_photo.h"
 #include "support/picture_makers.h"
 #include "support/reference_jpeg.h"
 
@@ -33,13 +34,8 @@ namespace {
 
 using namespace vistrel;
 
-constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
+constexpr int kWidth = test::kBenchPhotoWidth, kHeight = test::kBenchPhotoHeight;
 constexpr int kQuality = 74;
-
-const Picture& photo() {
-    static const Picture picture = test::makePhotoLikePicture(kWidth, kHeight, 7);
-    return picture;
-}
 
 double probeSeconds[2] = {0, 0};   // per iteration, baseline / progressive, from BM_Probe
 double probeCpuSeconds[2] = {0, 0}; // the same in processor time of the whole process
@@ -56,7 +52,7 @@ double libjpegEncodeDecode(const Picture& p, bool progressive) {
 }
 
 void BM_LibjpegEncodeDecode(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     const bool progressive = state.range(0) != 0;
     double peak = 0;
     for (auto _ : state) {
@@ -70,7 +66,7 @@ void BM_LibjpegEncodeDecode(benchmark::State& state) {
 double withoutSsimSeconds[2] = {0, 0}; // per iteration, from BM_ProbeWithoutSsim
 
 void BM_ProbeWithoutSsim(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     const bool progressive = state.range(0) != 0;
     double total = 0;
     Bytes baseline, rewritten;
@@ -87,7 +83,7 @@ void BM_ProbeWithoutSsim(benchmark::State& state) {
 }
 
 void BM_Probe(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     const bool progressive = state.range(0) != 0;
     const QLocale locale = QLocale::c();
     double total = 0, peak = 0, libjpeg = 0;
@@ -139,7 +135,7 @@ void BM_Probe(benchmark::State& state) {
 }
 
 void BM_ProbeKeepingMetadata(benchmark::State& state) {
-    const Picture& p = photo();
+    const Picture& p = test::benchPhoto();
     const bool progressive = state.range(0) != 0;
     const PhotoMetadata source = test::cameraMetadata(kWidth, kHeight);
     const QLocale locale = QLocale::c();
@@ -165,7 +161,7 @@ void BM_ProbeKeepingMetadata(benchmark::State& state) {
 }
 
 void BM_DecodeJpeg(benchmark::State& state) {
-    const Bytes jpeg = encodeJpeg(photo(), {kQuality, state.range(0) != 0});
+    const Bytes jpeg = encodeJpeg(test::benchPhoto(), {kQuality, state.range(0) != 0});
     for (auto _ : state) {
         Picture decoded = decodeJpeg(jpeg);
         benchmark::DoNotOptimize(decoded.data());
@@ -173,7 +169,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
 }
 
 void BM_VisualDifference(benchmark::State& state) {
-    const Picture& a = photo();
+    const Picture& a = test::benchPhoto();
     const Picture b = test::makePhotoLikePicture(kWidth, kHeight, 8);
     for (auto _ : state)
         benchmark::DoNotOptimize(visualDifference(a, b));

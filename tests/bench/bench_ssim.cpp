@@ -6,7 +6,7 @@
 // (run it under taskset -c 0 too), the decode does not.
 #include "core/ssim.h"
 #include "support/bench_measure.h"
-#include "support/picture_makers.h"
+#include "support/bench_photo.h"
 #include "support/reference_jpeg.h"
 
 #include <benchmark/benchmark.h>
@@ -17,16 +17,10 @@ namespace {
 
 using namespace vistrel;
 
-constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 constexpr int kQuality = 74;
 
-const Picture& photo() {
-    static const Picture picture = test::makePhotoLikePicture(kWidth, kHeight, 7);
-    return picture;
-}
-
 const test::ReferenceJpeg& jpeg() {
-    static const test::ReferenceJpeg file = test::referenceEncode(photo(), kQuality);
+    static const test::ReferenceJpeg file = test::referenceEncode(test::benchPhoto(), kQuality);
     return file;
 }
 
@@ -64,7 +58,7 @@ void BM_LibjpegDecode(benchmark::State& state) {
 
 // Argument: threads (0: one per processor, the default).
 void BM_Ssim(benchmark::State& state) {
-    const Picture& input = photo();
+    const Picture& input = test::benchPhoto();
     const Picture& output = decoded();
     const int threads = int(state.range(0));
     double ssim = 0;

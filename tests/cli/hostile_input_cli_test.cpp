@@ -2,6 +2,7 @@
 // seconds of processor time and a few hundred megabytes, whichever subcommand reads the file.
 #include "core/safe_file.h"
 
+#include "bench_measure.h"
 #include "decode_bombs.h"
 #include "picture_makers.h"
 #include "webp_avif_files.h"
@@ -11,32 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include "cli_runner.h"
 
 namespace vistrel {
 namespace {
-
-// What one run of a child cost: its processor time, and the largest resident size any child
-// of this test process reached so far (the system keeps only that figure).
-struct Cost {
-    double cpuSeconds = 0;
-    long peakMegabytes = 0;
-};
-
-double cpuSecondsOfChildren() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakMegabytesOfChildren() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 struct HostileCase {
     const char* name;
@@ -91,14 +70,14 @@ TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabyte
         }
         if (c.command.front() == QStringLiteral("batch"))
             ASSERT_TRUE(QDir().mkpath(out));
-        const double before = cpuSecondsOfChildren();
+        const double before = test::cpuSeconds(RUSAGE_CHILDREN);
         const test::CliOutcome outcome = test::runCli(arguments);
-        const double cpu = cpuSecondsOfChildren() - before;
+        const double cpu = test::cpuSeconds(RUSAGE_CHILDREN) - before;
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors.toStdString();
         if (c.message)
             EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.message))) << outcome.errors.toStdString();
         EXPECT_LT(cpu, 5.0);
-        EXPECT_LT(peakMegabytesOfChildren(), 600);
+        EXPECT_LT(test::peakMegabytes(RUSAGE_CHILDREN), 600);
     }
 }
 

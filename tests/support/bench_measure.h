@@ -1,6 +1,6 @@
 #pragma once
-// Measurements the benchmarks share: resident memory and its peak from /proc (Linux), and the
-// processor time of the whole process.
+// Measurements the benchmarks and the cost tests share: resident memory and its peak from /proc
+// (Linux), and the processor time and peak size of this process or of its finished children.
 #include "core/memory_trim.h"
 
 #include <sys/resource.h>
@@ -29,13 +29,24 @@ inline long resetPeak() {
     return statusKb("VmRSS:");
 }
 
-// Processor time of every thread of the process so far, user and system, in seconds. On a busy
-// machine wall times mostly measure the other programs; processor time shows the work itself.
-inline double processCpuSeconds() {
+// Processor time, user and system, in seconds: of every thread of this process so far
+// (RUSAGE_SELF), or of the children it has waited for (RUSAGE_CHILDREN). On a busy machine wall
+// times mostly measure the other programs; processor time shows the work itself.
+inline double cpuSeconds(int who) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+inline double processCpuSeconds() { return cpuSeconds(RUSAGE_SELF); }
+
+// The largest resident size in megabytes: this process's so far, or the largest any child it
+// has waited for reached (the system keeps only that figure).
+inline long peakMegabytes(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 } // namespace vistrel::test

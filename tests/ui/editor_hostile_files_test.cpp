@@ -2,30 +2,12 @@
 // the file's error (or its picture) within a few seconds of processor time, and the whole
 // process never grows past a few hundred megabytes.
 #include "core/safe_file.h"
+#include "bench_measure.h"
 #include "decode_bombs.h"
 #include "editor_harness.h"
 
-#include <sys/resource.h>
-
 using namespace vistrel;
 using vistrel::test::EditorHarness;
-
-namespace {
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-} // namespace
 
 class EditorHostileFilesTest : public QObject {
     Q_OBJECT
@@ -67,15 +49,15 @@ void EditorHostileFilesTest::everyCraftedFileOpensWithinFiveSecondsAndSixHundred
     const QString path = h.folder() + fileName;
     writeFileAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                        std::size_t(bytes.size())));
-    const double before = processCpuSeconds();
+    const double before = test::processCpuSeconds();
     h.prompts.openAnswers.push_back({path});
     editor.sSpeedButton1Click();
     test::settle();
-    const double cpu = processCpuSeconds() - before;
+    const double cpu = test::processCpuSeconds() - before;
     QCOMPARE(h.prompts.count("error"), loads ? 0 : 1);
     QCOMPARE(test::hasPicture(editor), loads);
     QVERIFY2(cpu < 5.0, qPrintable(QStringLiteral("%1 s of processor time").arg(cpu)));
-    QVERIFY2(peakMegabytes() < 600, qPrintable(QStringLiteral("%1 MB at the peak").arg(peakMegabytes())));
+    QVERIFY2(test::peakMegabytes(RUSAGE_SELF) < 600, qPrintable(QStringLiteral("%1 MB at the peak").arg(test::peakMegabytes(RUSAGE_SELF))));
 }
 
 QTEST_MAIN(EditorHostileFilesTest)
