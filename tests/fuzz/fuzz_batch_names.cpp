@@ -5,6 +5,7 @@
 #include "batch/resume_manifest.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString name = vistrel::batch::nameFromBytes(bytes);
     if (vistrel::batch::bytesOfName(name) != bytes)
         std::abort();
-    if (vistrel::batch::holdsRawBytes(name) != (QString::fromUtf8(bytes).toUtf8() != bytes) && !bytes.contains('\0'))
+    // The name holds raw bytes exactly when the bytes are not valid UTF-8. A leading byte order
+    // mark is a character of the name like any other (fromUtf8 would drop it).
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString decoded = utf8(bytes);
+    const bool validUtf8 = !utf8.hasError() && decoded.toUtf8() == bytes;
+    if (vistrel::batch::holdsRawBytes(name) == validUtf8 && !bytes.contains('\0'))
         std::abort();
 
     const auto entries = vistrel::batch::parseManifest(bytes);
