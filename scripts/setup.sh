@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   desktop-file-utils appstream dpkg-dev lintian
   fonts-dejavu-core xvfb xauth libglib2.0-bin
-  libvips-tools python3-numpy
+  libvips-tools python3-numpy ccache
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -26,6 +26,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# ccache keeps rebuilds of an unchanged file (another checkout, a clean build) cheap.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build build -j"${VISTREL_JOBS:-$(nproc)}"
