@@ -1,3 +1,4 @@
+#include "core/processors.h"
 #include "batch/batch_run.h"
 
 #include "batch/batch_running.h"
@@ -44,10 +45,7 @@ void removeEarlierTemporaries(const Job& job) {
 
 } // namespace
 
-int processorCount() {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : int(count);
-}
+int processorCount() { return usableProcessors(); }
 
 BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), workers_(std::max(1, workers)) {}
 

@@ -19,7 +19,7 @@
 #include "batch/file_names.h"
 #include "batch/file_search.h"
 #include "batch/output_file.h"
-#include "batch/processors.h"
+#include "core/processors.h"
 #include "batch/resume_manifest.h"
 #include "batch/shards.h"
 #include "core/error.h"
@@ -185,7 +185,7 @@ public:
 
     void run(FileArguments&) override {
         batch::Job job = makeJob();
-        const int jobs = jobs_.empty() ? batch::usableProcessors() : parseInt(jobs_, "jobs");
+        const int jobs = jobs_.empty() ? usableProcessors() : parseInt(jobs_, "jobs");
         if (jobs < 1)
             throw UsageError("jobs must be at least 1");
         // The export folder is ready before any file is read or searched for.

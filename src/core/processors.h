@@ -3,10 +3,15 @@
 
 namespace vistrel {
 
-// The processors of the process's affinity mask (taskset, cgroup cpusets), at least 1. The
-// processor count alone would overstate them when the process is limited to a few, and the
-// extra threads would only take turns on the same processors.
+// The processors this process may use: those of its affinity mask (taskset, cgroup cpusets),
+// fewer when a cgroup CPU quota (a container's or a job engine's limit) grants less time than
+// that; at least 1. The one count every worker pool, probe, graph and batch is sized by: the
+// processor count alone would overstate them, and the extra threads would only take turns.
 int usableProcessors();
+
+// The whole processors a cgroup "cpu.max" text ("max 100000", "250000 100000") grants, rounded
+// up; 0 when it sets no limit or cannot be read.
+int processorsOfQuota(const char* cpuMax);
 
 // Of those, how many no other thread wants at this moment, besides the one the caller runs
 // on: the usable processors less the threads the system has ready to run (Linux's

@@ -1,3 +1,4 @@
+#include "core/processors.h"
 #include "graph/graph_engine.h"
 
 #include "core/jpeg_codec.h"
@@ -31,10 +32,7 @@ std::vector<Point> pointsOf(const QStringList& lines) {
     return points;
 }
 
-int processorCount() {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : int(count);
-}
+int processorCount() { return usableProcessors(); }
 
 Calculation::Calculation(QObject* parent) : QObject(parent) {}
 

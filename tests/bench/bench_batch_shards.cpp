@@ -3,7 +3,7 @@
 // once, each `--shard K/4 -j J/4`, and "shards_to_one_run" the ratio (budget 1.1). The corpus
 // is 32 photo-like JPEG files of 6 megapixels, fitted into 1280 x 1024; J is the processors this
 // process may use, rounded down to a multiple of 4 (at least 4).
-#include "batch/processors.h"
+#include "core/processors.h"
 #include "core/jpeg_codec.h"
 #include "support/picture_makers.h"
 
@@ -50,7 +50,7 @@ const Corpus& corpus() {
 }
 
 int totalJobs() {
-    return std::max(4, batch::usableProcessors() / 4 * 4);
+    return std::max(4, usableProcessors() / 4 * 4);
 }
 
 pid_t start(std::vector<std::string> arguments) {

@@ -1,3 +1,4 @@
+#include "core/processors.h"
 #include "ui/main/main_window.h"
 
 #include "core/app_paths.h"
@@ -49,10 +50,7 @@ using namespace main_texts;
 namespace {
 QString text(const char* literal) { return QString::fromUtf8(literal); }
 
-int logicalProcessors() {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : int(count);
-}
+int logicalProcessors() { return usableProcessors(); }
 
 QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);

@@ -131,7 +131,7 @@ TEST(ResumeManifests, VouchOnlyForUnchangedOutputsOfUnchangedSources) {
 } // namespace
 } // namespace vistrel::batch
 
-#include "batch/processors.h"
+#include "core/processors.h"
 
 namespace vistrel::batch {
 namespace {
