@@ -337,6 +337,7 @@ private:
         job.copyright = copyright_;
         if (copyright_) {
             const SettingsStore settings;
+            warnAboutSettings(settings);
             job.copyrightText = settings.read(keys::cptext);
             job.copyrightPosition = settings.read(keys::cpos);
             job.autoColour = settings.read(keys::autocolor);

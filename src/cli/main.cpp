@@ -32,6 +32,11 @@ void printError(const QString& line) {
     std::fputc('\n', stderr);
 }
 
+void warnAboutSettings(const SettingsStore& settings) {
+    if (const QString notice = settings.notice(); !notice.isEmpty())
+        printError(QStringLiteral("warning: ") + notice);
+}
+
 int parseInt(const std::string& text, const char* what) {
     bool ok = false;
     const int value = QString::fromStdString(text).toInt(&ok);
