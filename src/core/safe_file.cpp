@@ -25,7 +25,8 @@ namespace vistrel {
 Error fileError(const char* what, const QString& path, const QString& reason) {
     return Error((QString::fromLatin1(what) + QStringLiteral(" \"") + QDir::toNativeSeparators(path) +
                   QStringLiteral("\". ") + reason)
-                     .toStdString());
+                     .toStdString(),
+                 reason.toStdString());
 }
 
 QString systemReason(int code) {
