@@ -93,5 +93,31 @@ TEST_F(ErrorLinesCli, ARefusedWriteNamesTheSystemsReason) {
                                       path("in/a.png")});
 }
 
+// The resume manifest lives in the output tree, where others may write: what they put at its name
+// is never written through, and a manifest that cannot be written is an error of the run.
+TEST_F(ErrorLinesCli, ManifestsAreWrittenOnlyAsRegularFilesOfTheirOwn) {
+    writeFileAtomically(path("in/a.png"), encodePng(test::makeGradientPicture(8, 8)));
+    const QString manifest = path("out/.vistrel-manifest");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(manifest).constData(), 0600), 0);
+    test::CliOutcome outcome = runBatch({"--resume", "--out", path("out"), path("in/a.png")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("[ERROR][UNABLE TO SAVE: It is not a regular file.]") + manifest});
+    EXPECT_TRUE(QFileInfo(path("out/a.jpg")).isFile());
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(manifest).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A link at the name is replaced by the manifest; the file it named is left alone.
+    ASSERT_TRUE(QFile::remove(manifest));
+    writeFileAtomically(path("victim"), Bytes{'k', 'e', 'e', 'p'});
+    ASSERT_TRUE(QFile::link(path("victim"), manifest));
+    outcome = runBatch({"--resume", "--out", path("out"), path("in/a.png")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_EQ(test::readAll(path("victim")), QByteArray("keep"));
+    ASSERT_EQ(::lstat(QFile::encodeName(manifest).constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_TRUE(test::readAll(manifest).endsWith(" a.jpg\n"));
+}
+
 } // namespace
 } // namespace vistrel
