@@ -81,8 +81,6 @@ TForm1::TForm1(QWidget* parent)
     // The settings store first: the slider starts at the stored quality.
     settings_ = std::make_unique<SettingsStore>();
     setDecodeMemoryCeiling(settings_->read(keys::maxdecodemb));
-    if (const QString notice = settings_->notice(); !notice.isEmpty())
-        QTimer::singleShot(0, this, [this, notice] { prompts().warning(this, notice); });
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
