@@ -44,6 +44,16 @@ QString fontRecordValueOfIniText(const QByteArray& iniText);
 // readFontRecordValue + applyFontRecord.
 void readFontRecord(const QString& iniPath, StampFont& font);
 
+// What the user is told when something other than a regular file (a FIFO, a device, a folder, a
+// link) sits at the record's name, which then reads as no record; empty otherwise. Looked at
+// without opening it.
+QString fontRecordNotice(const QString& iniPath);
+
+namespace font_record_texts {
+inline constexpr char kNotARegularFile[] =
+    "The font record %1 is not a regular file; the stamp is drawn with the default font.";
+} // namespace font_record_texts
+
 // The record value of a font: its five fields joined by single commas, no spaces.
 QString fontRecordValue(const StampFont& font);
 // Stores the font's record in the INI file, keeping the file's other sections and keys.

@@ -4,6 +4,7 @@
 #include "core/jpeg_codec.h"
 #include "core/safe_file.h"
 #include "core/settings_store.h"
+#include "imaging/font_record.h"
 
 #include "bench_measure.h"
 #include "picture_makers.h"
@@ -96,6 +97,23 @@ TEST_F(StandardStreamsCli, AFifoAtTheSettingsFileIsAWarningNotAHang) {
     EXPECT_TRUE(exif.errors.contains(QStringLiteral("warning: ") +
                                      QString::fromLatin1(settings_texts::kNotARegularFile).arg(path("config/VSTL6/VSTL6.ini"))))
         << exif.errors.toStdString();
+}
+
+TEST_F(StandardStreamsCli, AFifoAtTheFontRecordIsAWarningAndTheDefaultFont) {
+    ASSERT_TRUE(QDir().mkpath(path("program")));
+    const QString record = path("program/font.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : {QStringLiteral("stamp"), path("in.jpg"), path("stamped.bmp")})
+        arguments.push_back(QFile::encodeName(argument));
+    const test::CliOutcome outcome =
+        test::runProgram(QByteArray(VISTREL_CLI), arguments,
+                         {{QStringLiteral("XDG_CONFIG_HOME"), path("config")},
+                          {QStringLiteral("VISTREL_PROGRAM_DIR"), path("program")}});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(font_record_texts::kNotARegularFile).arg(record)))
+        << outcome.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(path("stamped.bmp")).isFile());
 }
 
 } // namespace
