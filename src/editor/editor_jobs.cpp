@@ -105,7 +105,8 @@ QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what());
 
 } // namespace
 
-JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
@@ -115,13 +116,14 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const Cance
     return out;
 }
 
-JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const CancelToken& cancel) {
+JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         Bytes bytes = readFile(path);
         if (!path.isEmpty())
             out.titlePath = QFileInfo(path).absoluteFilePath();
-        out.exif = exif::readExifState(path, bytes, QLocale(), cancel.flag());
+        out.exif = exif::readExifState(path, bytes, QLocale(), tokens.change.flag());
         const PictureKind kind = sniffKind(bytes);
         if (!isLoadable(kind))
             throw Error(probe_texts::kNotSupported);
@@ -152,7 +154,8 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
     return out;
 }
 
-JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const CancelToken& cancel) {
+JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         if (pasted.isNull())
@@ -168,7 +171,8 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
     return out;
 }
 
-JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const CancelToken& cancel) {
+JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         BackgroundTask undoPoint;
@@ -186,7 +190,8 @@ JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams param
 }
 
 JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bool preview, ProbeParams params,
-                     const CancelToken& cancel) {
+                     const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         const EffectInfo& info = effectInfo(id);
@@ -211,11 +216,12 @@ JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bo
     return out;
 }
 
-JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const CancelToken& cancel) {
+JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         Picture changed = *snapshot.working;
-        resizeWith(changed, width, height, params.resample, 0, cancel.flag());
+        resizeWith(changed, width, height, params.resample, 0, tokens.change.flag());
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -224,7 +230,8 @@ JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbePa
 }
 
 JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, ProbeParams params,
-                 const CancelToken& cancel) {
+                 const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         BackgroundTask undoPoint;
@@ -241,7 +248,8 @@ JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, Pr
     return out;
 }
 
-JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         if (!QFileInfo::exists(snapshot.workingCopyPath))
@@ -253,13 +261,15 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
     return out;
 }
 
-JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, snapshot.metadata, cancel);
     return out;
 }
 
-JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelToken& cancel) {
+JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
@@ -324,7 +334,8 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     return out;
 }
 
-JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const CancelToken& cancel) {
+JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
@@ -340,7 +351,8 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelToken& cancel) {
+JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
