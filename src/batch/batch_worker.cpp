@@ -1,4 +1,5 @@
 #include "batch/batch_worker.h"
+#include "core/format_registry.h"
 
 #include "batch/file_names.h"
 #include "batch/output_file.h"
@@ -204,8 +205,8 @@ QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const 
     if (!choosesFormatPerFile(job))
         return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format)};
     QStringList outputs;
-    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif})
-        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format);
+    for (const OutputFormatInfo& format : outputFormats())
+        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format);
     return outputs;
 }
 

@@ -5,6 +5,7 @@
 // a size or SSIM goal. The output keeps the photo's metadata as the editor's Save does. With WebP
 // or AVIF chosen the readouts describe that format's file.
 #include "command.h"
+#include "core/format_registry.h"
 #include "encoder_options.h"
 #include "format_option.h"
 #include "photo_options.h"
@@ -85,8 +86,8 @@ public:
         };
         QString jpegOut = outputFor(format);
         if (best)
-            for (EncodeFormat other : {EncodeFormat::Webp, EncodeFormat::Avif})
-                outputFor(other);
+            for (const OutputFormatInfo& other : outputFormats())
+                outputFor(other.format);
         const QString bmpOut = bmpPath_.empty() ? QString() : files.output(bmpPath_);
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
         const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;

@@ -1,4 +1,5 @@
 #include "core/best_format.h"
+#include "core/format_registry.h"
 
 #include "core/ssim.h"
 
@@ -8,7 +9,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr EncodeFormat kFormats[] = {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif};
 
 // Whether a candidate beats the best so far. Meeting the goal comes first; then, for a size, the
 // higher SSIM (or, when neither fits, the smaller file); for an SSIM, the smaller file (or, when
@@ -28,7 +28,8 @@ BestFormat bestOf(const Picture& working, const EncodeRequest& request, bool siz
                   const std::atomic<bool>* cancel, int ssimThreads, Search search) {
     BestFormat best;
     bool any = false;
-    for (EncodeFormat format : kFormats) {
+    for (const OutputFormatInfo& info : outputFormats()) {
+        const EncodeFormat format = info.format;
         EncodeRequest settings = request;
         settings.format = format;
         BestFormat candidate;

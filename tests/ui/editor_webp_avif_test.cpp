@@ -113,8 +113,7 @@ void EditorWebpAvifTest::theChosenFormatIsProbedSavedAndExported() {
         PictureKind kind;
         const char* filter;
         const char* suffix;
-    } formats[] = {{1, PictureKind::Webp, main_texts::kWebpFilter, main_texts::kWebpSuffix},
-                   {2, PictureKind::Avif, main_texts::kAvifFilter, main_texts::kAvifSuffix}};
+    } formats[] = {{1, PictureKind::Webp, "WEBP|*.webp", ".webp"}, {2, PictureKind::Avif, "AVIF|*.avif", ".avif"}};
     for (const auto& format : formats) {
         chooser->setCurrentIndex(format.index);
         QCOMPARE(kindOfOutput(editor), format.kind);
