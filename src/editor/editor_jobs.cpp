@@ -1,7 +1,7 @@
 #include "editor/editor_jobs.h"
 
 #include "core/background_task.h"
-#include "core/best_format.h"
+#include "core/encode_goal.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
@@ -273,47 +273,19 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
     JobOutcome out;
     if (!snapshot.working)
         return out;
-    ChosenEncode kept;
-    FormatChoice found; // the search's file for WebP and AVIF
-    SharedMetadata written;
+    // The size counts the whole file Save writes, metadata included.
+    const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+    GoalRequest request;
+    request.goal = EncodeGoal::largestWithin(maxBytes);
+    request.goal.bestSubsampling = params.bestSubsampling;
+    request.format = params.format;
+    request.bestFormat = params.bestFormat;
+    request.jpeg = params.encoding;
+    request.metadata = written.get();
+    request.keepDecoded = true;
+    GoalEncode found;
     try {
-        // The size counts the whole file Save writes: the metadata's segments come on top of
-        // the encoded picture, the same at every quality.
-        written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
-        QualityChoice choice;
-        if (params.bestFormat) {
-            BestFormat best = bestFormatWithin(
-                *snapshot.working,
-                EncodeRequest{EncodeFormat::Jpeg, params.quality, params.encoding.progressive, written.get(), {}},
-                maxBytes, cancel.flag());
-            params.format = best.format;
-            out.chosenFormat = best.format;
-            if (best.format != EncodeFormat::Jpeg) {
-                found = std::move(best.found);
-                choice = found.choice;
-            }
-        }
-        if (params.format == EncodeFormat::Jpeg) {
-            // A JPEG winner is searched again with the editor's own encoder settings, so that its
-            // file is the one a JPEG fit makes.
-            const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
-            const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
-            choice =
-                params.bestSubsampling
-                    ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, cancel.flag(), 0, &kept)
-                    : largestQualityWithin(*snapshot.working, limit, params.encoding, cancel.flag(), &kept);
-            params.encoding.subsampling = choice.subsampling;
-            if (choice.bytes > 0)
-                choice.bytes += extra;
-        } else if (!params.bestFormat) {
-            // WebP and AVIF files are searched with their metadata in them.
-            found = largestFormatQualityWithin(*snapshot.working,
-                                               EncodeRequest{params.format, params.quality, false, written.get(), {}},
-                                               maxBytes, cancel.flag());
-            choice = found.choice;
-        }
-        params.quality = choice.quality;
-        out.qualityChoice = choice;
+        found = encodeForGoal(*snapshot.working, request, cancel.flag());
     } catch (const Cancelled&) {
         out.probeSuperseded = true;
         return out;
@@ -321,15 +293,18 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         out.error = messageOf(e);
         return out;
     }
-    // The probe takes over the search's encode at the chosen quality instead of making it again.
+    if (params.bestFormat)
+        out.chosenFormat = found.format;
+    params.format = found.format;
+    params.quality = found.choice.quality;
+    params.encoding.subsampling = found.choice.subsampling;
+    out.qualityChoice = found.choice;
+    // The probe takes over the search's file instead of making it again.
     static const Picture none;
     probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
               [&](const Picture& inputView) {
-                  if (params.format != EncodeFormat::Jpeg)
-                      return runFormatProbe(std::move(found), params.format, inputView, snapshot.inputKb, QLocale(),
-                                            cancel.flag(), ProbeSsim::Later);
-                  return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
-                                             cancel.flag(), std::nullopt, written.get(), ProbeSsim::Later);
+                  return probeOfEncode(std::move(found), inputView, snapshot.inputKb, QLocale(), cancel.flag(),
+                                       std::nullopt, ProbeSsim::Later);
               });
     return out;
 }
