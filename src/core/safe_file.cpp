@@ -29,6 +29,16 @@ Error fileError(const char* what, const QString& path, const QString& reason) {
                  reason.toStdString());
 }
 
+bool holdsOtherThanAFile(const QString& path) {
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+#else
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.isSymLink());
+#endif
+}
+
 QString systemReason(int code) {
     return QString::fromStdString(std::error_code(code, std::generic_category()).message());
 }

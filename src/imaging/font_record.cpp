@@ -3,10 +3,7 @@
 #include "core/error.h"
 #include "core/safe_file.h"
 
-#include <QFile>
 #include <QStringList>
-
-#include <sys/stat.h>
 
 #include <limits>
 #include <optional>
@@ -187,13 +184,6 @@ QString readFontRecordValue(const QString& iniPath) {
 
 void readFontRecord(const QString& iniPath, StampFont& font) {
     applyFontRecord(readFontRecordValue(iniPath), font);
-}
-
-QString fontRecordNotice(const QString& iniPath) {
-    struct stat info {};
-    if (iniPath.isEmpty() || ::lstat(QFile::encodeName(iniPath).constData(), &info) != 0 || S_ISREG(info.st_mode))
-        return {};
-    return QString::fromLatin1(font_record_texts::kNotARegularFile).arg(iniPath);
 }
 
 QString fontRecordValue(const StampFont& font) {
