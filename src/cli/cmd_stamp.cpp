@@ -27,7 +27,8 @@ class StampCommand : public Command {
 public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at the stored quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at --quality) by its extension; - for standard output (BMP)")->required();
+        outputOptions_.declare(app);
         textOption_ =
             app.add_option("--text", text_,
                            "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")
@@ -41,6 +42,7 @@ public:
 
     void run(FileArguments& files) override {
         const OutputFormat format = outputFormatOf(output_);
+        (void)outputOptions_.quality(); // a wrong --quality is refused before anything is read
         StampDrawing drawing;
         drawing.text =
             textOption_->count() > 0 ? textArgument(text_) : QString::fromUtf8(keys::kDefaultCopyrightText);
@@ -51,10 +53,11 @@ public:
         drawing.picture = &picture;
         if (!loadTextModule()(drawing))
             throw Error(drawing.error);
-        writePicture(files, output_, format, picture);
+        writePicture(files, output_, format, picture, outputOptions_);
     }
 
 private:
+    PictureOutputOptions outputOptions_;
     std::string input_, output_, text_, position_;
     bool autoColour_ = false;
     const CLI::Option* textOption_ = nullptr;

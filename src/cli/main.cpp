@@ -57,7 +57,7 @@ struct CommandEntry {
 
 // Every subcommand, in the order help lists them.
 constexpr CommandEntry kCommands[] = {
-    {"decode", "IN OUT",
+    {"decode", "IN OUT [--quality Q] [--settings]",
      "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
      &makeDecodeCommand},
     {"probe",
@@ -67,14 +67,14 @@ constexpr CommandEntry kCommands[] = {
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output file (JPEG, WebP or AVIF) and exports on request.",
      &makeProbeCommand},
-    {"effect", "NAME [AMOUNT] IN OUT",
+    {"effect", "NAME [AMOUNT] IN OUT [--quality Q] [--settings]",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
-    {"resize", "W H IN OUT [--resample bilinear|sharp]",
+    {"resize", "W H IN OUT [--resample bilinear|sharp] [--quality Q] [--settings]",
      "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
      &makeResizeCommand},
-    {"stamp", "IN OUT [--text T] [--position N] [--auto-colour]",
+    {"stamp", "IN OUT [--text T] [--position N] [--auto-colour] [--quality Q] [--settings]",
      "The copyright stamp with the font record font.ini (see man vistrel-cli), written as OUT's extension says.", &makeStampCommand},
-    {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
+    {"exif", "FILE [--json] [--settings]", "The EXIF data of a picture file: text, GPS position, map address and summary.",
      &makeExifCommand},
     {"graph", "IN [--threads N]",
      "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
@@ -83,7 +83,8 @@ constexpr CommandEntry kCommands[] = {
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
      "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|best] "
      "[--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
-     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
+     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume [--retry-failed]] "
+     "[--files-from FILE|- [--null] [--base DIR]] [--dry-run] [--keep-dates] [--suffix TEXT] [--settings] [PATH...]",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
@@ -182,6 +183,14 @@ int run(int argc, char** argv) {
     } catch (const UsageError& e) {
         printUsageError(textArgument(e.what()), &entry);
         return kExitUsage;
+    } catch (const ExitWith& e) {
+        try {
+            files.finish();
+        } catch (const std::exception&) {
+        }
+        if (*e.what())
+            printError(QString::fromUtf8(e.what()));
+        return e.code();
     } catch (const std::exception& e) {
         const QString message = files.shown(QString::fromUtf8(e.what()));
         try {

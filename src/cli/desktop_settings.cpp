@@ -1,0 +1,24 @@
+#include "cli/desktop_settings.h"
+
+#include "core/settings_store.h"
+
+namespace vistrel::cli {
+
+void DesktopSettings::declare(CLI::App& app, const std::string& uses) {
+    app.add_flag("--settings", given_,
+                 "read " + uses + " from the desktop program's settings; without it the documented defaults apply");
+}
+
+QString DesktopSettings::read(const keys::TextKey& key) const {
+    return given_ ? SettingsStore().read(key) : QString::fromUtf8(key.fallback);
+}
+
+int DesktopSettings::read(const keys::IntKey& key) const {
+    return given_ ? SettingsStore().read(key) : key.fallback;
+}
+
+bool DesktopSettings::read(const keys::BoolKey& key) const {
+    return given_ ? SettingsStore().read(key) : key.fallback;
+}
+
+} // namespace vistrel::cli
