@@ -149,10 +149,11 @@ QStringList searchFolders(const QStringList& folders, const std::function<void()
     std::vector<QString> found = walk.take();
     // Sorted once by a case-folded key computed once per name, names equal but for case in
     // their own order; overlapping folders' twice-found files then lie side by side.
-    std::vector<std::pair<QString, qsizetype>> keys;
+    // The key's UTF-8 bytes compare with memcmp, in code point order.
+    std::vector<std::pair<QByteArray, qsizetype>> keys;
     keys.reserve(found.size());
     for (qsizetype i = 0; i < qsizetype(found.size()); ++i)
-        keys.emplace_back(found[std::size_t(i)].toCaseFolded(), i);
+        keys.emplace_back(found[std::size_t(i)].toCaseFolded().toUtf8(), i);
     std::sort(keys.begin(), keys.end(), [&found](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first < b.first;

@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -428,9 +429,10 @@ private:
         for (const std::string& path : paths_)
             given << absoluteName(path);
         job.mirrorFolders = dirs_;
-        const batch::SearchFilter keep = [this](const QString& file, const QString& root) {
-            return !shard_choice_ || batch::inShard(file, root, *shard_choice_);
-        };
+        // Only a shard filters; without one the search lists every file as it finds it.
+        batch::SearchFilter keep;
+        if (shard_choice_)
+            keep = [this](const QString& file, const QString& root) { return batch::inShard(file, root, *shard_choice_); };
         if (dirs_) {
             // A folder that is not there would only give an empty run that looks like success.
             for (const QString& folder : given) {
@@ -453,7 +455,7 @@ private:
             files += listedFiles(base);
         }
         for (const QString& file : files)
-            if (keep(file, batch::searchRootOf(file, job.searchRoots)))
+            if (!keep || keep(file, batch::searchRootOf(file, job.searchRoots)))
                 job.files << file;
     }
 
@@ -504,6 +506,7 @@ private:
         if (job.resume)
             manifests = std::make_unique<batch::ResumeManifests>(job.manifestName, job.exportFolder);
         QSet<QString> claimed;
+        QHash<QString, bool> folders; // output folder -> whether it exists
         int writes = 0, skips = 0;
         QByteArray text;
         for (const QString& file : job.files) {
@@ -511,8 +514,15 @@ private:
             const QStringList outputs = batch::possibleOutputsFor(file, job, root);
             const QString& output = outputs.constFirst();
             QString action = QStringLiteral("write");
+            // A folder not there yet holds no outputs: its files are not looked up one by one.
+            const QString folder = output.left(output.lastIndexOf(QLatin1Char('/')));
+            auto known = folders.constFind(folder);
+            if (known == folders.constEnd()) {
+                struct stat st {};
+                known = folders.insert(folder, ::stat(batch::bytesOfName(folder).constData(), &st) == 0);
+            }
             struct stat st {};
-            const bool exists = ::lstat(batch::bytesOfName(output).constData(), &st) == 0;
+            const bool exists = *known && ::lstat(batch::bytesOfName(output).constData(), &st) == 0;
             bool taken = false;
             for (const QString& candidate : outputs)
                 taken = taken || claimed.contains(candidate);
