@@ -17,6 +17,7 @@
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
 #include "batch/effect_entries.h"
+#include "batch/file_list.h"
 #include "batch/file_names.h"
 #include "batch/file_search.h"
 #include "batch/output_file.h"
@@ -460,21 +461,9 @@ private:
     }
 
     // The paths of the --files-from list, relative ones taken below the base (or the current
-    // folder), in the order listed; empty lines are skipped.
+    // folder), in the order listed.
     QStringList listedFiles(const QString& base) const {
-        const QByteArray list = readList();
-        QStringList files;
-        for (QByteArray line : list.split(null_ ? '\0' : '\n')) {
-            if (!null_ && line.endsWith('\r'))
-                line.chop(1);
-            if (line.isEmpty())
-                continue;
-            QString name = batch::nameFromBytes(line);
-            if (!name.startsWith(QLatin1Char('/')))
-                name = base.isEmpty() ? absoluteName(line.toStdString()) : QDir::cleanPath(base + QLatin1Char('/') + name);
-            files << QDir::cleanPath(name);
-        }
-        return files;
+        return batch::parseFileList(readList(), null_, base.isEmpty() ? absoluteName(".") : base);
     }
 
     // The list's bytes, from the file or standard input, up to a bound no real list reaches.
