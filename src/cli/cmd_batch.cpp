@@ -130,7 +130,9 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
                                        : outcome.skipped           ? QStringLiteral("skipped")
                                        : outcome.copied            ? QStringLiteral("copied")
                                                                    : QStringLiteral("converted");
-    object[QStringLiteral("error")] = outcome.failedStage.isEmpty() ? QJsonValue() : QJsonValue(outcome.failedStage);
+    // A file skipped as failed before names the stage it failed at then.
+    const QString& error = outcome.failedStage.isEmpty() ? outcome.earlierFailure : outcome.failedStage;
+    object[QStringLiteral("error")] = error.isEmpty() ? QJsonValue() : QJsonValue(error);
     object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
     object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
     object[QStringLiteral("quality")] =
@@ -305,6 +307,7 @@ public:
             closing[QStringLiteral("copied")] = copied;
             closing[QStringLiteral("skipped")] = skipped;
             closing[QStringLiteral("failed")] = progress.failed;
+            closing[QStringLiteral("failed_earlier")] = progress.failedEarlier;
             closing[QStringLiteral("bytes_in")] = double(bytesIn);
             closing[QStringLiteral("bytes_out")] = double(bytesOut);
             closing[QStringLiteral("milliseconds")] = double(run.elapsedMilliseconds());

@@ -237,7 +237,7 @@ TEST_F(BatchSharingCliTest, StopSignalsEndTheRunInTimeWithItsWorkKept) {
         const int code = waitFor(pid);
         const auto took = std::chrono::steady_clock::now() - sent;
         EXPECT_EQ(code, 128 + signal);
-        EXPECT_LT(took, std::chrono::milliseconds(2500));
+        EXPECT_LT(took, std::chrono::milliseconds(2000)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
         const std::map<QString, QStringList> stopped = byStatus(readAll(log));
         const int done = int(stopped.count("converted") ? stopped.at("converted").size() : 0);
         ASSERT_GT(done, 0);
