@@ -146,22 +146,6 @@ class BatchCommand : public Command {
 public:
     void declare(CLI::App& app) override {
         app.add_option("PATH", paths_, "files to convert, or folders with --dirs");
-        app.add_option("--files-from", filesFrom_,
-                       "also convert the files listed in FILE (- for standard input), one path a line")
-            ->type_name("FILE|-");
-        app.add_flag("--null", null_, "the --files-from list is separated by NUL bytes (find -print0)");
-        app.add_option("--base", base_,
-                       "relative paths of --files-from are below DIR, and the folders below DIR are mirrored "
-                       "under the export folder")
-            ->type_name("DIR");
-        app.add_flag("--dry-run", dryRun_,
-                     "print what would be written (with --json one object per file) and write nothing");
-        app.add_flag("--keep-dates", keepDates_, "outputs get the modification time of their input");
-        app.add_option("--suffix", suffix_, "name outputs NAME-TEXT.EXT (so they can be written beside their inputs)")
-            ->type_name("TEXT");
-        app.add_flag("--retry-failed", retryFailed_,
-                     "with --resume: convert again the files an earlier run failed (they are skipped otherwise)");
-        settings_.declare(app, "the copyright text, position and colour choice");
         app.add_option("--out", out_, "export folder (not created unless --dirs mirrors folders into it)")
             ->required()
             ->type_name("DIR");
@@ -207,6 +191,22 @@ public:
         app.add_option("--min-saving", minSaving_,
                        "copy a JPEG input unchanged when its output would not be at least P % smaller")
             ->type_name("P");
+        app.add_option("--files-from", filesFrom_,
+                       "also convert the files listed in FILE (- for standard input), one path a line")
+            ->type_name("FILE|-");
+        app.add_flag("--null", null_, "the --files-from list is separated by NUL bytes (find -print0)");
+        app.add_option("--base", base_,
+                       "relative paths of --files-from are below DIR, and the folders below DIR are mirrored "
+                       "under the export folder")
+            ->type_name("DIR");
+        app.add_flag("--dry-run", dryRun_,
+                     "print what would be written (with --json one object per file) and write nothing");
+        app.add_flag("--keep-dates", keepDates_, "outputs get the modification time of their input");
+        app.add_option("--suffix", suffix_, "name outputs NAME-TEXT.EXT (so they can be written beside their inputs)")
+            ->type_name("TEXT");
+        app.add_flag("--retry-failed", retryFailed_,
+                     "with --resume: convert again the files an earlier run failed (they are skipped otherwise)");
+        settings_.declare(app, "the copyright text, position and colour choice");
     }
 
     void run(FileArguments&) override {

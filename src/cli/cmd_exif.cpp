@@ -76,8 +76,8 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("FILE", input_, "picture file; EXIF is read from .jpg .jpeg .jpe .tif .tiff .nef files")
             ->required();
-        settings_.declare(app, "the map address (\"mapurl\")");
         app.add_flag("--json", json_, "one JSON object; positions in decimal degrees, numbers as numbers");
+        settings_.declare(app, "the map address (\"mapurl\")");
     }
 
     void run(FileArguments& files) override {

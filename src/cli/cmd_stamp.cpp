@@ -28,7 +28,6 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
         app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at --quality) by its extension; - for standard output (BMP)")->required();
-        outputOptions_.declare(app);
         textOption_ =
             app.add_option("--text", text_,
                            "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")
@@ -38,6 +37,7 @@ public:
                 ->type_name("N");
         app.add_flag("--auto-colour", autoColour_,
                      "draw in the contrast colour of the corner instead of the font's");
+        outputOptions_.declare(app);
     }
 
     void run(FileArguments& files) override {

@@ -98,6 +98,8 @@ protected:
             if (object.contains("input"))
                 result[object["status"].toString()] << QFileInfo(object["input"].toString()).fileName();
         }
+        for (auto& [status, names] : result)
+            names.sort(); // workers end in any order
         return result;
     }
     static QStringList temporaries(const QString& folder) {

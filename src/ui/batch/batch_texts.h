@@ -44,8 +44,6 @@ inline constexpr char kSubsamplingHint[] =
 // The outputs' format, beside the quality.
 inline constexpr char kFormat[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the outputs are compressed to";
-inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kPickExportFolder[] = "Export directory";
 // The file list, its buttons and the estimate.
 inline constexpr char kColumnName[] = "Name";
