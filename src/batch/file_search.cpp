@@ -123,13 +123,22 @@ private:
                 continue;
             found_.push_back(std::move(file));
         }
-        const int own = ::dirfd(dir);
+        // Each level keeps its folder open while its subfolders are walked, so that they are opened
+        // from it; far down a deep tree the folder is closed first and they are opened by path,
+        // so the depth of a tree never runs the process out of descriptors.
+        const bool deep = ++depth_ > kOpenLevels;
+        if (deep)
+            ::closedir(dir);
         for (const QByteArray& sub : subfolders) {
-            const int child = ::openat(own, sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const QString path = prefix + nameOf(sub);
+            const int child = deep ? ::open(bytesOfName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                   : ::openat(::dirfd(dir), sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child >= 0)
-                folder_(child, prefix + nameOf(sub));
+                folder_(child, path);
         }
-        ::closedir(dir);
+        --depth_;
+        if (!deep)
+            ::closedir(dir);
         if (pump_)
             pump_();
     }
@@ -137,7 +146,9 @@ private:
     const QStringList& roots_;
     const std::function<void()>& pump_;
     const SearchFilter& keep_;
+    static constexpr int kOpenLevels = 32;
     std::vector<QString> found_;
+    int depth_ = 0;
 };
 
 } // namespace

@@ -75,6 +75,16 @@ TEST_F(FileSearchTest, TheFilterDecidesPerFileWithTheFilesOwnRoot) {
     EXPECT_GE(pumped, 2);       // once per folder at least
 }
 
+TEST_F(FileSearchTest, ADeepTreeIsSearchedToItsBottom) {
+    // Deeper than the levels the search keeps open: the bottom is reached all the same.
+    QString relative = QStringLiteral("deep");
+    for (int level = 0; level < 300; ++level)
+        relative += QStringLiteral("/d");
+    touch(relative + QStringLiteral("/bottom.jpg"));
+    touch(QStringLiteral("deep/top.jpg"));
+    EXPECT_EQ(searchFolders({path(QStringLiteral("deep"))}), paths({relative + QStringLiteral("/bottom.jpg"), "deep/top.jpg"}));
+}
+
 TEST_F(FileSearchTest, LinksBackUpTheTreeAndMissingFoldersEndTheSearch) {
     touch(QStringLiteral("l/p.jpg"));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("l")), path(QStringLiteral("l/loop"))));
