@@ -109,6 +109,10 @@ inline constexpr BoolKey sharpM{"sharpM", false};
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
 inline constexpr IntKey minsaving{"minsaving", kDefaultMinSaving};
+// Batch outputs get their inputs' modification times.
+inline constexpr BoolKey keepdates{"keepdates", false};
+// Put after a "-" between a batch output's name and its extension; empty: none.
+inline constexpr TextKey suffix{"suffix", ""};
 // The export folder's default depends on the platform (a folder in the user's home on Linux);
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
@@ -149,7 +153,7 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
-    entry(fmtM),      entry(fitbest), entry(maxdecodemb),
+    entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
 };
 
 } // namespace vistrel::keys
