@@ -103,6 +103,18 @@ void showAndProbeInto(JobOutcome& out, SharedPicture changed, int inputKb, Probe
 
 QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+PictureKind kindOf(EncodeFormat format) {
+    switch (format) {
+    case EncodeFormat::Webp:
+        return PictureKind::Webp;
+    case EncodeFormat::Avif:
+        return PictureKind::Avif;
+    case EncodeFormat::Jpeg:
+        break;
+    }
+    return PictureKind::Jpeg;
+}
+
 } // namespace
 
 JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
@@ -161,6 +173,7 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
         out.metadata = SharedMetadata(); // a pasted picture carries none
+        out.exif = exif::ExifState();     // nor EXIF data or a position
         showAndProbeInto(out, picture, wholeKb(size), params, nullptr, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -361,11 +374,15 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
     return out;
 }
 
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path) {
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       std::optional<EncodeFormat> expected) {
     JobOutcome out;
     try {
         if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
             return out;
+        if (expected && format == OutputFormat::Jpeg && sniffKind(*snapshot.outputJpeg) != kindOf(*expected))
+            throw Error(std::string("Nothing was written: the output could not be made as ") +
+                        encodeFormatName(*expected));
         if (format == OutputFormat::Jpeg) {
             writeFileAtomically(path, *snapshot.outputJpeg);
             return out;

@@ -10,6 +10,7 @@
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/file_commands.h"
 #include "ui/main/language_part.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/pane_link.h"
@@ -152,6 +153,12 @@ void TForm1::shutdown() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A change not saved yet: the user may save it first (the window closes once it is
+    // written), close without it, or stay.
+    if (!files_->mayQuit([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     // The companion windows end with the editor.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this)

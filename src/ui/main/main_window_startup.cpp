@@ -32,12 +32,19 @@ void TForm1::Timer1Timer() {
                                         QCoreApplication::applicationFilePath(), paths::executableFolder());
             settings_->write(keys::sendto, true);
         }
+        if (commandLine_.size() == 1) {
+            // The load ends on the worker; a file that fails to load ends the task there (its
+            // error is shown), so the update check follows only a picture that arrived.
+            files_->openGiven(commandLine_.first(), [this](bool loaded) {
+                if (loaded)
+                    updateFlow_->start();
+            });
+            return;
+        }
         if (commandLine_.size() >= 2) {
             if (companions_.batch)
                 companions_.batch->appendFiles(commandLine_);
             sSpeedButton5Click();
-        } else if (commandLine_.size() == 1) {
-            files_->openGiven(commandLine_.first());
         }
         updateFlow_->start();
     } catch (const std::exception& e) {

@@ -74,6 +74,13 @@ inline constexpr char kWebpSuffix[] = ".webp";
 inline constexpr char kWebpFilter[] = "WEBP|*.webp";
 inline constexpr char kAvifSuffix[] = ".avif";
 inline constexpr char kAvifFilter[] = "AVIF|*.avif";
+// A pasted picture's window title ("Vistrel 6" is put after it) and the name Save proposes for it.
+inline constexpr char kPastedTitle[] = "Pasted picture %1x%2";
+inline constexpr char kPastedName[] = "pasted";
+// Asked when the name written is not the one chosen in the dialog (an extension was added).
+inline constexpr char kReplaceQuestion[] = "%1 already exists.\rDo you want to replace it?";
+// Asked when the window closes after a change that was not saved.
+inline constexpr char kQuitQuestion[] = "The picture was changed and the change is not saved.\rSave it before quitting?";
 
 // The output format chooser beside the quality slider; its items are the formats' own names.
 inline constexpr char kFormatLabel[] = "Format:";
@@ -131,5 +138,15 @@ inline constexpr char kSsimHint[] = "Structural similarity (SSIM) of the output 
 inline constexpr char kExifPresent[] = "EXIF ";
 inline constexpr char kGpsLocation[] = "GPS Location";
 inline constexpr char kCloseX[] = "X";
+// In place of the map when its page cannot be loaded or the position is not to be sent.
+inline constexpr char kMapFallback[] = "The map cannot be shown: %1\n\nPosition: %2";
+inline constexpr char kMapNotLoaded[] = "the map page could not be loaded";
+inline constexpr char kMapNotSent[] = "the position was not sent to the map site";
+// Asked once before a position leaves the computer; %1 is the map site's address.
+inline constexpr char kMapConsent[] =
+    "To show the map, the picture's GPS position is sent to %1.\rSend the position to this site?";
+// The EXIF information's buttons for a picture with a position.
+inline constexpr char kCopyPosition[] = "Copy position";
+inline constexpr char kOpenInBrowser[] = "Open in browser";
 
 } // namespace vistrel::main_texts
