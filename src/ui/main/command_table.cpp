@@ -24,14 +24,18 @@ const std::vector<CommandRow>& commandTable() {
     using Icon = QStyle::StandardPixmap;
     static const std::vector<CommandRow> table{
         // Toolbar
-        {"sSpeedButton1", kOpen, {}, Icon::SP_DialogOpenButton, &TForm1::sSpeedButton1Click},
-        {"sSpeedButton3", kSave, {}, Icon::SP_DialogSaveButton, &TForm1::sSpeedButton3Click, Needs::Picture},
-        {"sSpeedButton9", kUndo, {}, Icon::SP_ArrowBack, &TForm1::sSpeedButton9Click, Needs::Picture},
-        {"sSpeedButton4", kEffects, {}, Icon::SP_DesktopIcon, &TForm1::sSpeedButton4Click, Needs::Picture},
-        {"sSpeedButton8", kResize, {}, Icon::SP_FileDialogContentsView, &TForm1::sSpeedButton8Click, Needs::Picture},
-        {"sSpeedButton7", kGraph, {}, Icon::SP_FileDialogDetailedView, &TForm1::sSpeedButton7Click, Needs::Picture},
-        {"sSpeedButton5", kMulti, {}, Icon::SP_DirIcon, &TForm1::sSpeedButton5Click},
-        {"sSpeedButton14", nullptr, {}, Icon::SP_DialogHelpButton, &TForm1::sSpeedButton14Click},
+        {"sSpeedButton1", kOpen, {}, Icon::SP_DialogOpenButton, &TForm1::sSpeedButton1Click, Needs::Nothing, kOpenHint},
+        {"sSpeedButton3", kSave, {}, Icon::SP_DialogSaveButton, &TForm1::sSpeedButton3Click, Needs::Picture, kSaveHint},
+        {"sSpeedButton9", kUndo, {}, Icon::SP_ArrowBack, &TForm1::sSpeedButton9Click, Needs::Picture, kUndoHint},
+        {"sSpeedButton4", kEffects, {}, Icon::SP_DesktopIcon, &TForm1::sSpeedButton4Click, Needs::Picture,
+         kEffectsHint},
+        {"sSpeedButton8", kResize, {}, Icon::SP_FileDialogContentsView, &TForm1::sSpeedButton8Click, Needs::Picture,
+         kResizeHint},
+        {"sSpeedButton7", kGraph, {}, Icon::SP_FileDialogDetailedView, &TForm1::sSpeedButton7Click, Needs::Picture,
+         kGraphHint},
+        {"sSpeedButton5", kMulti, {}, Icon::SP_DirIcon, &TForm1::sSpeedButton5Click, Needs::Nothing, kMultiHint},
+        {"sSpeedButton14", nullptr, {}, Icon::SP_DialogHelpButton, &TForm1::sSpeedButton14Click, Needs::Nothing,
+         kDonateHint},
         // Controls of the panes and the quality bar
         {"GEObutton", nullptr, {}, std::nullopt, &TForm1::GEObuttonClick, Needs::Position},
         {"sPanel1", nullptr, {}, std::nullopt, nullptr, Needs::Picture},
@@ -60,6 +64,7 @@ const std::vector<CommandRow>& commandTable() {
         {"Effects1", nullptr, {}, std::nullopt, nullptr, Needs::Picture}, // the Effects submenu's entry
         // About
         {"About2", kMenuAbout, {}, std::nullopt, &TForm1::About2Click},
+        {"Checkforupdates1", kMenuCheckUpdates, {}, std::nullopt, &TForm1::Checkforupdates1Click},
     };
     return table;
 }
@@ -93,7 +98,8 @@ QAction* CommandSet::item(QMenu* menu, const char* name) {
 QToolButton* CommandSet::button(QWidget* parent, const char* name) {
     const CommandRow& row = rowOf(name);
     // A single '&' in a caption is shown as it is, not taken as a mnemonic.
-    QToolButton* button = controls_.make<QToolButton>(parent, row.name, captionOf(row).replace("&", "&&"));
+    QToolButton* button = controls_.make<QToolButton>(parent, row.name, captionOf(row).replace("&", "&&"),
+                                                      row.hint ? QString::fromUtf8(row.hint) : QString());
     if (row.icon)
         button->setIcon(button->style()->standardIcon(*row.icon));
     if (row.caption)

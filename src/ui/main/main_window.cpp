@@ -130,6 +130,7 @@ TForm1::TForm1(QWidget* parent)
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
+    buildReadoutHints();
     quality_->buildTools(controls_, View1);
     language_ = new LanguagePart(this, *settings_, Language1, effectsToolsItem_, sSpeedButton4,
                                  [this](const QString& message) { showError(message); });

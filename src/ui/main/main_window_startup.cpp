@@ -67,6 +67,8 @@ void TForm1::About2Click() {
         showModalOver(*companions_.about, this);
 }
 
+void TForm1::Checkforupdates1Click() { updateFlow_->checkNow(); }
+
 void TForm1::Options1Click() {
     if (companions_.options)
         showModalOver(*companions_.options, this);

@@ -17,6 +17,24 @@ inline constexpr char kResize[] = "Resize";
 inline constexpr char kGraph[] = "Compression graph";
 inline constexpr char kMulti[] = "Multi compress & upload";
 
+// Hints of the toolbar buttons
+inline constexpr char kOpenHint[] = "Open a picture; several pictures go to Multi compress";
+inline constexpr char kSaveHint[] = "Save the compressed output (the extension typed chooses the format)";
+inline constexpr char kUndoHint[] = "Back to the picture before the last change";
+inline constexpr char kEffectsHint[] = "Apply an effect to the picture";
+inline constexpr char kResizeHint[] = "Change the picture's size";
+inline constexpr char kGraphHint[] = "Output size at every quality";
+inline constexpr char kMultiHint[] = "Compress many pictures or folders at once";
+inline constexpr char kDonateHint[] = "Support the program (opens the web page)";
+
+// Hints of the readouts
+inline constexpr char kInputSizeHint[] = "Size of the input file in KB";
+inline constexpr char kOutputSizeHint[] = "Size of the compressed output in KB (red: larger than the input)";
+inline constexpr char kResolutionHint[] = "Picture size in pixels; click to resize";
+inline constexpr char kQualityHint[] = "Quality of the output, set with the slider";
+inline constexpr char kRatioHint[] = "How many times smaller the output is than the input";
+inline constexpr char kDifferenceHint[] = "How much the output differs from the input";
+
 // Panes and bars
 inline constexpr char kInputPicture[] = "Input picture";
 inline constexpr char kOutputPicture[] = "Output picture";
@@ -58,6 +76,7 @@ inline constexpr char kMenuGps[] = "GPS info";
 inline constexpr char kMenuEffects[] = "Effects";
 inline constexpr char kMenuLanguage[] = "Language";
 inline constexpr char kMenuAbout[] = "About";
+inline constexpr char kMenuCheckUpdates[] = "Check for updates";
 
 // Dialogs and messages
 inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
