@@ -33,11 +33,12 @@ AmountPanel::AmountPanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     Strackbar1->setMaximum(255);
     Strackbar1->setPageStep(0);
     // What is being tried: the effect's name and the amount, beside the slider.
+    // In the title row's right part; presses on it move the panel like the title's.
     AmountLabel = new QLabel(this);
     AmountLabel->setObjectName(QStringLiteral("AmountLabel"));
-    AmountLabel->setMinimumWidth(AmountLabel->fontMetrics().horizontalAdvance(QStringLiteral("Posterize: 255")) + 8);
-    layout->addWidget(Strackbar1, 1, 0, 1, 3);
-    layout->addWidget(AmountLabel, 1, 3);
+    AmountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(AmountLabel, 0, 1, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(Strackbar1, 1, 0, 1, 4);
     sCheckBox1 = controls.make<QCheckBox>(this, "sCheckBox1", QString::fromUtf8(kAutoPreview));
     sCheckBox1->setChecked(host_.settings().read(keys::previewing));
     layout->addWidget(sCheckBox1, 2, 0);

@@ -10,6 +10,7 @@
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/elided_label.h"
 #include "ui/main/file_commands.h"
 #include "ui/main/language_part.h"
 #include "ui/main/main_window_texts.h"
@@ -272,9 +273,10 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     rightBar->addWidget(JvgDigits2);
     rightBar->addWidget(controls_.make<QLabel>(sPanel5, "KbLabel2", text(kKb)));
     rightBar->addStretch(1);
-    PROGRESSPANEL = centred(controls_.make<QLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
+    // The busy caption takes the room between its neighbours; in a narrow window its text is
+    // cut rather than drawn over the zoom readout.
+    PROGRESSPANEL = centred(controls_.make<ElidedLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
     PROGRESSPANEL->setAutoFillBackground(true);
-    PROGRESSPANEL->setMinimumWidth(PROGRESSPANEL->fontMetrics().horizontalAdvance(PROGRESSPANEL->text()) + 24);
     PROGRESSPANEL->hide();
     rightBar->addWidget(PROGRESSPANEL);
     rightBar->addStretch(1);
