@@ -98,6 +98,7 @@ void FileCommands::loadFile(const QString& path, std::function<void(bool)> loade
             return; // reported by the model's failed signal
         }
         picturePath_ = QFileInfo(path).absoluteFilePath();
+        pictureFolder_ = QFileInfo(path).absolutePath();
         host_.settings().write(keys::last, picturePath_);
         host_.setResolutionCaptions(model.working()->width(), model.working()->height());
         emit pictureReady();

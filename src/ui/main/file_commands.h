@@ -85,8 +85,10 @@ private:
     QString openFileName_;
     QStringList openFiles_;
     bool skipOpenDialog_ = false;
-    // The file the working picture came from; empty after a paste.
+    // The file the working picture came from; empty after a paste. The folder of the last
+    // picture file stays, for a pasted picture's proposed name.
     QString picturePath_;
+    QString pictureFolder_;
 };
 
 } // namespace vistrel

@@ -35,8 +35,8 @@ QString FileCommands::proposedName(OutputFormat command) const {
     QString folder;
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         folder = stored;
-    else if (!picturePath_.isEmpty())
-        folder = QFileInfo(picturePath_).absolutePath();
+    else if (!pictureFolder_.isEmpty())
+        folder = pictureFolder_;
     else
         folder = QDir::homePath();
     // The name always differs from the picture's own ("-<format>" is added), so accepting the

@@ -385,6 +385,7 @@ TEST(ExifSummary, LinesFollowTheLocale) {
     }
 }
 
+// Without recorded dimensions there is no "Dimensions: 0 x 0" line either.
 TEST(ExifSummary, MissingTagsLeaveTheirLinesOutOrEmpty) {
     TiffDirectory ifd0;
     ifd0.ascii(0x0132, "2019:02:03 04:05:06");
@@ -394,8 +395,7 @@ TEST(ExifSummary, MissingTagsLeaveTheirLinesOutOrEmpty) {
                                            QStringLiteral("File Date: ") +
                                                QLocale::c().toString(kFacts.modified.date(), QLocale::ShortFormat),
                                            QStringLiteral("Photo Date: 2019:02:03 04:05:06"),
-                                           QStringLiteral("Make (Model):  ()"), QStringLiteral("Dimensions: 0 x 0"),
-                                           QStringLiteral("Flash: No")}));
+                                           QStringLiteral("Make (Model):  ()"), QStringLiteral("Flash: No")}));
 }
 
 } // namespace
