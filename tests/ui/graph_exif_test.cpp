@@ -101,6 +101,7 @@ private slots:
     void exifStepSetsIndicatorAndCommands();
     void informationMessageAndBrokenBlock();
     void gpsToggleNavigatesAndKeepsHemisphere();
+    void gpsViewAsksBeforeSendingThePosition();
     void graphToggleRule();
     void graphMatchesLibjpegAndMarksQuality();
     void abortAfterThirtyStartsPlotsTheStartedOnes();
@@ -237,6 +238,39 @@ void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
     QVERIFY(!view->isHidden());
     open(h, QStringLiteral("north.jpg"), gpsPhoto("N", "E"));
     QVERIFY(view->isHidden());
+}
+
+void GraphExifTest::gpsViewAsksBeforeSendingThePosition() {
+    EditorHarness h;
+    h.create();
+    h.editor->settings().write(keys::mapurl, QStringLiteral("http://127.0.0.1:9"));
+    open(h, QStringLiteral("north.jpg"), gpsPhoto("N", "E"));
+    auto* view = h.find<GpsView>("sGroupBox1");
+
+    // Refused: nothing is loaded; the view gives the position as text and says why.
+    h.prompts.questionAnswers.push_back(false);
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 1);
+    QVERIFY(h.prompts.messages("question").first().contains(QStringLiteral("http://127.0.0.1:9")));
+    QVERIFY(!view->isHidden());
+    QVERIFY(view->browser() == nullptr);
+    QVERIFY(view->fallback()->text().contains(QStringLiteral("33.865000, 151.208333")));
+    QVERIFY(view->fallback()->text().contains(QString::fromUtf8(main_texts::kMapNotSent)));
+    QCOMPARE(h.editor->settings().read(keys::mapconsent), false);
+    // Hiding asks nothing; the next showing asks again.
+    action(h, "GPSinfo1")->trigger();
+    QVERIFY(view->isHidden());
+    QCOMPARE(h.prompts.count("question"), 1);
+
+    // Agreed once: the map loads, and the question is not asked again.
+    h.prompts.questionAnswers.push_back(true);
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 2);
+    QVERIFY(view->browser() != nullptr);
+    QCOMPARE(h.editor->settings().read(keys::mapconsent), true);
+    action(h, "GPSinfo1")->trigger();
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 2);
 }
 
 void GraphExifTest::graphToggleRule() {
