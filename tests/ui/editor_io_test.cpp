@@ -264,7 +264,7 @@ void EditorIoTest::pastedTransparencyIsFlattenedAgainstWhite() {
 }
 
 void EditorIoTest::quittingAfterAnUnsavedChangeAsks_data() {
-    QTest::addColumn<bool>("change");
+    QTest::addColumn<int>("change"); // 0 none, 1 an effect that has arrived, 2 one still running
     QTest::addColumn<bool>("ask");        // the "askquit" setting
     QTest::addColumn<int>("answer");      // SaveChoice, when asked
     QTest::addColumn<bool>("saveChosen"); // the save dialog is answered
@@ -272,16 +272,17 @@ void EditorIoTest::quittingAfterAnUnsavedChangeAsks_data() {
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
     const int save = int(SaveChoice::Save), discard = int(SaveChoice::Discard), cancel = int(SaveChoice::Cancel);
-    QTest::newRow("unchanged") << false << true << cancel << false << false << true << false;
-    QTest::newRow("cancel") << true << true << cancel << false << true << false << false;
-    QTest::newRow("discard") << true << true << discard << false << true << true << false;
-    QTest::newRow("save") << true << true << save << true << true << true << true;
-    QTest::newRow("save, dialog cancelled") << true << true << save << false << true << false << false;
-    QTest::newRow("question turned off") << true << false << cancel << false << false << true << false;
+    QTest::newRow("unchanged") << 0 << true << cancel << false << false << true << false;
+    QTest::newRow("cancel") << 1 << true << cancel << false << true << false << false;
+    QTest::newRow("discard") << 1 << true << discard << false << true << true << false;
+    QTest::newRow("save") << 1 << true << save << true << true << true << true;
+    QTest::newRow("save, dialog cancelled") << 1 << true << save << false << true << false << false;
+    QTest::newRow("question turned off") << 1 << false << cancel << false << false << true << false;
+    QTest::newRow("closed while the effect runs") << 2 << true << cancel << false << true << false << false;
 }
 
 void EditorIoTest::quittingAfterAnUnsavedChangeAsks() {
-    QFETCH(bool, change);
+    QFETCH(int, change);
     QFETCH(bool, ask);
     QFETCH(int, answer);
     QFETCH(bool, saveChosen);
@@ -296,7 +297,8 @@ void EditorIoTest::quittingAfterAnUnsavedChangeAsks() {
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     if (change) {
         h.find<QAction>("Invert1")->trigger();
-        test::settle();
+        if (change == 1)
+            test::settle();
     }
     h.prompts.saveChangesAnswers.push_back(SaveChoice(answer));
     const QString target = h.folder() + "kept.jpg";

@@ -89,7 +89,14 @@ void FileCommands::saveFinishedOutput(OutputFormat command, const std::function<
 void FileCommands::save(std::function<void()> saved) { saveOutput(OutputFormat::Jpeg, std::move(saved)); }
 
 bool FileCommands::mayQuit(const std::function<void()>& quit) {
-    if (!host_.model().unsaved() || !host_.settings().read(keys::askquit))
+    if (!host_.settings().read(keys::askquit))
+        return true;
+    // A change still under way is not counted yet: the close is decided once it has arrived.
+    if (host_.model().busy() && host_.model().hasPicture()) {
+        host_.model().whenIdle(quit);
+        return false;
+    }
+    if (!host_.model().unsaved())
         return true;
     switch (prompts().saveChanges(window_, QString::fromUtf8(kQuitQuestion))) {
     case SaveChoice::Discard:
