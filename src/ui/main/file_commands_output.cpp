@@ -58,11 +58,12 @@ void FileCommands::saveFinishedOutput(OutputFormat command, const std::function<
     if (!model.hasPicture() || model.outputJpeg().empty())
         return;
     const EncodeFormat current = storedOutputFormat(host_.settings());
-    const auto [filter, suffix] = command == OutputFormat::Bmp   ? std::pair{kBmpFilter, kBmpSuffix}
-                                  : command == OutputFormat::Png ? std::pair{kPngFilter, kPngSuffix}
+    using Texts = std::pair<std::string, std::string>;
+    const auto [filter, suffix] = command == OutputFormat::Bmp   ? Texts{kBmpFilter, kBmpSuffix}
+                                  : command == OutputFormat::Png ? Texts{kPngFilter, kPngSuffix}
                                                                  : saveFilterAndSuffixFor(current);
-    const std::optional<QString> chosen =
-        prompts().saveFile(window_, {QString::fromUtf8(filter), QString::fromUtf8(suffix), proposedName(command)});
+    const std::optional<QString> chosen = prompts().saveFile(
+        window_, {QString::fromStdString(filter), QString::fromStdString(suffix), proposedName(command)});
     if (!chosen)
         return;
     const SaveTarget target = saveTargetFor(*chosen, command, current);

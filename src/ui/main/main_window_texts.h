@@ -79,7 +79,6 @@ inline constexpr char kMenuAbout[] = "About";
 inline constexpr char kMenuCheckUpdates[] = "Check for updates";
 
 // Dialogs and messages
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
 inline constexpr char kFileMissing[] = "file does not exist anymore";
 inline constexpr char kSendToQuestion[] =
     "Create \"send to\" shortcut for VSTL6?\r(this can be done later in options menu)";
@@ -89,10 +88,6 @@ inline constexpr char kBmpSuffix[] = ".bmp";
 inline constexpr char kBmpFilter[] = "BMP|*.bmp";
 inline constexpr char kPngSuffix[] = ".png";
 inline constexpr char kPngFilter[] = "PNG|*.png";
-inline constexpr char kWebpSuffix[] = ".webp";
-inline constexpr char kWebpFilter[] = "WEBP|*.webp";
-inline constexpr char kAvifSuffix[] = ".avif";
-inline constexpr char kAvifFilter[] = "AVIF|*.avif";
 // A pasted picture's window title ("Vistrel 6" is put after it) and the name Save proposes for it.
 inline constexpr char kPastedTitle[] = "Pasted picture %1x%2";
 inline constexpr char kPastedName[] = "pasted";
@@ -101,10 +96,10 @@ inline constexpr char kReplaceQuestion[] = "%1 already exists.\rDo you want to r
 // Asked when the window closes after a change that was not saved.
 inline constexpr char kQuitQuestion[] = "The picture was changed and the change is not saved.\rSave it before quitting?";
 
-// The output format chooser beside the quality slider; its items are the formats' own names.
+// The output format chooser beside the quality slider; its items are the formats' own names
+// (the format table's labels, format_registry.h).
 inline constexpr char kFormatLabel[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the output is compressed to";
-inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
 inline constexpr char kBestFormat[] = "Best in fit";
 inline constexpr char kBestFormatHint[] =
     "Fit to size also chooses the format: of JPEG, WebP and AVIF the file that looks closest to the picture";
