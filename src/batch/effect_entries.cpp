@@ -28,7 +28,8 @@ QString entryCaption(const QString& entry) {
     const qsizetype bar = entry.indexOf(QLatin1Char('|'));
     const QString name = bar < 0 ? entry : entry.left(bar);
     for (const EffectItem& item : kEffectItems) {
-        if (name.compare(QString::fromUtf8(item.entry), Qt::CaseInsensitive) != 0 || item.hasAmount != (bar >= 0))
+        if (name.compare(QString::fromUtf8(item.entry), Qt::CaseInsensitive) != 0 ||
+            item.hasAmount != (bar >= 0))
             continue;
         QString caption = QString::fromUtf8(item.caption);
         if (item.hasAmount)

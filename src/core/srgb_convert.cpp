@@ -37,7 +37,8 @@ std::string colourProfileName(ByteView icc) {
     if (!profile.handle)
         return {};
     // The library hands the description out as wide characters; the length asked first.
-    const cmsUInt32Number bytes = cmsGetProfileInfo(profile.handle, cmsInfoDescription, "en", "US", nullptr, 0);
+    const cmsUInt32Number bytes =
+        cmsGetProfileInfo(profile.handle, cmsInfoDescription, "en", "US", nullptr, 0);
     if (bytes < sizeof(wchar_t) || bytes > 4096 * sizeof(wchar_t))
         return {};
     std::wstring wide(bytes / sizeof(wchar_t), L'\0');
@@ -56,8 +57,8 @@ std::string colourProfileName(ByteView icc) {
         else if (code < 0x10000)
             utf8 += {char(0xE0 | code >> 12), char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
         else
-            utf8 += {char(0xF0 | code >> 18), char(0x80 | (code >> 12 & 0x3F)), char(0x80 | (code >> 6 & 0x3F)),
-                     char(0x80 | (code & 0x3F))};
+            utf8 += {char(0xF0 | code >> 18), char(0x80 | (code >> 12 & 0x3F)),
+                     char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
     }
     return utf8;
 }

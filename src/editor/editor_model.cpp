@@ -305,11 +305,12 @@ void EditorModel::dropDifferenceMap() {
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done,
                               std::optional<EncodeFormat> expected) {
-    submit(Kind::NoProbe, {},
-           [format, path, expected](const EditorSnapshot& s, const JobTokens&) {
-               return jobs::writeOutput(s, format, path, expected);
-           },
-           std::move(done));
+    submit(
+        Kind::NoProbe, {},
+        [format, path, expected](const EditorSnapshot& s, const JobTokens&) {
+            return jobs::writeOutput(s, format, path, expected);
+        },
+        std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {

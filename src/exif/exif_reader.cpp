@@ -328,7 +328,9 @@ private:
     }
 
     void collectPosition(const Entry& e) {
-        const auto letter = [&] { return e.type == kAscii ? rawText(block_, e, true).trimmed().toUpper() : QString(); };
+        const auto letter = [&] {
+            return e.type == kAscii ? rawText(block_, e, true).trimmed().toUpper() : QString();
+        };
         switch (e.tag) {
         case tags::kGpsLatitudeRef:
             latitudeSouth_ = letter() == QLatin1String("S");

@@ -12,7 +12,8 @@ namespace vistrel {
 namespace {
 
 const QImage& opaque() {
-    static const QImage image = asQImage(test::makePhotoLikePicture(6000, 4000, 11)).convertToFormat(QImage::Format_RGB32);
+    static const QImage image =
+        asQImage(test::makePhotoLikePicture(6000, 4000, 11)).convertToFormat(QImage::Format_RGB32);
     return image;
 }
 
@@ -35,7 +36,9 @@ void convert(benchmark::State& state, const QImage& image) {
     state.counters["MP"] = double(image.width()) * image.height() / 1e6;
 }
 
-void BM_PasteOpaque(benchmark::State& state) { convert(state, opaque()); }
+void BM_PasteOpaque(benchmark::State& state) {
+    convert(state, opaque());
+}
 void BM_PasteTransparent(benchmark::State& state) {
     static const QImage image = withAlpha(QImage::Format_ARGB32);
     convert(state, image);

@@ -11,7 +11,8 @@
 namespace vistrel::test {
 
 struct Shown {
-    QString kind;  // "error", "warning", "information", "question", "saveChanges", "open", "save", "folder", "font", "colour", "number"
+    QString kind;  // "error", "warning", "information", "question", "saveChanges", "open", "save", "folder",
+                   // "font", "colour", "number"
     QString text;  // the message, or the dialog's filter / proposed name
 };
 

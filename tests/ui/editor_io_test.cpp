@@ -6,25 +6,25 @@
 #include "core/picture_kind.h"
 #include "core/png_codec.h"
 #include "core/safe_file.h"
-#include "exif_fixtures.h"
 #include "core/settings_keys.h"
 #include "editor_harness.h"
+#include "exif_fixtures.h"
 #include "imaging/picture_qimage.h"
 #include "picture_makers.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDir>
-#include <QLabel>
-#include <QLineEdit>
-#include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSlider>
+#include <QToolButton>
 
 using namespace vistrel;
 using vistrel::test::EditorHarness;
@@ -220,8 +220,8 @@ void EditorIoTest::pasteGivesThePictureItsOwnIdentity() {
     QApplication::clipboard()->setImage(asQImage(test::makeGradientPicture(40, 30)).copy());
     editor.Paste1Click();
     test::settle();
-    QCOMPARE(editor.windowTitle(),
-             QString::fromUtf8(main_texts::kPastedTitle).arg(40).arg(30) + " - " + QString::fromUtf8(main_texts::kCaption));
+    QCOMPARE(editor.windowTitle(), QString::fromUtf8(main_texts::kPastedTitle).arg(40).arg(30) + " - " +
+                                       QString::fromUtf8(main_texts::kCaption));
     for (const char* readout : {"ResolutionPanel1", "ResolutionPanel2"})
         QCOMPARE(h.find<QLabel>(readout)->text(), QStringLiteral("40x30"));
     QCOMPARE(h.find<QLineEdit>("sSpinEdit1")->text(), QStringLiteral("40"));
@@ -234,7 +234,8 @@ void EditorIoTest::pasteGivesThePictureItsOwnIdentity() {
     // Save proposes a name of its own, beside the folder of the last picture file.
     editor.sSpeedButton3Click();
     test::settle();
-    QCOMPARE(h.prompts.lastSave->fileName, h.folder() + QString::fromUtf8(main_texts::kPastedName) + "-jpeg.jpg");
+    QCOMPARE(h.prompts.lastSave->fileName,
+             h.folder() + QString::fromUtf8(main_texts::kPastedName) + "-jpeg.jpg");
     // "last" still names the opened file: the menu's last picture is a file.
     QCOMPARE(editor.settings().read(keys::last), path);
 }
@@ -243,8 +244,8 @@ void EditorIoTest::pastedTransparencyIsFlattenedAgainstWhite() {
     EditorHarness h;
     TForm1& editor = h.create();
     // Opaque red, transparent green, half-transparent blue, in each alpha layout Qt hands out.
-    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
-                                        QImage::Format_RGBA8888}) {
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888}) {
         QImage image(3, 1, QImage::Format_ARGB32);
         image.setPixelColor(0, 0, QColor(255, 0, 0, 255));
         image.setPixelColor(1, 0, QColor(0, 255, 0, 0));
@@ -254,9 +255,7 @@ void EditorIoTest::pastedTransparencyIsFlattenedAgainstWhite() {
         const Picture& pasted = test::working(editor);
         QCOMPARE(pasted.width(), 3);
         const std::uint8_t* bgr = pasted.row(0);
-        const auto pixel = [bgr](int x) {
-            return QColor(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
-        };
+        const auto pixel = [bgr](int x) { return QColor(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]); };
         QCOMPARE(pixel(0), QColor(255, 0, 0));
         QCOMPARE(pixel(1), QColor(255, 255, 255));
         QVERIFY2(std::abs(pixel(2).red() - 127) <= 2 && pixel(2).blue() == 255, qPrintable(pixel(2).name()));
@@ -264,14 +263,15 @@ void EditorIoTest::pastedTransparencyIsFlattenedAgainstWhite() {
 }
 
 void EditorIoTest::quittingAfterAnUnsavedChangeAsks_data() {
-    QTest::addColumn<int>("change"); // 0 none, 1 an effect that has arrived, 2 one still running
+    QTest::addColumn<int>("change");      // 0 none, 1 an effect that has arrived, 2 one still running
     QTest::addColumn<bool>("ask");        // the "askquit" setting
     QTest::addColumn<int>("answer");      // SaveChoice, when asked
     QTest::addColumn<bool>("saveChosen"); // the save dialog is answered
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
-    const int save = int(SaveChoice::Save), discard = int(SaveChoice::Discard), cancel = int(SaveChoice::Cancel);
+    const int save = int(SaveChoice::Save), discard = int(SaveChoice::Discard),
+              cancel = int(SaveChoice::Cancel);
     QTest::newRow("unchanged") << 0 << true << cancel << false << false << true << false;
     QTest::newRow("cancel") << 1 << true << cancel << false << true << false << false;
     QTest::newRow("discard") << 1 << true << discard << false << true << true << false;

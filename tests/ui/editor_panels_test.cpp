@@ -15,11 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -273,8 +273,9 @@ void EditorPanelsTest::panelsMoveWithAnyMouseButton() {
             panel->move(20, 20);
             const QPoint grab(panel->width() - 4, panel->height() - 4); // the background, no control
             QTest::mousePress(panel, button, Qt::NoModifier, grab);
-            QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 15)), panel->mapToGlobal(QPointF(grab + QPoint(30, 15))),
-                             Qt::NoButton, button, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 15)),
+                             panel->mapToGlobal(QPointF(grab + QPoint(30, 15))), Qt::NoButton, button,
+                             Qt::NoModifier);
             QApplication::sendEvent(panel, &move);
             QTest::mouseRelease(panel, button, Qt::NoModifier, grab + QPoint(30, 15));
             QCOMPARE(panel->pos(), QPoint(50, 35));

@@ -125,7 +125,8 @@ void EditorWebpAvifTest::theChosenFormatIsProbedSavedAndExported() {
 
         // Save proposes the opened name and the format's name with the format's extension, and
         // writes the file as it is.
-        const QString saved = h.folder() + "photo-" + QString::fromUtf8(encodeFormatName(EncodeFormat(format.index))) +
+        const QString saved = h.folder() + "photo-" +
+                              QString::fromUtf8(encodeFormatName(EncodeFormat(format.index))) +
                               QString::fromUtf8(format.suffix);
         h.prompts.saveAnswers.push_back(saved);
         editor.sSpeedButton3Click();

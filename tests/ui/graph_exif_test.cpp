@@ -22,13 +22,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>

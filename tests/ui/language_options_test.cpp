@@ -9,8 +9,8 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "i18n/cp1250.h"
-#include "picture_makers.h"
 #include "i18n/language_file.h"
+#include "picture_makers.h"
 #include "ui/about/about_box.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/language_texts.h"
@@ -21,13 +21,13 @@
 #include "ui/options/options_window.h"
 
 #include <QAction>
-#include <QChartView>
-#include <QLabel>
 #include <QActionGroup>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -549,9 +549,11 @@ private slots:
         QVERIFY(w.harness.find<QLabel>("sPanel7")->text().startsWith(u("Vizuální rozdíl vstup/výstup: ")));
         QVERIFY(w.harness.find<QLabel>("SsimPanel")->text().startsWith(u("Podobnost SSIM: ")));
         QCOMPARE(w.option<QComboBox>("MetaComboBox")->itemText(0), u("Zachovat vše"));
-        QCOMPARE(w.harness.find<QChartView>("Chart1")->chart()->title(), u("Graf velikosti / kvality komprese"));
+        QCOMPARE(w.harness.find<QChartView>("Chart1")->chart()->title(),
+                 u("Graf velikosti / kvality komprese"));
         QCOMPARE(w.harness.find<QWidget>("JvgDigits1")->toolTip(), u("Velikost vstupního souboru v KB"));
-        QCOMPARE(w.harness.find<QToolButton>("sSpeedButton9")->toolTip(), u("Zpět k obrázku před poslední změnou"));
+        QCOMPARE(w.harness.find<QToolButton>("sSpeedButton9")->toolTip(),
+                 u("Zpět k obrázku před poslední změnou"));
         // A new probe keeps the language's labels.
         w.editor->QualityTrackbarChange(40);
         QCOMPARE(w.harness.find<QLabel>("sPanel2")->text(), u("Kvalita: 40%"));

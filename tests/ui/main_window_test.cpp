@@ -16,15 +16,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QMimeData>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>

@@ -6,19 +6,19 @@
 #include "core/settings_store.h"
 #include "editor_harness.h"
 #include "http_test_server.h"
+#include "picture_makers.h"
 #include "ui/main/update_flow.h"
 #include "ui/main/update_texts.h"
 #include "update/http_get.h"
 #include "update/update_addresses.h"
-#include "picture_makers.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QSignalSpy>
-#include <QAction>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -195,11 +195,14 @@ void UpdateCheckTest::checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("no update address") << false << QByteArray() << "information" << msg(update_texts::kNoUpdateAddress);
-    QTest::newRow("up to date") << true << QByteArray("v6.993") << "information" << msg(update_texts::kUpToDate);
+    QTest::newRow("no update address")
+        << false << QByteArray() << "information" << msg(update_texts::kNoUpdateAddress);
+    QTest::newRow("up to date") << true << QByteArray("v6.993") << "information"
+                                << msg(update_texts::kUpToDate);
     QTest::newRow("newer version") << true << QByteArray("v7.000") << "question"
                                    << msg(update_texts::kCurrentVersion) + "v6.993" +
-                                          msg(update_texts::kAvailableVersion) + "v7.000" + msg(update_texts::kUpdateNow);
+                                          msg(update_texts::kAvailableVersion) + "v7.000" +
+                                          msg(update_texts::kUpdateNow);
 }
 
 void UpdateCheckTest::checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff() {
@@ -231,7 +234,8 @@ void UpdateCheckTest::startUpCheckFollowsOnlyACommandLineFileThatLoaded() {
         UpdateFixture f;
         f.server.route(update::kVersionPath, {200, "v7.000"});
         const QString path = f.h.folder() + (loads ? "good.bmp" : "broken.png");
-        writeFileAtomically(path, loads ? encodeBmp(test::makeGradientPicture(8, 6)) : Bytes{0x89, 'P', 'N', 'G', 1, 2});
+        writeFileAtomically(path, loads ? encodeBmp(test::makeGradientPicture(8, 6))
+                                        : Bytes{0x89, 'P', 'N', 'G', 1, 2});
         f.h.editor->setCommandLine({path});
         f.h.editor->Timer1Timer();
         test::settle();

@@ -15,12 +15,14 @@ namespace {
 using namespace metadata_choice_texts;
 
 // The entries in the setting's order: their names and English texts.
-constexpr std::array<std::pair<const char*, const char*>, 4> kChoices{
-    {{"MetaKeepAll", kKeepAll}, {"MetaAllButGps", kAllButGps}, {"MetaProfileOnly", kProfileOnly}, {"MetaStripAll", kNone}}};
+constexpr std::array<std::pair<const char*, const char*>, 4> kChoices{{{"MetaKeepAll", kKeepAll},
+                                                                       {"MetaAllButGps", kAllButGps},
+                                                                       {"MetaProfileOnly", kProfileOnly},
+                                                                       {"MetaStripAll", kNone}}};
 
 QString choiceText(const QComboBox* box, int index) {
-    const auto* entry = box->findChild<const TextEntry*>(QString::fromLatin1(kChoices[std::size_t(index)].first),
-                                                         Qt::FindDirectChildrenOnly);
+    const auto* entry = box->findChild<const TextEntry*>(
+        QString::fromLatin1(kChoices[std::size_t(index)].first), Qt::FindDirectChildrenOnly);
     return entry ? entry->text() : QString::fromUtf8(kChoices[std::size_t(index)].second);
 }
 

@@ -90,7 +90,8 @@ void AmountPanel::showAmount() {
     }
     const EffectInfo& info = effectInfo(*pending_);
     // The menu item's caption, so the name follows the language of the menus.
-    const QObject* item = registeredControl(QString::fromLatin1(window_tags::kMain), QString::fromLatin1(info.objectName));
+    const QObject* item =
+        registeredControl(QString::fromLatin1(window_tags::kMain), QString::fromLatin1(info.objectName));
     QString name = item ? withoutMnemonic(captionOf(item)) : QString::fromUtf8(info.caption);
     name.replace(QStringLiteral("&&"), QStringLiteral("&"));
     AmountLabel->setText(name + QStringLiteral(": ") + QString::number(Strackbar1->value()));

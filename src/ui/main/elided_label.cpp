@@ -12,7 +12,8 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 QSize ElidedLabel::minimumSizeHint() const {
     // Room for a few letters and the dots; the rest is the layout's to give.
     const QSize whole = QLabel::minimumSizeHint();
-    const int least = fontMetrics().horizontalAdvance(QStringLiteral("Com...")) + (whole.width() - fontMetrics().horizontalAdvance(text()));
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("Com...")) +
+                      (whole.width() - fontMetrics().horizontalAdvance(text()));
     return {std::min(whole.width(), std::max(least, 0)), whole.height()};
 }
 

@@ -70,7 +70,8 @@ void FileCommands::saveFinishedOutput(OutputFormat command, const std::function<
     // The dialog asked about the name it returned; a name that got an extension added is asked
     // about here.
     if (target.path != *chosen && QFileInfo::exists(target.path) &&
-        !prompts().question(window_, QString::fromUtf8(kReplaceQuestion).arg(QFileInfo(target.path).fileName())))
+        !prompts().question(window_,
+                            QString::fromUtf8(kReplaceQuestion).arg(QFileInfo(target.path).fileName())))
         return;
     if (target.probeFormat && *target.probeFormat != current)
         emit formatChosen(*target.probeFormat); // the probe in that format runs before the write
@@ -87,7 +88,9 @@ void FileCommands::saveFinishedOutput(OutputFormat command, const std::function<
         target.probeFormat);
 }
 
-void FileCommands::save(std::function<void()> saved) { saveOutput(OutputFormat::Jpeg, std::move(saved)); }
+void FileCommands::save(std::function<void()> saved) {
+    saveOutput(OutputFormat::Jpeg, std::move(saved));
+}
 
 bool FileCommands::mayQuit(const std::function<void()>& quit) {
     if (!host_.settings().read(keys::askquit))
@@ -111,9 +114,13 @@ bool FileCommands::mayQuit(const std::function<void()>& quit) {
     return false;
 }
 
-void FileCommands::exportBmp() { saveOutput(OutputFormat::Bmp, {}); }
+void FileCommands::exportBmp() {
+    saveOutput(OutputFormat::Bmp, {});
+}
 
-void FileCommands::exportPng() { saveOutput(OutputFormat::Png, {}); }
+void FileCommands::exportPng() {
+    saveOutput(OutputFormat::Png, {});
+}
 
 void FileCommands::copy() {
     // What is copied is the output of the last request.

@@ -95,12 +95,14 @@ void GpsView::navigate(const QString& address) {
                 [this](int percent) { WebBrowser1ProgressChange(percent, 100); });
         // A page that cannot be loaded (no network, no such host) gives the position as text
         // and the reason instead of the engine's own error page.
-        connect(WebBrowser1->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-                showFallback(info.errorString().isEmpty() ? QString::fromUtf8(kMapNotLoaded) : info.errorString());
-            else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-                showMap();
-        });
+        connect(WebBrowser1->page(), &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo& info) {
+                    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                        showFallback(info.errorString().isEmpty() ? QString::fromUtf8(kMapNotLoaded)
+                                                                  : info.errorString());
+                    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                        showMap();
+                });
     }
     WebBrowser1->load(QUrl::fromUserInput(address));
 }

@@ -74,10 +74,11 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
 
     // The panel's texts that belong to no control of their own.
-    for (const auto& [name, text] : {std::pair{"ChartTitle", kChartTitle}, std::pair{"QualityAxis", kQualityAxis},
-                                     std::pair{"SizeAxis", kSizeAxis}, std::pair{"SsimAxis", kSsimAxis},
-                                     std::pair{"PointTip", kPointTip}, std::pair{"FormatPointTip", kFormatPointTip},
-                                     std::pair{"AbortedByUser", kAbortedByUser}})
+    for (const auto& [name, text] :
+         {std::pair{"ChartTitle", kChartTitle}, std::pair{"QualityAxis", kQualityAxis},
+          std::pair{"SizeAxis", kSizeAxis}, std::pair{"SsimAxis", kSsimAxis},
+          std::pair{"PointTip", kPointTip}, std::pair{"FormatPointTip", kFormatPointTip},
+          std::pair{"AbortedByUser", kAbortedByUser}})
         connect(controls.make<TextEntry>(this, name, QString::fromUtf8(text)), &TextEntry::changed, this,
                 &GraphPanel::showTexts);
 

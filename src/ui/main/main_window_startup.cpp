@@ -67,7 +67,9 @@ void TForm1::About2Click() {
         showModalOver(*companions_.about, this);
 }
 
-void TForm1::Checkforupdates1Click() { updateFlow_->checkNow(); }
+void TForm1::Checkforupdates1Click() {
+    updateFlow_->checkNow();
+}
 
 void TForm1::Options1Click() {
     if (companions_.options)

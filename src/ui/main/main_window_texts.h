@@ -94,7 +94,8 @@ inline constexpr char kPastedName[] = "pasted";
 // Asked when the name written is not the one chosen in the dialog (an extension was added).
 inline constexpr char kReplaceQuestion[] = "%1 already exists.\rDo you want to replace it?";
 // Asked when the window closes after a change that was not saved.
-inline constexpr char kQuitQuestion[] = "The picture was changed and the change is not saved.\rSave it before quitting?";
+inline constexpr char kQuitQuestion[] =
+    "The picture was changed and the change is not saved.\rSave it before quitting?";
 
 // The output format chooser beside the quality slider; its items are the formats' own names
 // (the format table's labels, format_registry.h).

@@ -102,7 +102,8 @@ void QualityBar::showFigures() {
 
 void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
-    w_.ssim->setText(translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
+    w_.ssim->setText(
+        translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
 }
 
 void QualityBar::startAt(int quality) {
@@ -111,7 +112,9 @@ void QualityBar::startAt(int quality) {
     sliderMoved(quality);
 }
 
-void QualityBar::sliderMoved(int position) { w_.quality->setText(translated(qualityText(position))); }
+void QualityBar::sliderMoved(int position) {
+    w_.quality->setText(translated(qualityText(position)));
+}
 
 void QualityBar::sliderReleased() {
     if (!model_.hasPicture() || !w_.bar->isEnabled())

@@ -62,7 +62,8 @@ void QualityBar::showTranslatedReadouts() {
     if (!model_.figures())
         return;
     const ProbeFigures& figures = *model_.figures();
-    w_.quality->setText(translated(qualityText(w_.slider->isEnabled() ? w_.slider->value() : figures.quality)));
+    w_.quality->setText(
+        translated(qualityText(w_.slider->isEnabled() ? w_.slider->value() : figures.quality)));
     if (figures.ratioText)
         w_.ratio->setText(translated(*figures.ratioText));
     w_.difference->setText(translated(figures.differenceText));
@@ -110,7 +111,8 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     legend_->hide();
     TextEntry* legendHint = entry("LegendHint", kLegendHint);
     legend_->setHintFormat(legendHint->text());
-    connect(legendHint, &TextEntry::changed, legend_, [this, legendHint] { legend_->setHintFormat(legendHint->text()); });
+    connect(legendHint, &TextEntry::changed, legend_,
+            [this, legendHint] { legend_->setHintFormat(legendHint->text()); });
 
     connect(&model_, &EditorModel::differenceMapChanged, this, &QualityBar::showOutputPane);
 }

@@ -41,8 +41,10 @@ SaveTarget saveTargetFor(const QString& typed, OutputFormat command, EncodeForma
     return target;
 }
 
-QString proposedSaveName(const QString& folder, const QString& stem, OutputFormat command, EncodeFormat current) {
-    const QString name = stem + QLatin1Char('-') + formatName(command, current) + writtenExtension(command, current);
+QString proposedSaveName(const QString& folder, const QString& stem, OutputFormat command,
+                         EncodeFormat current) {
+    const QString name =
+        stem + QLatin1Char('-') + formatName(command, current) + writtenExtension(command, current);
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 

@@ -11,8 +11,8 @@
 namespace vistrel {
 
 struct SaveTarget {
-    QString path;                // the file written
-    OutputFormat written;        // the probe's file as it is, or the output decompressed
+    QString path;         // the file written
+    OutputFormat written; // the probe's file as it is, or the output decompressed
     // The format the probe's file must be in (the chooser follows it); nothing for BMP and PNG.
     std::optional<EncodeFormat> probeFormat;
 };
@@ -25,7 +25,8 @@ SaveTarget saveTargetFor(const QString& typed, OutputFormat command, EncodeForma
 
 // "name-<format>.<ext>": the picture's name without its extension (`stem`), the format's name
 // and extension, in `folder` (which ends without a separator).
-QString proposedSaveName(const QString& folder, const QString& stem, OutputFormat command, EncodeFormat current);
+QString proposedSaveName(const QString& folder, const QString& stem, OutputFormat command,
+                         EncodeFormat current);
 
 // The extension and format name of what a command writes: ".jpg" and "jpeg", ".png" and "png" ...
 QString writtenExtension(OutputFormat written, EncodeFormat current);

@@ -27,7 +27,8 @@ Bytes profileNamed(const wchar_t* description) {
 TEST(ColourProfileName, DescriptionAsUtf8OrNothing) {
     EXPECT_EQ(colourProfileName(profileNamed(L"Display P3")), "Display P3");
     // Letters beyond ASCII come out as UTF-8.
-    EXPECT_EQ(colourProfileName(profileNamed(L"Barevn\u00fd profil \u0159")), "Barevn\xc3\xbd profil \xc5\x99");
+    EXPECT_EQ(colourProfileName(profileNamed(L"Barevn\u00fd profil \u0159")),
+              "Barevn\xc3\xbd profil \xc5\x99");
     EXPECT_EQ(colourProfileName(test::adobeLikeProfile()), "RGB built-in");
     // No profile, or bytes that are none: no name, no failure.
     EXPECT_EQ(colourProfileName(Bytes()), "");
