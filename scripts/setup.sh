@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, run and test (skipping what is
-# installed), then configures and builds the project into ./build.
+# installed), then configures and builds the project into ./build: every target, or only the
+# targets named as arguments (scripts/run.sh names the programs alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,4 +32,8 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build build -j"${VISTREL_JOBS:-$(nproc)}"
+if [ $# -gt 0 ]; then
+  cmake --build build -j"${VISTREL_JOBS:-$(nproc)}" --target "$@"
+else
+  cmake --build build -j"${VISTREL_JOBS:-$(nproc)}"
+fi

@@ -1,4 +1,5 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
+#include "app/desktop_versions.h"
 #include "app/program_windows.h"
 #include "app/shutdown_deadline.h"
 #include "core/desktop_options.h"
@@ -15,7 +16,7 @@
 int main(int argc, char** argv) {
     using namespace vistrel;
     // --help and --version answer on stdout before any window or display is touched.
-    if (const std::optional<int> answered = answerInformationOption(argc, argv))
+    if (const std::optional<int> answered = answerInformationOption(argc, argv, desktopLibraryVersions))
         return *answered;
     QApplication application(argc, argv);
     // The application title. No display name: Qt would append it to every window title, and

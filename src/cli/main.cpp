@@ -7,6 +7,7 @@
 #include "engine_entry.h"
 
 #include "core/error.h"
+#include "core/library_versions.h"
 #include "core/program_texts.h"
 
 #include <CLI/CLI.hpp>
@@ -146,7 +147,7 @@ std::string usageOf(const CommandEntry& entry) {
 
 // Every usage line: the program's, then one per subcommand.
 std::string programUsage() {
-    std::string text = "usage: " + std::string(kProgram) + " [--help] [--version] SUBCOMMAND ...\n";
+    std::string text = "usage: " + std::string(kProgram) + " [--help] [--version [--verbose]] SUBCOMMAND ...\n";
     for (const CommandEntry& entry : kCommands)
         text += "       " + usageOf(entry) + '\n';
     return text;
@@ -176,6 +177,13 @@ void printUsageError(const QString& message, const CommandEntry* entry) {
 }
 
 int run(int argc, char** argv) {
+    // The launcher answers a plain --version; with --verbose the libraries' versions follow.
+    if (asksVerboseVersion(argc, argv)) {
+        const std::string report = versionReport(kProgram, coreLibraryVersions());
+        std::fwrite(report.data(), 1, report.size(), stdout);
+        checkStandardOutput();
+        return kExitOk;
+    }
     CLI::App app("The picture engine of the Vistrel 6 editor for scripts.", kProgram);
     app.formatter(std::make_shared<UsageFormatter>());
     app.set_version_flag("--version", std::string(texts::kVersion));

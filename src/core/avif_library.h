@@ -11,6 +11,8 @@ namespace vistrel {
 
 // The libavif functions this program calls, each member named and typed as the function.
 #define VISTREL_AVIF_FUNCTIONS(F)                                                                            \
+    F(avifVersion)                                                                                           \
+    F(avifCodecVersions)                                                                                     \
     F(avifResultToString)                                                                                    \
     F(avifImageCreate)                                                                                       \
     F(avifImageDestroy)                                                                                      \

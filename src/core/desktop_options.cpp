@@ -15,7 +15,10 @@ int print(const std::string& text) {
 }
 } // namespace
 
-std::optional<int> answerInformationOption(int argc, const char* const* argv) {
+std::optional<int> answerInformationOption(int argc, const char* const* argv,
+                                           const std::function<std::vector<LibraryVersion>()>& libraries) {
+    if (asksVerboseVersion(argc, argv))
+        return print(versionReport("vistrel", libraries ? libraries() : coreLibraryVersions()));
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--") == 0)

@@ -16,6 +16,11 @@ inline constexpr char kApplicationTitle[] = "VSTL6";
 // check.
 inline constexpr char kVersion[] = "v6.993";
 
+// `--version --verbose`: after a library's version known only from the build, and before the
+// reason a library opened on first use cannot be opened.
+inline constexpr char kBuiltWithSuffix[] = " (built with)";
+inline constexpr char kLibraryUnavailable[] = "not available: ";
+
 // The installed desktop entry's id; also the icon's name in the icon theme.
 inline constexpr char kDesktopId[] = "example.vistrel.Vistrel6";
 // The id of the per-user "send to" entry. It differs from the installed entry's, so the user's

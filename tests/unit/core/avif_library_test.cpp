@@ -39,7 +39,7 @@ TEST(AvifLibrary, ALibraryThatCannotServeIsNamedInTheMessage) {
     const Case cases[] = {
         {"libvistrel-test-no-such-avif.so.0", "cannot open shared object file"},
         // There, but not libavif: the first function the table needs is missing.
-        {"libz.so.1", "it has no function avifResultToString"},
+        {"libz.so.1", "it has no function avifVersion"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soname);
