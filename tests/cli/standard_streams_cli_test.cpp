@@ -52,6 +52,7 @@ TEST_F(StandardStreamsCli, AClosedStandardOutputFailsEveryCommandThatPrints) {
         {{"graph", path("in.jpg")}, 1},
         {{"batch", "--out", path("out"), "--json", path("in.jpg")}, 1},
         {{"--version"}, 1},
+        {{"--version", "--verbose"}, 1},
         // Nothing to print: the closed output plays no part.
         {{"decode", path("in.jpg"), path("out.bmp")}, 0},
     };
