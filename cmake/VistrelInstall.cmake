@@ -97,39 +97,49 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.vistrel.example")
 # The runtime libraries are found from each package's own programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libavif is opened on the first AVIF file rather than linked (core/avif_library.h), so the
-# automatic dependencies miss it: the packages whose programs read AVIF name it themselves, as
-# its package declares it for programs linked with it (cmake/VistrelAvifLibrary.cmake).
+# automatic dependencies miss it. Without it only AVIF files fail, with a message that names the
+# library, so the packages whose programs read AVIF recommend it, as its package declares it for
+# programs linked with it (cmake/VistrelAvifLibrary.cmake): a minimal server can leave out the
+# AV1 codecs it brings.
 get_property(VISTREL_AVIF_DEB_DEPENDS GLOBAL PROPERTY VISTREL_AVIF_DEB_DEPENDS)
+set(cli_recommends "vistrel-cli-text (= ${VISTREL_DEB_VERSION})")
+set(desktop_recommends "qt6-wayland")
 if(VISTREL_AVIF_DEB_DEPENDS)
-  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
-  set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
+  string(APPEND cli_recommends ", ${VISTREL_AVIF_DEB_DEPENDS}")
+  string(APPEND desktop_recommends ", ${VISTREL_AVIF_DEB_DEPENDS}")
 endif()
-# Stripped programs, their debug symbols in vistrel-cli-dbgsym and vistrel-dbgsym.
+# Stripped programs, their debug symbols in vistrel-cli-dbgsym, vistrel-cli-text-dbgsym and
+# vistrel-dbgsym, completed once written (md5sums of the installed paths; the documentation
+# folder, with the copyright file and changelog, is the one of the package they belong to).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/VistrelDebugPackages.cmake)
+set(CPACK_VISTREL_DEBUG_PACKAGES_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/debug_packages.sh)
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME vistrel-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "vistrel-cli-text (= ${VISTREL_DEB_VERSION})")
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "${cli_recommends}")
 set(CPACK_DEBIAN_CLI_DESCRIPTION "JPEG compressor and picture converter for scripts
 vistrel-cli is the picture engine of the Vistrel 6 editor on the command line:
-it loads JPEG, PNG and BMP files, compresses them to JPEG at a quality, a size
-limit or an SSIM goal, applies effects, resizing and a copyright stamp, shows
-EXIF data and converts whole folder trees in parallel. It needs no display.")
+it reads JPEG, PNG, BMP, WebP and AVIF files, compresses them to JPEG, WebP or
+AVIF at a quality, a size limit or an SSIM goal (or writes PNG and BMP),
+applies effects, resizing and a copyright stamp, shows EXIF data and converts
+whole folder trees in parallel. It needs no display.")
 
 set(CPACK_DEBIAN_TEXT_PACKAGE_NAME vistrel-cli-text)
 set(CPACK_DEBIAN_TEXT_PACKAGE_SECTION graphics)
 # Fonts for the copyright stamp.
 set(CPACK_DEBIAN_TEXT_PACKAGE_DEPENDS "vistrel-cli (= ${VISTREL_DEB_VERSION}), fonts-dejavu-core")
+# No double quotes in a description: CPack would pass the quoted words on as a list.
 set(CPACK_DEBIAN_TEXT_DESCRIPTION "text drawing for the copyright stamp of vistrel-cli
-This module draws the copyright text of \"vistrel-cli stamp\" and of
-\"vistrel-cli batch --copyright\". It is kept apart from vistrel-cli because
-it needs Qt Gui and with it the graphics libraries; vistrel-cli runs every
-other command without it.")
+This module draws the copyright text of the stamp command of vistrel-cli and
+of its batch command with --copyright. It is kept apart from vistrel-cli
+because it needs Qt Gui and with it the graphics libraries; vistrel-cli runs
+every other command without it.")
 
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME vistrel)
 set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION graphics)
 # Without the Wayland platform plugin the program runs only through XWayland.
-set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "qt6-wayland")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_RECOMMENDS "${desktop_recommends}")
 set(CPACK_DEBIAN_DESKTOP_DESCRIPTION "JPEG compressor with a side-by-side view of the result
 Vistrel 6 shows a picture and its JPEG compression next to each other, with
 the compressed size, the compression ratio and the visual difference. Effects,

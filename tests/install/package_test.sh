@@ -4,11 +4,13 @@
 # the web engine, Charts or QML) and runs from its own files; vistrel-cli-text holds the
 # stamp's text module (Qt Gui, no widgets); vistrel holds the desktop program, depends on the
 # same version of vistrel-cli and recommends qt6-wayland. libavif, which the programs open on the
-# first AVIF file instead of linking it, is a Depends of vistrel-cli and vistrel all the same, and
-# neither loads an AV1 library at start. The programs are stripped, with their
+# first AVIF file instead of linking it, is a Recommends (not a Depends) of vistrel-cli and
+# vistrel, and neither loads an AV1 library at start. The programs are stripped, with their
 # debug symbols in the -dbgsym packages; each package has its copyright file and compressed
-# changelog, and the programs' packages their compressed man pages. lintian, when installed,
-# must report no error on any package.
+# changelog (a -dbgsym package through the link of its documentation folder to its program's),
+# the programs' packages their compressed man pages, and every package's md5sums lists exactly
+# its installed files with their sums. No description is garbled. lintian, when installed, must
+# report no error on any package, -dbgsym packages included.
 set -euo pipefail
 build="$1"
 work="$(mktemp -d)"
@@ -21,8 +23,11 @@ cli="$(ls "$work"/vistrel-cli_*.deb)"
 text="$(ls "$work"/vistrel-cli-text_*.deb)"
 desktop="$(ls "$work"/vistrel_*.deb)"
 version="$(dpkg-deb -f "$cli" Version)"
+ddebs=()
 for package in vistrel-cli vistrel-cli-text vistrel; do
-  [ -f "$(ls "$work/$package-dbgsym_"*.ddeb)" ] || fail "no debug symbols package for $package"
+  ddeb="$(ls "$work/$package-dbgsym_"*.ddeb)"
+  [ -f "$ddeb" ] || fail "no debug symbols package for $package"
+  ddebs+=("$ddeb")
 done
 
 field() { dpkg-deb -f "$1" "$2"; }
@@ -43,8 +48,43 @@ avif_soname="$(sed -n 's/.*kAvifLibrarySoname\[\] = "\(.*\)";.*/\1/p' "$build/ge
 avif_package="$(dpkg-query -S "*/$avif_soname" | head -n1 | cut -d: -f1)"
 [ -n "$avif_package" ] || fail "no installed package holds $avif_soname"
 for deb in "$cli" "$desktop"; do
-  field "$deb" Depends | tr ',' '\n' | grep -qE "^ *$avif_package( |\$)" ||
-    fail "$(field "$deb" Package) does not depend on $avif_package: $(field "$deb" Depends)"
+  field "$deb" Recommends | tr ',' '\n' | grep -qE "^ *$avif_package( |\$)" ||
+    fail "$(field "$deb" Package) does not recommend $avif_package: $(field "$deb" Recommends)"
+  if field "$deb" Depends | tr ',' '\n' | grep -qE "^ *$avif_package( |\$)"; then
+    fail "$(field "$deb" Package) depends on $avif_package, which it opens only for AVIF files"
+  fi
+done
+
+# CPack turns quoted words of a description into a list ("a ;quoted;word; b").
+for deb in "$cli" "$text" "$desktop" "${ddebs[@]}"; do
+  if field "$deb" Description | grep -E '(^| );|;[^ ]'; then
+    fail "$(field "$deb" Package) has a garbled description"
+  fi
+done
+
+# md5sums names each installed file by its path in the package and holds its sum; every file
+# is listed. A -dbgsym package's documentation is its program package's (the link, and the
+# Depends on the same version).
+for deb in "$cli" "$text" "$desktop" "${ddebs[@]}"; do
+  package="$(field "$deb" Package)"
+  sums="$work/sums-$package"
+  mkdir -p "$sums/control"
+  dpkg-deb -x "$deb" "$sums/root"
+  dpkg-deb -e "$deb" "$sums/control"
+  [ -f "$sums/control/md5sums" ] || fail "$package has no md5sums"
+  (cd "$sums/root" && md5sum --quiet -c "$sums/control/md5sums") >"$sums/check" 2>&1 ||
+    fail "$package: md5sums does not match its files: $(head -n3 "$sums/check")"
+  listed="$(sed 's/^[0-9a-f]*  //' "$sums/control/md5sums" | LC_ALL=C sort)"
+  present="$(cd "$sums/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+  [ "$listed" = "$present" ] || fail "$package: md5sums does not list exactly its files"
+  case "$package" in
+    *-dbgsym)
+      owner="${package%-dbgsym}"
+      [ "$(readlink "$sums/root/usr/share/doc/$package")" = "$owner" ] ||
+        fail "$package: its documentation folder is not a link to $owner's"
+      field "$deb" Depends | grep -qxF "$owner (= $version)" || fail "$package does not depend on $owner (= $version)"
+      ;;
+  esac
 done
 
 for deb in "$cli" "$text" "$desktop"; do
@@ -96,7 +136,8 @@ status=0
 [ "$status" -eq 1 ] && grep -q 'vistrel-cli-text' "$work/stamp.err" ||
   fail "the stamp without its module ended with $status: $(cat "$work/stamp.err")"
 
-# A system of vistrel-cli and what its Depends need, nothing else: the files of those packages
+# A system of vistrel-cli and what its Depends and its recommended libavif need, nothing else
+# (the text module comes later): the files of those packages
 # (as this machine has them installed) in a folder of their own, where the command line must
 # run by itself.
 if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
@@ -116,7 +157,7 @@ if [ "$(id -u)" -eq 0 ] && command -v chroot >/dev/null; then
       done
     done < <(tr ',' '\n' <<<"$1")
   }
-  add_depends "$(field "$cli" Depends)"
+  add_depends "$(field "$cli" Depends), $avif_package"
   while [ ${#queue[@]} -gt 0 ]; do
     p="${queue[0]}"
     queue=("${queue[@]:1}")
@@ -167,7 +208,7 @@ dpkg-deb -x "$text" "$cli_root"
 
 if command -v lintian >/dev/null; then
   # Root is what the test machine runs as; lintian only warns about it.
-  lintian --tag-display-limit 0 "$cli" "$text" "$desktop" >"$work/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$cli" "$text" "$desktop" "${ddebs[@]}" >"$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
   if grep -E '^E: ' "$work/lintian.log"; then
     fail "lintian reports errors"
