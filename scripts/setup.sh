@@ -5,8 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# `setup.sh --packages` prints the list and does nothing else; VISTREL_CODENAME gives the
+# Debian release to name the packages for (by default the running one's).
+# VISTREL_BUILD_DIR is the build folder (./build by default).
+codename="${VISTREL_CODENAME:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")}"
+# clang's runtime (libFuzzer, the sanitizers) is packaged per clang version.
+case "$codename" in
+  trixie) clang_runtime=libclang-rt-19-dev ;;
+  *) clang_runtime=libclang-rt-14-dev ;;
+esac
 packages=(
-  cmake ninja-build pkg-config clang libclang-rt-14-dev
+  cmake ninja-build pkg-config clang "$clang_runtime"
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-webengine-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libwebp-dev libavif-dev libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +25,11 @@ packages=(
   fonts-dejavu-core xvfb xauth libglib2.0-bin imagemagick
   libvips-tools python3-numpy ccache
 )
+if [ "${1:-}" = --packages ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+build="${VISTREL_BUILD_DIR:-build}"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,10 +44,10 @@ fi
 # ccache keeps rebuilds of an unchanged file (another checkout, a clean build) cheap.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 if [ $# -gt 0 ]; then
-  cmake --build build -j"${VISTREL_JOBS:-$(nproc)}" --target "$@"
+  cmake --build "$build" -j"${VISTREL_JOBS:-$(nproc)}" --target "$@"
 else
-  cmake --build build -j"${VISTREL_JOBS:-$(nproc)}"
+  cmake --build "$build" -j"${VISTREL_JOBS:-$(nproc)}"
 fi
