@@ -1,6 +1,7 @@
 #include "core/avif_codec.h"
 
 #include "core/alpha_flatten.h"
+#include "core/avif_api.h"
 #include "core/avif_library.h"
 #include "core/codec_texts.h"
 #include "core/error.h"
@@ -148,9 +149,13 @@ void encodeAvif(const Picture& picture, const AvifEncodeSettings& settings, Byte
         throwAvifError(result, avifDiagnostics{});
     if (settings.metadata) {
         if (!settings.metadata->icc.empty())
-            avif.avifImageSetProfileICC(image.get(), settings.metadata->icc.data(), settings.metadata->icc.size());
-        if (!settings.metadata->exif.empty())
-            avif.avifImageSetMetadataExif(image.get(), settings.metadata->exif.data(), settings.metadata->exif.size());
+            result = setAvifMetadata(avif.avifImageSetProfileICC, image.get(), settings.metadata->icc.data(),
+                                     settings.metadata->icc.size());
+        if (result == AVIF_RESULT_OK && !settings.metadata->exif.empty())
+            result = setAvifMetadata(avif.avifImageSetMetadataExif, image.get(), settings.metadata->exif.data(),
+                                     settings.metadata->exif.size());
+        if (result != AVIF_RESULT_OK)
+            throwAvifError(result, avifDiagnostics{});
     }
     // The pixels are upright: the library may have read turns from the EXIF block's Orientation.
     image->transformFlags &= ~avifTransformFlags(AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR);
@@ -261,7 +266,7 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     }
     if (orientation) {
         const int rotation = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle : 0;
-        const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? image->imir.mode : -1;
+        const int mirror = (image->transformFlags & AVIF_TRANSFORM_IMIR) ? avifMirrorAxis(image->imir) : -1;
         *orientation = orientationOfTransform(rotation, mirror);
     }
     return picture;
