@@ -3,6 +3,7 @@
 // with (0.11 and 1.x), each behind one helper so that the codec reads the same for both.
 #include <avif/avif.h>
 
+#include <cstdint>
 #include <type_traits>
 
 namespace vistrel {
@@ -14,6 +15,14 @@ inline int avifMirrorAxis(const avifImageMirror& mirror) {
     return mirror.axis;
 #else
     return mirror.mode;
+#endif
+}
+
+inline void setAvifMirrorAxis(avifImageMirror& mirror, int axis) {
+#if AVIF_VERSION_MAJOR >= 1
+    mirror.axis = std::uint8_t(axis);
+#else
+    mirror.mode = std::uint8_t(axis);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #include "webp_avif_files.h"
 
+#include "core/avif_api.h"
+
 #include <avif/avif.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -74,10 +76,12 @@ Bytes makeAvif(const Picture& picture, const AvifFile& options) {
     rgb.ignoreAlpha = options.alpha.empty() ? AVIF_TRUE : AVIF_FALSE;
     if (avifImageRGBToYUV(image, &rgb) != AVIF_RESULT_OK)
         throw std::runtime_error("AVIF conversion failed");
-    if (!options.icc.empty())
-        avifImageSetProfileICC(image, options.icc.data(), options.icc.size());
-    if (!options.exif.empty())
-        avifImageSetMetadataExif(image, options.exif.data(), options.exif.size());
+    if (!options.icc.empty() &&
+        setAvifMetadata(&avifImageSetProfileICC, image, options.icc.data(), options.icc.size()) != AVIF_RESULT_OK)
+        throw std::runtime_error("AVIF profile failed");
+    if (!options.exif.empty() &&
+        setAvifMetadata(&avifImageSetMetadataExif, image, options.exif.data(), options.exif.size()) != AVIF_RESULT_OK)
+        throw std::runtime_error("AVIF EXIF failed");
     // Set after the EXIF block, whose Orientation the library would turn into these.
     image->transformFlags = 0;
     if (options.rotation != 0) {
@@ -86,7 +90,7 @@ Bytes makeAvif(const Picture& picture, const AvifFile& options) {
     }
     if (options.mirror >= 0) {
         image->transformFlags |= AVIF_TRANSFORM_IMIR;
-        image->imir.mode = std::uint8_t(options.mirror);
+        setAvifMirrorAxis(image->imir, options.mirror);
     }
     avifEncoder* encoder = avifEncoderCreate();
     encoder->speed = AVIF_SPEED_FASTEST;
