@@ -2,9 +2,31 @@
 
 #include "batch/file_names.h"
 
-#include <QDir>
+#include <QStringList>
 
 namespace vistrel::batch {
+
+namespace {
+
+// The absolute path without empty, "." and ".." parts; up past the root stays at the root
+// ("/../a" is "/a"). Done here rather than by QDir::cleanPath, which leaves a path that climbs
+// above the root unclean in some Qt versions ("/..//a" stays as it is in Qt 6.8).
+QString cleanAbsolutePath(const QString& path) {
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+} // namespace
 
 QStringList parseFileList(const QByteArray& list, bool nulSeparated, const QString& base) {
     QStringList files;
@@ -23,13 +45,7 @@ QStringList parseFileList(const QByteArray& list, bool nulSeparated, const QStri
         QString name = nameFromBytes(line);
         if (!name.startsWith(QLatin1Char('/')))
             name = base + QLatin1Char('/') + name;
-        name = QDir::cleanPath(name);
-        // Up past the root stays at the root ("/../a" is "/a").
-        while (name.startsWith(QLatin1String("/../")))
-            name.remove(0, 3);
-        if (name == QLatin1String("/.."))
-            name = QStringLiteral("/");
-        files << name;
+        files << cleanAbsolutePath(name);
     }
     return files;
 }

@@ -182,6 +182,8 @@ TEST(FileList, LinesAndNulEntriesBecomeCleanAbsolutePaths) {
     } cases[] = {
         {"a.jpg\n/abs/b.png\r\n\n./x/./y/../z.bmp", false, {"/base/a.jpg", "/abs/b.png", "/base/x/z.bmp"}},
         {"../up.jpg\n/../../root.jpg\n", false, {"/up.jpg", "/root.jpg"}},
+        // Climbing above the root through doubled slashes, and doubled slashes anywhere.
+        {"/..//a.jpg\n/..//\n//x//y/\n", false, {"/a.jpg", "/", "/x/y"}},
         {QByteArray("with\nbreak.jpg\0\0rel\r", 20), true, {"/base/with\nbreak.jpg", "/base/rel\r"}},
         {"", false, {}},
     };
