@@ -1,6 +1,7 @@
 #include "compression_probe.h"
 
 #include "core/jpeg_codec.h"
+#include "core/jpeg_strips.h"
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
@@ -170,7 +171,15 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata, ProbeSsim ssim) {
     throwIfCancelled(cancel);
     ProbeResult result;
-    // The view is decoded from a baseline file, which the library decodes row by row; a
+    if (stripEncodePays(working)) {
+        // On several processors: the same bytes, and the view decoded alongside the entropy
+        // coding from the same coefficients.
+        encodeJpegInStrips(working, JpegEncodeSettings{quality, encoding, metadata}, result.jpeg, &result.decoded,
+                           cancel);
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, std::nullopt, ssim);
+        return result;
+    }
+    // On one processor, the view is decoded from a baseline file, which the library decodes row by row; a
     // progressive file needs a buffer of every coefficient (as large as the picture) beside
     // the decoded picture. The progressive output is the same baseline file rewritten without
     // loss, byte for byte what a direct progressive encode writes.
