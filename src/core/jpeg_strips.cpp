@@ -396,6 +396,18 @@ std::size_t afterFrameHeader(const Bytes& file) {
     throw Error("JPEG scan without a frame header");
 }
 
+// A rough measure of how long a scan takes to write, to start the longest first: luma has four
+// times the blocks of a chroma plane in 4:2:0, a DC scan covers all planes, and a refinement
+// scan of the last bit of a band costs most (measured on photos: the last luma refinement takes
+// about twice the first DC scan, which takes about twice any other).
+int scanCost(const jpeg_scan_info& scan) {
+    const int planes = scan.comps_in_scan == kComponents ? 6 : scan.component_index[0] == 0 ? 4 : 1;
+    if (scan.Ss == 0)
+        return planes * (scan.Ah == 0 ? 2 : 1);
+    const int pass = scan.Ah == 0 ? 1 : scan.Al == 0 ? 6 : 2;
+    return planes * pass * (scan.Se - scan.Ss + 8) / 8;
+}
+
 // One piece of the work after the forward transform: the baseline entropy pass, one
 // progressive scan, or the decode of one strip of the view.
 struct Task {
@@ -455,13 +467,18 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
     if (decoded && (decoded->width() != layout.width || decoded->height() != layout.height))
         *decoded = Picture(layout.width, layout.height);
 
-    // The longest pieces first: the baseline entropy pass, then the scans in their order.
+    // The longest pieces first, so that the one that takes longest alone (the baseline entropy
+    // pass, the last refinement of luma) starts at once and the rest share the other threads.
     std::vector<Task> tasks;
-    if (progressive)
+    if (progressive) {
         for (int k = 0; k < int(script.size()); ++k)
             tasks.push_back({Task::Scan, k});
-    else
+        std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
+            return scanCost(script[std::size_t(a.index)]) > scanCost(script[std::size_t(b.index)]);
+        });
+    } else {
         tasks.push_back({Task::WholeFile, 0});
+    }
     for (int k = 0; k < decodeStrips; ++k)
         tasks.push_back({Task::Decode, k});
     std::vector<Bytes> scans(script.size());
@@ -489,13 +506,14 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                     const int fileLast = std::min(layout.mcuRows, lastRow + 1);
                     const int fileTop = fileFirst * layout.mcuHeight;
                     const int fileBottom = std::min(layout.height, fileLast * layout.mcuHeight);
-                    Bytes file;
+                    thread_local Bytes file;
                     {
                         CompressState s;
                         if (!runWriter(s, layout, fileFirst, fileBottom - fileTop, settings, false, nullptr, file))
                             failure(s);
                     }
-                    std::vector<std::uint8_t> spare(decoded->stride());
+                    thread_local std::vector<std::uint8_t> spare;
+                    spare.resize(decoded->stride());
                     DecompressState s;
                     if (!runStripDecode(s, file, fileTop, firstRow * layout.mcuHeight,
                                         std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data()))
