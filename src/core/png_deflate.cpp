@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace vistrel {
@@ -224,16 +225,23 @@ void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWr
     const std::size_t total = (std::size_t(picture.width()) * kBytesPerPixel + 1) * std::size_t(picture.height());
     const int count = int((total + kBlock - 1) / kBlock);
     std::vector<Block> blocks(static_cast<std::size_t>(count));
-    std::atomic<int> done{0};
+    // Progress goes out under a lock, so the shares reported only ever grow.
+    std::mutex progressLock;
+    int done = 0, reported = -1;
     parallelFor(
         count, options.threads,
         [&](int first, int last) {
             for (int b = first; b < last; ++b) {
                 const std::size_t from = std::size_t(b) * kBlock;
                 deflateBlock(picture, from, std::min(total, from + kBlock), b == count - 1, blocks[std::size_t(b)]);
-                const int finished = done.fetch_add(1) + 1;
-                if (options.progress)
-                    options.progress(finished * 100 / count);
+                if (options.progress) {
+                    const std::lock_guard<std::mutex> lock(progressLock);
+                    const int percent = ++done * 100 / count;
+                    if (percent > reported) {
+                        reported = percent;
+                        options.progress(percent);
+                    }
+                }
             }
         },
         1, options.cancel);

@@ -361,7 +361,8 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
     return out;
 }
 
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path) {
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       const CancelToken& cancel, std::function<void(int percent)> progress) {
     JobOutcome out;
     try {
         if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
@@ -376,8 +377,8 @@ JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, cons
             writeBmpFile(path, *output);
         else
             // The PNG keeps the colour profile the JPEG output carries.
-            writePngFile(path, *output,
-                         snapshot.outputMetadata ? ByteView(snapshot.outputMetadata->icc) : ByteView());
+            writePngFile(path, *output, snapshot.outputMetadata ? ByteView(snapshot.outputMetadata->icc) : ByteView(),
+                         PngWriteOptions{0, cancel.flag(), std::move(progress)});
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 namespace vistrel::jobs {
 
 // The compression probe of the snapshot's working picture against its input view. A set
@@ -73,7 +75,9 @@ JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelToken& canc
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);
 
 // Writes the output to a file: Save writes the JPEG's bytes unchanged, the exports write it
-// decompressed as BMP or PNG.
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path);
+// decompressed as BMP or PNG. A PNG's compression reports its progress (0..100, from any
+// thread) and stops on the token.
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       const CancelToken& cancel = {}, std::function<void(int percent)> progress = {});
 
 } // namespace vistrel::jobs

@@ -300,8 +300,20 @@ void EditorModel::dropDifferenceMap() {
 }
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
+    QPointer<EditorModel> self(this);
+    const auto progress = [self](int percent) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, percent] {
+                if (self)
+                    emit self->writeProgress(percent);
+            },
+            Qt::QueuedConnection);
+    };
     submit(Kind::NoProbe, {},
-           [format, path](const EditorSnapshot& s, const CancelToken&) { return jobs::writeOutput(s, format, path); },
+           [format, path, progress](const EditorSnapshot& s, const CancelToken& c) {
+               return jobs::writeOutput(s, format, path, c, progress);
+           },
            std::move(done));
 }
 

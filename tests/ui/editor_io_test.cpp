@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QSlider>
 
 using namespace vistrel;
@@ -101,12 +103,18 @@ void EditorIoTest::exportsWriteTheDecompressedOutputAndRememberTheName() {
     QCOMPARE(decodeBmp(fileBytes(bmp)), output);
 
     // The next export proposes the name last used, as a PNG; its bytes hold the same pixels.
+    // Its compression reports progress up to 100, on the toolbar's gauge while it runs.
+    QSignalSpy progress(&editor.model(), &EditorModel::writeProgress);
     h.prompts.saveAnswers.push_back(h.folder() + "out");
     editor.PNG1Click();
     test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "out.png");
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kPngSuffix));
     QCOMPARE(decodePng(fileBytes(h.folder() + "out.png")), output);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    auto* gauge = editor.findChild<QProgressBar*>(QStringLiteral("sGauge1"));
+    QVERIFY(gauge && !gauge->isVisible());
 
     // Save still proposes the opened file; cancelled, it leaves that name in the shared
     // dialog, so the next export proposes it too.
