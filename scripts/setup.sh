@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   desktop-file-utils appstream dpkg-dev lintian
   fonts-dejavu-core xvfb xauth libglib2.0-bin
-  libvips-tools python3-numpy ccache
+  libvips-tools imagemagick python3-numpy ccache
 )
 missing=()
 for p in "${packages[@]}"; do
