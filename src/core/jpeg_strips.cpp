@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -334,6 +335,75 @@ std::vector<jpeg_scan_info> standardScript() {
     return script;
 }
 
+// A decoder's view of the planes. A progressive file makes the decoder keep every coefficient
+// in arrays it asks for as the encoder does: it fills them from the file's scans (asking for
+// rows to write) and then reads them back for the inverse DCT (asking for rows to read). Given
+// these windows, what it reads are the planes' coefficients, and what it writes goes to a
+// scratch row that nothing reads. So a small stand-in file of the strip's size, whose one scan
+// holds nothing but zero DC values, decodes to the strip's pixels without any entropy coding of
+// the real coefficients.
+struct DecodeWindows {
+    Window window[kComponents];
+    int requested = 0;
+    std::vector<JCOEF> scratch[kComponents]; // DCTSIZE2 values a block
+    std::vector<JBLOCKROW> scratchRows[kComponents];
+    decltype(jpeg_memory_mgr::access_virt_barray) libraryAccess = nullptr;
+
+    jvirt_barray_ptr handle(int c) { return reinterpret_cast<jvirt_barray_ptr>(&window[c]); }
+};
+
+jvirt_barray_ptr requestDecodeWindow(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                                     JDIMENSION) {
+    auto* windows = static_cast<DecodeWindows*>(cinfo->client_data);
+    if (windows->requested >= kComponents)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    const int c = windows->requested;
+    const Window& window = windows->window[c];
+    if (blocksPerRow != window.plane->blocksPerRow || window.firstRow > window.plane->rows ||
+        rows > window.plane->rows - window.firstRow)
+        ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return windows->handle(windows->requested++);
+}
+
+JBLOCKARRAY accessDecodeWindow(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION firstRow, JDIMENSION rows,
+                               boolean writable) {
+    auto* windows = static_cast<DecodeWindows*>(cinfo->client_data);
+    for (int c = 0; c < kComponents; ++c) {
+        if (windows->handle(c) != handle)
+            continue;
+        const Window& window = windows->window[c];
+        const JDIMENSION available = window.plane->rows - window.firstRow;
+        if (firstRow > available || rows > available - firstRow || rows > JDIMENSION(window.plane->v))
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (writable)
+            return windows->scratchRows[c].data();
+        return window.plane->rowStart.data() + window.firstRow + firstRow;
+    }
+    return windows->libraryAccess(cinfo, handle, firstRow, rows, writable);
+}
+
+void useDecodeWindows(j_decompress_ptr cinfo, DecodeWindows& windows, Layout& layout, int firstMcuRow) {
+    for (int c = 0; c < kComponents; ++c) {
+        Plane& plane = layout.planes[c];
+        windows.window[c].plane = &plane;
+        windows.window[c].firstRow = JDIMENSION(firstMcuRow) * JDIMENSION(plane.v);
+        windows.scratch[c].resize(std::size_t(plane.blocksPerRow) * std::size_t(plane.v) * DCTSIZE2);
+        windows.scratchRows[c].resize(std::size_t(plane.v));
+        auto* blocks = reinterpret_cast<JBLOCKROW>(windows.scratch[c].data());
+        for (int r = 0; r < plane.v; ++r)
+            windows.scratchRows[c][std::size_t(r)] = blocks + std::size_t(r) * plane.blocksPerRow;
+    }
+    cinfo->client_data = &windows;
+    windows.libraryAccess = cinfo->mem->access_virt_barray;
+    cinfo->mem->request_virt_barray = requestDecodeWindow;
+    cinfo->mem->access_virt_barray = accessDecodeWindow;
+}
+
+// The stand-in for a strip of `height` rows: a progressive file with the picture's width,
+// sampling and quantization tables and one scan of all DC values, every one zero. Written from
+// planes whose rows all point at one row of zero blocks.
+Bytes standInFile(const Layout& picture, int height, const JpegEncodeSettings& settings);
+
 struct DecompressState {
     jpeg_decompress_struct cinfo;
     ErrorState error;
@@ -354,18 +424,22 @@ struct DecompressState {
 
 // Decodes a strip file whose first row is picture row `fileTop` with the decoder settings of
 // decodeJpeg, keeping rows [y0, y1) of the picture; the others are the neighbours it needed.
-bool runStripDecode(DecompressState& s, ByteView file, int fileTop, int y0, int y1, Picture& into,
-                    std::uint8_t* spareRow) {
+bool runStripDecode(DecompressState& s, DecodeWindows& windows, Layout& layout, int firstMcuRow, ByteView file,
+                    int fileTop, int y0, int y1, Picture& into, std::uint8_t* spareRow) {
     if (setjmp(s.error.jump))
         return false;
     s.created = true;
     jpeg_create_decompress(&s.cinfo);
+    useDecodeWindows(&s.cinfo, windows, layout, firstMcuRow);
     jpeg_mem_src(&s.cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&s.cinfo, TRUE);
     s.cinfo.out_color_space = JCS_EXT_BGR;
     s.cinfo.dct_method = JDCT_FLOAT;
     s.cinfo.do_fancy_upsampling = TRUE;
-    s.cinfo.do_block_smoothing = TRUE;
+    // The stand-in's one scan would make the decoder guess the AC coefficients it never sent
+    // by smoothing; the real ones are all there, and a whole decode of a complete file does not
+    // smooth either.
+    s.cinfo.do_block_smoothing = FALSE;
     jpeg_start_decompress(&s.cinfo);
     JSAMPROW rows[kRowBatch];
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
@@ -380,6 +454,25 @@ bool runStripDecode(DecompressState& s, ByteView file, int fileTop, int y0, int 
     }
     jpeg_abort_decompress(&s.cinfo);
     return true;
+}
+
+Bytes standInFile(const Layout& picture, int height, const JpegEncodeSettings& settings) {
+    Layout zero = layoutOf(picture.width, height, settings.encoding.subsampling);
+    JDIMENSION widest = 0;
+    for (const Plane& plane : zero.planes)
+        widest = std::max(widest, plane.blocksPerRow);
+    std::vector<JCOEF> zeros(std::size_t(widest) * DCTSIZE2, 0);
+    for (Plane& plane : zero.planes)
+        plane.rowStart.assign(plane.rows, reinterpret_cast<JBLOCKROW>(zeros.data()));
+    jpeg_scan_info allDc{};
+    allDc.comps_in_scan = kComponents;
+    for (int c = 0; c < kComponents; ++c)
+        allDc.component_index[c] = c;
+    Bytes file;
+    CompressState s;
+    if (!runWriter(s, zero, 0, height, settings, true, &allDc, file))
+        throwLibraryError(s.error);
+    return file;
 }
 
 // Where the segments before the first scan's tables end: right after the start-of-frame
@@ -481,6 +574,14 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
     }
     for (int k = 0; k < decodeStrips; ++k)
         tasks.push_back({Task::Decode, k});
+    // One stand-in file for each height a decode strip has (the first, the last, the others).
+    std::map<int, Bytes> standIns;
+    for (int k = 0; k < decodeStrips; ++k) {
+        const int fileTop = std::max(0, k * decodePerStrip - 1) * layout.mcuHeight;
+        const int fileBottom = std::min(layout.height, std::min(layout.mcuRows, (k + 1) * decodePerStrip + 1) * layout.mcuHeight);
+        if (!standIns.count(fileBottom - fileTop))
+            standIns.emplace(fileBottom - fileTop, standInFile(layout, fileBottom - fileTop, settings));
+    }
     std::vector<Bytes> scans(script.size());
     if (!progressive)
         out.clear();
@@ -506,16 +607,11 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                     const int fileLast = std::min(layout.mcuRows, lastRow + 1);
                     const int fileTop = fileFirst * layout.mcuHeight;
                     const int fileBottom = std::min(layout.height, fileLast * layout.mcuHeight);
-                    thread_local Bytes file;
-                    {
-                        CompressState s;
-                        if (!runWriter(s, layout, fileFirst, fileBottom - fileTop, settings, false, nullptr, file))
-                            failure(s);
-                    }
-                    thread_local std::vector<std::uint8_t> spare;
-                    spare.resize(decoded->stride());
+                    const Bytes& file = standIns.at(fileBottom - fileTop);
+                    std::vector<std::uint8_t> spare(decoded->stride());
                     DecompressState s;
-                    if (!runStripDecode(s, file, fileTop, firstRow * layout.mcuHeight,
+                    DecodeWindows windows;
+                    if (!runStripDecode(s, windows, layout, fileFirst, file, fileTop, firstRow * layout.mcuHeight,
                                         std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data()))
                         throw Error("JPEG error #" + std::to_string(s.error.pub.msg_code));
                 }
