@@ -525,9 +525,9 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
         return;
     }
     Layout layout = layoutOf(picture.width(), picture.height(), settings.encoding.subsampling);
-    // Kept between calls on this thread: a probe after a probe of the same size writes into
-    // pages already mapped.
-    thread_local CoefficientBuffer buffer;
+    // Released on return, as the one-thread probe releases its rewrite's coefficients: the
+    // editor keeps no picture-sized buffer between probes.
+    CoefficientBuffer buffer;
     placePlanes(layout, static_cast<JBLOCK*>(buffer.reserve(blockCount(layout) * sizeof(JBLOCK))));
 
     const int threads = parallelThreads(layout.mcuRows, options.threads);
