@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <map>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,8 +87,10 @@ Layout layoutOf(int width, int height, ChromaSubsampling subsampling) {
         Plane& plane = layout.planes[c];
         plane.h = c == 0 ? h : 1;
         plane.v = c == 0 ? v : 1;
-        const JDIMENSION widthInBlocks = ceilDiv(std::int64_t(width) * plane.h, std::int64_t(layout.hMax) * 8);
-        const JDIMENSION heightInBlocks = ceilDiv(std::int64_t(height) * plane.v, std::int64_t(layout.vMax) * 8);
+        const JDIMENSION widthInBlocks =
+            ceilDiv(std::int64_t(width) * plane.h, std::int64_t(layout.hMax) * 8);
+        const JDIMENSION heightInBlocks =
+            ceilDiv(std::int64_t(height) * plane.v, std::int64_t(layout.vMax) * 8);
         plane.blocksPerRow = ceilDiv(widthInBlocks, plane.h) * JDIMENSION(plane.h);
         plane.rows = ceilDiv(heightInBlocks, plane.v) * JDIMENSION(plane.v);
     }
@@ -286,8 +288,8 @@ bool runForward(CompressState& s, const Picture& picture, Layout& layout, int fi
 // progressive file that holds that one scan. The library only accepts a progressive script
 // that sends every coefficient, and reads the script again pass by pass: it is checked with a
 // one-scan script that sends all DC bits, which the given scan replaces once it has passed.
-bool runWriter(CompressState& s, Layout& layout, int firstMcuRow, int height, const JpegEncodeSettings& settings,
-               bool optimize, const jpeg_scan_info* scan, Bytes& out) {
+bool runWriter(CompressState& s, Layout& layout, int firstMcuRow, int height,
+               const JpegEncodeSettings& settings, bool optimize, const jpeg_scan_info* scan, Bytes& out) {
     if (setjmp(s.error.jump))
         return false;
     s.created = true;
@@ -352,8 +354,8 @@ struct DecodeWindows {
     jvirt_barray_ptr handle(int c) { return reinterpret_cast<jvirt_barray_ptr>(&window[c]); }
 };
 
-jvirt_barray_ptr requestDecodeWindow(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
-                                     JDIMENSION) {
+jvirt_barray_ptr requestDecodeWindow(j_common_ptr cinfo, int, boolean, JDIMENSION blocksPerRow,
+                                     JDIMENSION rows, JDIMENSION) {
     auto* windows = static_cast<DecodeWindows*>(cinfo->client_data);
     if (windows->requested >= kComponents)
         ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
@@ -365,8 +367,8 @@ jvirt_barray_ptr requestDecodeWindow(j_common_ptr cinfo, int, boolean, JDIMENSIO
     return windows->handle(windows->requested++);
 }
 
-JBLOCKARRAY accessDecodeWindow(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION firstRow, JDIMENSION rows,
-                               boolean writable) {
+JBLOCKARRAY accessDecodeWindow(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION firstRow,
+                               JDIMENSION rows, boolean writable) {
     auto* windows = static_cast<DecodeWindows*>(cinfo->client_data);
     for (int c = 0; c < kComponents; ++c) {
         if (windows->handle(c) != handle)
@@ -424,8 +426,8 @@ struct DecompressState {
 
 // Decodes a strip file whose first row is picture row `fileTop` with the decoder settings of
 // decodeJpeg, keeping rows [y0, y1) of the picture; the others are the neighbours it needed.
-bool runStripDecode(DecompressState& s, DecodeWindows& windows, Layout& layout, int firstMcuRow, ByteView file,
-                    int fileTop, int y0, int y1, Picture& into, std::uint8_t* spareRow) {
+bool runStripDecode(DecompressState& s, DecodeWindows& windows, Layout& layout, int firstMcuRow,
+                    ByteView file, int fileTop, int y0, int y1, Picture& into, std::uint8_t* spareRow) {
     if (setjmp(s.error.jump))
         return false;
     s.created = true;
@@ -511,7 +513,8 @@ struct Task {
 } // namespace
 
 bool stripEncodePays(const Picture& picture, int threads) {
-    return std::int64_t(picture.width()) * picture.height() >= kStripPixels && parallelThreads(1 << 20, threads) > 1;
+    return std::int64_t(picture.width()) * picture.height() >= kStripPixels &&
+           parallelThreads(1 << 20, threads) > 1;
 }
 
 void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Bytes& out, Picture* decoded,
@@ -543,8 +546,8 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
             Bytes scratch;
             for (int strip = first; strip < last; ++strip) {
                 CompressState s;
-                if (!runForward(s, picture, layout, strip * perStrip, std::min(layout.mcuRows, (strip + 1) * perStrip),
-                                settings, scratch))
+                if (!runForward(s, picture, layout, strip * perStrip,
+                                std::min(layout.mcuRows, (strip + 1) * perStrip), settings, scratch))
                     failure(s);
             }
         },
@@ -578,7 +581,8 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
     std::map<int, Bytes> standIns;
     for (int k = 0; k < decodeStrips; ++k) {
         const int fileTop = std::max(0, k * decodePerStrip - 1) * layout.mcuHeight;
-        const int fileBottom = std::min(layout.height, std::min(layout.mcuRows, (k + 1) * decodePerStrip + 1) * layout.mcuHeight);
+        const int fileBottom = std::min(
+            layout.height, std::min(layout.mcuRows, (k + 1) * decodePerStrip + 1) * layout.mcuHeight);
         if (!standIns.count(fileBottom - fileTop))
             standIns.emplace(fileBottom - fileTop, standInFile(layout, fileBottom - fileTop, settings));
     }
@@ -593,12 +597,13 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                 const Task task = tasks[std::size_t(t)];
                 if (task.kind == Task::WholeFile) {
                     CompressState s;
-                    if (!runWriter(s, layout, 0, layout.height, settings, settings.encoding.optimize, nullptr, out))
+                    if (!runWriter(s, layout, 0, layout.height, settings, settings.encoding.optimize, nullptr,
+                                   out))
                         failure(s);
                 } else if (task.kind == Task::Scan) {
                     CompressState s;
-                    if (!runWriter(s, layout, 0, layout.height, settings, true, &script[std::size_t(task.index)],
-                                   scans[std::size_t(task.index)]))
+                    if (!runWriter(s, layout, 0, layout.height, settings, true,
+                                   &script[std::size_t(task.index)], scans[std::size_t(task.index)]))
                         failure(s);
                 } else {
                     const int firstRow = task.index * decodePerStrip;
@@ -611,8 +616,9 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                     std::vector<std::uint8_t> spare(decoded->stride());
                     DecompressState s;
                     DecodeWindows windows;
-                    if (!runStripDecode(s, windows, layout, fileFirst, file, fileTop, firstRow * layout.mcuHeight,
-                                        std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data()))
+                    if (!runStripDecode(
+                            s, windows, layout, fileFirst, file, fileTop, firstRow * layout.mcuHeight,
+                            std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data()))
                         throw Error("JPEG error #" + std::to_string(s.error.pub.msg_code));
                 }
             }

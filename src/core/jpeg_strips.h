@@ -27,8 +27,9 @@ struct JpegStripOptions {
 // Encodes exactly as encodeJpeg(picture, settings) does, byte for byte. When `decoded` is
 // given, it also receives the file decoded as decodeJpeg decodes it, pixel for pixel. Throws
 // Error as encodeJpeg does, Cancelled once cancel is set.
-void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Bytes& out, Picture* decoded = nullptr,
-                        const std::atomic<bool>* cancel = nullptr, JpegStripOptions options = {});
+void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Bytes& out,
+                        Picture* decoded = nullptr, const std::atomic<bool>* cancel = nullptr,
+                        JpegStripOptions options = {});
 
 // Whether the strip encode is worth its set-up for this picture on `threads` threads (0: the
 // usable processors): not on one thread, nor for a picture so small that a whole encode takes

@@ -222,7 +222,8 @@ private:
 void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWriteOptions& options) {
     if (picture.empty())
         throw Error("Cannot write an empty picture as PNG");
-    const std::size_t total = (std::size_t(picture.width()) * kBytesPerPixel + 1) * std::size_t(picture.height());
+    const std::size_t total =
+        (std::size_t(picture.width()) * kBytesPerPixel + 1) * std::size_t(picture.height());
     const int count = int((total + kBlock - 1) / kBlock);
     std::vector<Block> blocks(static_cast<std::size_t>(count));
     // Progress goes out under a lock, so the shares reported only ever grow.
@@ -233,7 +234,8 @@ void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWr
         [&](int first, int last) {
             for (int b = first; b < last; ++b) {
                 const std::size_t from = std::size_t(b) * kBlock;
-                deflateBlock(picture, from, std::min(total, from + kBlock), b == count - 1, blocks[std::size_t(b)]);
+                deflateBlock(picture, from, std::min(total, from + kBlock), b == count - 1,
+                             blocks[std::size_t(b)]);
                 if (options.progress) {
                     const std::lock_guard<std::mutex> lock(progressLock);
                     const int percent = ++done * 100 / count;

@@ -14,7 +14,7 @@
 namespace vistrel {
 
 struct PngWriteOptions {
-    int threads = 0;                       // 0: the processors this process may use
+    int threads = 0;                           // 0: the processors this process may use
     const std::atomic<bool>* cancel = nullptr; // once set, the write stops with Cancelled
     // Called with the share done so far (0..100, growing, ending at 100), from whichever thread
     // finished a block, one call at a time.

@@ -50,8 +50,8 @@ void BM_ParallelProbe(benchmark::State& state) {
             library += libjpegEncodeDecode(p, progressive);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        ProbeResult result =
-            runCompressionProbe(p, p, kQuality, progressive, 70000, locale, nullptr, nullptr, ProbeSsim::Later);
+        ProbeResult result = runCompressionProbe(p, p, kQuality, progressive, 70000, locale, nullptr, nullptr,
+                                                 ProbeSsim::Later);
         benchmark::DoNotOptimize(result.decoded.data());
         probe += seconds(start);
         state.PauseTiming();

@@ -70,7 +70,8 @@ void BM_PngExport(benchmark::State& state) {
         QFile::remove(theirs);
         const auto start = std::chrono::steady_clock::now();
         QProcess magick;
-        magick.start(program, {bmp, QStringLiteral("-strip"), QStringLiteral("-quality"), QStringLiteral("95"), theirs});
+        magick.start(program, {bmp, QStringLiteral("-strip"), QStringLiteral("-quality"),
+                               QStringLiteral("95"), theirs});
         magick.waitForFinished(-1);
         const double magickSeconds = seconds(start);
         if (magick.exitCode() != 0) {
