@@ -11,9 +11,11 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,62 @@ void placePlanes(Layout& layout, JBLOCK* memory) {
     }
 }
 
+// Which strips of the forward transform are in the planes. The writers and the view's decoders
+// run beside the transform and read the planes in order of MCU rows: each waits for the rows it
+// asks for. Once any piece of the work fails (or is cancelled), the waiting ones give up.
+class StripsDone {
+public:
+    StripsDone(int strips, int mcuRowsPerStrip)
+        : done_(std::size_t(strips), false), perStrip_(mcuRowsPerStrip) {}
+
+    void finish(int strip) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_[std::size_t(strip)] = true;
+        }
+        changed_.notify_all();
+    }
+
+    void abandon() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            abandoned_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until MCU rows [first, last] are in the planes; false when the work was abandoned.
+    bool waitForRows(int first, int last) {
+        const int from = first / perStrip_, to = std::min(last / perStrip_, int(done_.size()) - 1);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] {
+            if (abandoned_)
+                return true;
+            for (int s = from; s <= to; ++s)
+                if (!done_[std::size_t(s)])
+                    return false;
+            return true;
+        });
+        return !abandoned_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<bool> done_;
+    int perStrip_;
+    bool abandoned_ = false;
+};
+
+// Waits for the block rows [firstRow, firstRow + rows) of a window to be transformed; false when
+// the work was abandoned. Nothing to wait for without a StripsDone (the transform's own windows).
+bool rowsReady(StripsDone* strips, JDIMENSION windowFirstRow, int v, JDIMENSION firstRow, JDIMENSION rows) {
+    if (!strips || rows == 0)
+        return true;
+    const JDIMENSION first = windowFirstRow + firstRow;
+    return strips->waitForRows(int(first / JDIMENSION(v)), int((first + rows - 1) / JDIMENSION(v)));
+}
+
 // What one compressor sees of the planes: the block rows from the one of a given MCU row on.
 // The library asks for its coefficient arrays through its memory manager's virtual-array calls;
 // those calls are replaced by ones that hand out these windows instead, so a strip's
@@ -126,6 +184,8 @@ struct Window {
 struct Windows {
     Window window[kComponents];
     int requested = 0;
+    StripsDone* strips = nullptr; // a writer waits on it for the rows it reads
+    bool abandoned = false;       // the rows never came: the work stopped elsewhere
     decltype(jpeg_memory_mgr::access_virt_barray) libraryAccess = nullptr;
 
     jvirt_barray_ptr handle(int c) { return reinterpret_cast<jvirt_barray_ptr>(&window[c]); }
@@ -153,6 +213,10 @@ JBLOCKARRAY accessWindow(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION
         const JDIMENSION available = window.plane->rows - window.firstRow;
         if (firstRow > available || rows > available - firstRow)
             ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        if (!rowsReady(windows->strips, window.firstRow, window.plane->v, firstRow, rows)) {
+            windows->abandoned = true;
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        }
         return window.plane->rowStart.data() + window.firstRow + firstRow;
     }
     return windows->libraryAccess(cinfo, handle, firstRow, rows, writable);
@@ -289,7 +353,8 @@ bool runForward(CompressState& s, const Picture& picture, Layout& layout, int fi
 // that sends every coefficient, and reads the script again pass by pass: it is checked with a
 // one-scan script that sends all DC bits, which the given scan replaces once it has passed.
 bool runWriter(CompressState& s, Layout& layout, int firstMcuRow, int height,
-               const JpegEncodeSettings& settings, bool optimize, const jpeg_scan_info* scan, Bytes& out) {
+               const JpegEncodeSettings& settings, bool optimize, const jpeg_scan_info* scan, Bytes& out,
+               StripsDone* strips = nullptr) {
     if (setjmp(s.error.jump))
         return false;
     s.created = true;
@@ -297,6 +362,7 @@ bool runWriter(CompressState& s, Layout& layout, int firstMcuRow, int height,
     pointAt(s.destination, out, std::size_t(1) << 16);
     s.cinfo.dest = &s.destination.pub;
     useWindows(&s.cinfo, s.windows, layout, firstMcuRow);
+    s.windows.strips = strips;
     describe(&s.cinfo, layout.width, height, settings);
     s.cinfo.optimize_coding = optimize ? TRUE : FALSE;
     jpeg_scan_info allDc{};
@@ -347,6 +413,8 @@ std::vector<jpeg_scan_info> standardScript() {
 struct DecodeWindows {
     Window window[kComponents];
     int requested = 0;
+    StripsDone* strips = nullptr; // waited on for the rows read
+    bool abandoned = false;
     std::vector<JCOEF> scratch[kComponents]; // DCTSIZE2 values a block
     std::vector<JBLOCKROW> scratchRows[kComponents];
     decltype(jpeg_memory_mgr::access_virt_barray) libraryAccess = nullptr;
@@ -379,6 +447,10 @@ JBLOCKARRAY accessDecodeWindow(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIM
             ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         if (writable)
             return windows->scratchRows[c].data();
+        if (!rowsReady(windows->strips, window.firstRow, window.plane->v, firstRow, rows)) {
+            windows->abandoned = true;
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        }
         return window.plane->rowStart.data() + window.firstRow + firstRow;
     }
     return windows->libraryAccess(cinfo, handle, firstRow, rows, writable);
@@ -506,8 +578,8 @@ int scanCost(const jpeg_scan_info& scan) {
 // One piece of the work after the forward transform: the baseline entropy pass, one
 // progressive scan, or the decode of one strip of the view.
 struct Task {
-    enum Kind { WholeFile, Scan, Decode } kind;
-    int index; // the scan, or the decode strip
+    enum Kind { Forward, WholeFile, Scan, Decode } kind;
+    int index; // the strip, or the scan
 };
 
 } // namespace
@@ -539,20 +611,6 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                              ? options.mcuRowsPerStrip
                              : std::max(2, int(ceilDiv(layout.mcuRows, std::int64_t(threads) * 4)));
     const int strips = int(ceilDiv(layout.mcuRows, perStrip));
-    const auto failure = [](const CompressState& s) { throwLibraryError(s.error); };
-    parallelFor(
-        strips, threads,
-        [&](int first, int last) {
-            Bytes scratch;
-            for (int strip = first; strip < last; ++strip) {
-                CompressState s;
-                if (!runForward(s, picture, layout, strip * perStrip,
-                                std::min(layout.mcuRows, (strip + 1) * perStrip), settings, scratch))
-                    failure(s);
-            }
-        },
-        1, cancel);
-
     const bool progressive = settings.encoding.progressive;
     const std::vector<jpeg_scan_info> script = progressive ? standardScript() : std::vector<jpeg_scan_info>{};
     // The view's strips each decode one MCU row above and below them besides their own rows.
@@ -563,67 +621,103 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
     if (decoded && (decoded->width() != layout.width || decoded->height() != layout.height))
         *decoded = Picture(layout.width, layout.height);
 
-    // The longest pieces first, so that the one that takes longest alone (the baseline entropy
-    // pass, the last refinement of luma) starts at once and the rest share the other threads.
+    // The transform's strips first, top to bottom, so that whatever waits for rows (taken
+    // later) waits only for strips already under way. Then the longest pieces, so that the one
+    // that takes longest alone (the baseline entropy pass, the last refinement of luma) starts
+    // early and the rest share the other threads; then the view's strips.
     std::vector<Task> tasks;
+    for (int k = 0; k < strips; ++k)
+        tasks.push_back({Task::Forward, k});
     if (progressive) {
+        std::vector<Task> scanTasks;
         for (int k = 0; k < int(script.size()); ++k)
-            tasks.push_back({Task::Scan, k});
-        std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
+            scanTasks.push_back({Task::Scan, k});
+        std::stable_sort(scanTasks.begin(), scanTasks.end(), [&](const Task& a, const Task& b) {
             return scanCost(script[std::size_t(a.index)]) > scanCost(script[std::size_t(b.index)]);
         });
+        tasks.insert(tasks.end(), scanTasks.begin(), scanTasks.end());
     } else {
         tasks.push_back({Task::WholeFile, 0});
     }
     for (int k = 0; k < decodeStrips; ++k)
         tasks.push_back({Task::Decode, k});
-    // One stand-in file for each height a decode strip has (the first, the last, the others).
-    std::map<int, Bytes> standIns;
+
+    // One stand-in file for each height a decode strip has (the first, the last, the others),
+    // made by the first strip that needs it.
+    struct StandIn {
+        std::once_flag made;
+        Bytes file;
+    };
+    std::map<int, StandIn> standIns;
     for (int k = 0; k < decodeStrips; ++k) {
         const int fileTop = std::max(0, k * decodePerStrip - 1) * layout.mcuHeight;
         const int fileBottom = std::min(
             layout.height, std::min(layout.mcuRows, (k + 1) * decodePerStrip + 1) * layout.mcuHeight);
-        if (!standIns.count(fileBottom - fileTop))
-            standIns.emplace(fileBottom - fileTop, standInFile(layout, fileBottom - fileTop, settings));
+        standIns.try_emplace(fileBottom - fileTop);
     }
     std::vector<Bytes> scans(script.size());
     if (!progressive)
         out.clear();
 
+    StripsDone done(strips, perStrip);
+    const auto run = [&](const Task& task) {
+        if (task.kind == Task::Forward) {
+            throwIfCancelled(cancel);
+            Bytes scratch;
+            CompressState s;
+            if (!runForward(s, picture, layout, task.index * perStrip,
+                            std::min(layout.mcuRows, (task.index + 1) * perStrip), settings, scratch))
+                throwLibraryError(s.error);
+            done.finish(task.index);
+        } else if (task.kind == Task::WholeFile || task.kind == Task::Scan) {
+            CompressState s;
+            const bool whole = task.kind == Task::WholeFile;
+            if (!runWriter(s, layout, 0, layout.height, settings, whole ? settings.encoding.optimize : true,
+                           whole ? nullptr : &script[std::size_t(task.index)],
+                           whole ? out : scans[std::size_t(task.index)], &done)) {
+                if (s.windows.abandoned)
+                    throw Cancelled(); // the reason is another piece's
+                throwLibraryError(s.error);
+            }
+        } else {
+            const int firstRow = task.index * decodePerStrip;
+            const int lastRow = std::min(layout.mcuRows, firstRow + decodePerStrip);
+            const int fileFirst = std::max(0, firstRow - 1);
+            const int fileLast = std::min(layout.mcuRows, lastRow + 1);
+            const int fileTop = fileFirst * layout.mcuHeight;
+            const int fileBottom = std::min(layout.height, fileLast * layout.mcuHeight);
+            StandIn& standIn = standIns.at(fileBottom - fileTop);
+            std::call_once(standIn.made,
+                           [&] { standIn.file = standInFile(layout, fileBottom - fileTop, settings); });
+            std::vector<std::uint8_t> spare(decoded->stride());
+            DecompressState s;
+            DecodeWindows windows;
+            windows.strips = &done;
+            if (!runStripDecode(
+                    s, windows, layout, fileFirst, standIn.file, fileTop, firstRow * layout.mcuHeight,
+                    std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data())) {
+                if (windows.abandoned)
+                    throw Cancelled(); // the reason is another piece's
+                throw Error("JPEG error #" + std::to_string(s.error.pub.msg_code));
+            }
+        }
+    };
+    // No cancel flag here: every task taken must run or give up, or a writer would wait for a
+    // strip nobody transforms. The transform's strips look at the flag themselves.
     parallelFor(
         int(tasks.size()), threads,
         [&](int first, int last) {
             for (int t = first; t < last; ++t) {
-                const Task task = tasks[std::size_t(t)];
-                if (task.kind == Task::WholeFile) {
-                    CompressState s;
-                    if (!runWriter(s, layout, 0, layout.height, settings, settings.encoding.optimize, nullptr,
-                                   out))
-                        failure(s);
-                } else if (task.kind == Task::Scan) {
-                    CompressState s;
-                    if (!runWriter(s, layout, 0, layout.height, settings, true,
-                                   &script[std::size_t(task.index)], scans[std::size_t(task.index)]))
-                        failure(s);
-                } else {
-                    const int firstRow = task.index * decodePerStrip;
-                    const int lastRow = std::min(layout.mcuRows, firstRow + decodePerStrip);
-                    const int fileFirst = std::max(0, firstRow - 1);
-                    const int fileLast = std::min(layout.mcuRows, lastRow + 1);
-                    const int fileTop = fileFirst * layout.mcuHeight;
-                    const int fileBottom = std::min(layout.height, fileLast * layout.mcuHeight);
-                    const Bytes& file = standIns.at(fileBottom - fileTop);
-                    std::vector<std::uint8_t> spare(decoded->stride());
-                    DecompressState s;
-                    DecodeWindows windows;
-                    if (!runStripDecode(
-                            s, windows, layout, fileFirst, file, fileTop, firstRow * layout.mcuHeight,
-                            std::min(layout.height, lastRow * layout.mcuHeight), *decoded, spare.data()))
-                        throw Error("JPEG error #" + std::to_string(s.error.pub.msg_code));
+                try {
+                    run(tasks[std::size_t(t)]);
+                } catch (...) {
+                    done.abandon();
+                    throw;
                 }
             }
         },
-        1, cancel);
+        1);
+    throwIfCancelled(cancel);
 
     if (progressive) {
         // Every scan file has the same segments up to its frame header; the scans follow in

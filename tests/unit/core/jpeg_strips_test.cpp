@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 
 namespace vistrel {
@@ -98,6 +100,33 @@ TEST(JpegStrips, ReusedBuffersAndCancel) {
     }
     std::atomic<bool> cancel{true};
     EXPECT_THROW(encodeJpegInStrips(large, {70, true}, out, &decoded, &cancel, {2, 1}), Cancelled);
+}
+
+// The entropy coding and the view's strips run beside the transform and wait for its rows: a
+// cancel at any moment ends the encode with Cancelled (nobody is left waiting for a strip that
+// will not come), or comes too late and the bytes are whole.
+TEST(JpegStrips, CancelWhileRunningStopsEveryPiece) {
+    const Picture picture = makePhotoLikePicture(1200, 900, 6);
+    for (const bool progressive : {false, true})
+        for (const int delayUs : {50, 500, 3000}) {
+            SCOPED_TRACE(std::to_string(delayUs) + (progressive ? " us progressive" : " us baseline"));
+            std::atomic<bool> cancel{false};
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+                cancel.store(true);
+            });
+            Bytes out;
+            Picture decoded;
+            bool cancelled = false;
+            try {
+                encodeJpegInStrips(picture, {70, progressive}, out, &decoded, &cancel, {4, 1});
+            } catch (const Cancelled&) {
+                cancelled = true;
+            }
+            canceller.join();
+            if (!cancelled)
+                EXPECT_EQ(out, encodeJpeg(picture, {70, progressive}));
+        }
 }
 
 // Sizes the library refuses give its own message, as the whole encoder does.
