@@ -700,6 +700,9 @@ void encodeJpegInStrips(const Picture& picture, JpegEncodeSettings settings, Byt
                     throw Cancelled(); // the reason is another piece's
                 throw Error("JPEG error #" + std::to_string(s.error.pub.msg_code));
             }
+            if (options.rowsDecoded)
+                options.rowsDecoded(firstRow * layout.mcuHeight,
+                                    std::min(layout.height, lastRow * layout.mcuHeight));
         }
     };
     // No cancel flag here: every task taken must run or give up, or a writer would wait for a

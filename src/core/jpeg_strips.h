@@ -16,12 +16,16 @@
 #include "core/picture.h"
 
 #include <atomic>
+#include <functional>
 
 namespace vistrel {
 
 struct JpegStripOptions {
     int threads = 0;         // 0: the processors this process may use (usableProcessors)
     int mcuRowsPerStrip = 0; // 0: chosen from the picture and the thread count
+    // Called, from the thread that decoded them, with rows [first, end) of the decoded picture
+    // once they are final; each row once, strips in any order.
+    std::function<void(int first, int end)> rowsDecoded;
 };
 
 // Encodes exactly as encodeJpeg(picture, settings) does, byte for byte. When `decoded` is

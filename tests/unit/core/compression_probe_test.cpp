@@ -4,6 +4,7 @@
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
+#include "core/visual_difference.h"
 
 #include "support/one_processor.h"
 #include "support/picture_makers.h"
@@ -67,6 +68,7 @@ TEST(CompressionProbe, WritesTheEncodingAsked) {
                     runCompressionProbe(working, working, 74, encoding, 40, kPoint, nullptr, carried);
                 EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, encoding, carried}));
                 EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+                EXPECT_EQ(result.differenceText, differenceText(visualDifference(working, result.decoded), kPoint));
                 ASSERT_TRUE(result.ssim.has_value());
                 EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
             }

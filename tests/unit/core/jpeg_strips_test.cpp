@@ -6,15 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 #include <string>
 
 namespace vistrel {
 namespace {
 
 using test::makePhotoLikePicture;
+
+JpegStripOptions on(int threads, int mcuRowsPerStrip) {
+    JpegStripOptions options;
+    options.threads = threads;
+    options.mcuRowsPerStrip = mcuRowsPerStrip;
+    return options;
+}
 
 std::string describe(int width, int height, const JpegEncoding& e, int rowsPerStrip) {
     return std::to_string(width) + "x" + std::to_string(height) + " " + subsamplingName(e.subsampling) +
@@ -42,10 +52,20 @@ TEST(JpegStrips, SameBytesAndPixelsAsTheWholeCodec) {
                         const JpegEncodeSettings settings{62, encoding};
                         Bytes out;
                         Picture decoded;
-                        encodeJpegInStrips(picture, settings, out, &decoded, nullptr, {3, rowsPerStrip});
+                        // Every row of the view is reported final exactly once.
+                        std::mutex lock;
+                        std::vector<int> reported(std::size_t(size.height), 0);
+                        JpegStripOptions options = on(3, rowsPerStrip);
+                        options.rowsDecoded = [&](int first, int end) {
+                            const std::lock_guard<std::mutex> hold(lock);
+                            for (int y = first; y < end; ++y)
+                                ++reported[std::size_t(y)];
+                        };
+                        encodeJpegInStrips(picture, settings, out, &decoded, nullptr, options);
                         const Bytes whole = encodeJpeg(picture, settings);
                         ASSERT_EQ(out, whole);
                         EXPECT_TRUE(decoded == decodeJpeg(whole));
+                        EXPECT_EQ(std::count(reported.begin(), reported.end(), 1), size.height);
                     }
     }
 }
@@ -60,7 +80,7 @@ TEST(JpegStrips, SameBytesAtExtremeQualitiesOnALargerPicture) {
             const JpegEncodeSettings settings{quality, progressive};
             Bytes out;
             Picture decoded;
-            encodeJpegInStrips(picture, settings, out, &decoded, nullptr, {4, 0});
+            encodeJpegInStrips(picture, settings, out, &decoded, nullptr, on(4, 0));
             const Bytes whole = encodeJpeg(picture, settings);
             ASSERT_EQ(out, whole);
             EXPECT_TRUE(decoded == decodeJpeg(whole));
@@ -80,7 +100,7 @@ TEST(JpegStrips, MetadataLandsWhereTheEncoderWritesIt) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         const JpegEncodeSettings settings{80, progressive, &metadata};
         Bytes out;
-        encodeJpegInStrips(picture, settings, out, nullptr, nullptr, {2, 1});
+        encodeJpegInStrips(picture, settings, out, nullptr, nullptr, on(2, 1));
         EXPECT_EQ(out, encodeJpeg(picture, settings));
     }
 }
@@ -93,13 +113,13 @@ TEST(JpegStrips, ReusedBuffersAndCancel) {
     Bytes out;
     Picture decoded;
     for (const bool progressive : {false, true}) {
-        encodeJpegInStrips(large, {70, progressive}, out, &decoded, nullptr, {2, 1});
-        encodeJpegInStrips(small, {70, progressive}, out, &decoded, nullptr, {2, 1});
+        encodeJpegInStrips(large, {70, progressive}, out, &decoded, nullptr, on(2, 1));
+        encodeJpegInStrips(small, {70, progressive}, out, &decoded, nullptr, on(2, 1));
         EXPECT_EQ(out, encodeJpeg(small, {70, progressive}));
         EXPECT_TRUE(decoded == decodeJpeg(out));
     }
     std::atomic<bool> cancel{true};
-    EXPECT_THROW(encodeJpegInStrips(large, {70, true}, out, &decoded, &cancel, {2, 1}), Cancelled);
+    EXPECT_THROW(encodeJpegInStrips(large, {70, true}, out, &decoded, &cancel, on(2, 1)), Cancelled);
 }
 
 // The entropy coding and the view's strips run beside the transform and wait for its rows: a
@@ -119,7 +139,7 @@ TEST(JpegStrips, CancelWhileRunningStopsEveryPiece) {
             Picture decoded;
             bool cancelled = false;
             try {
-                encodeJpegInStrips(picture, {70, progressive}, out, &decoded, &cancel, {4, 1});
+                encodeJpegInStrips(picture, {70, progressive}, out, &decoded, &cancel, on(4, 1));
             } catch (const Cancelled&) {
                 cancelled = true;
             }
@@ -140,7 +160,7 @@ TEST(JpegStrips, RefusedSizesFailAsTheWholeEncoderFails) {
     }
     try {
         Bytes out;
-        encodeJpegInStrips(wide, {70, true}, out, nullptr, nullptr, {2, 0});
+        encodeJpegInStrips(wide, {70, true}, out, nullptr, nullptr, on(2, 0));
     } catch (const Error& e) {
         strips = e.what();
     }
