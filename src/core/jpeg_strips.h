@@ -5,12 +5,13 @@
 // The picture is cut into strips of whole MCU rows. Each strip goes through the library's colour
 // conversion, downsampling, forward DCT and quantization on a thread of its own, straight into
 // one array of the whole picture's coefficients; none of these steps looks across an MCU row, so
-// the coefficients are the ones a whole-picture encode computes. The file is then written from
-// those coefficients: a baseline file in one entropy pass, a progressive one scan by scan in
-// parallel (each scan depends only on the coefficients and its own Huffman tables), the scans
-// joined in their order. The picture for the view is decoded from the same coefficients in
-// strips, each with one MCU row of its neighbours above and below, so the upsampling of the
-// chroma planes sees what a whole-picture decode sees.
+// the coefficients are the ones a whole-picture encode computes. The file is written from those
+// coefficients: a baseline file in one entropy pass, a progressive one scan by scan in parallel
+// (each scan depends only on the coefficients and its own Huffman tables), the scans joined in
+// their order. The picture for the view is decoded from the same coefficients in strips, each
+// with one MCU row of its neighbours above and below, so the upsampling of the chroma planes
+// sees what a whole-picture decode sees. The writers and the view's strips start while the
+// transform still runs, each waiting only for the rows it reads.
 #include "core/bytes.h"
 #include "core/jpeg_codec.h"
 #include "core/picture.h"
