@@ -75,9 +75,11 @@ JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);
 
 // Writes the output to a file: Save writes the JPEG's bytes unchanged, the exports write it
-// decompressed as BMP or PNG. A PNG's compression reports its progress (0..100, from any
-// thread) and stops on the token.
+// decompressed as BMP or PNG. When `expected` is given the probe's file must be of that format,
+// or nothing is written (a probe in the new format that failed leaves the older file). A PNG's
+// compression reports its progress (0..100, from any thread) and stops on the token.
 JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
-                       const CancelToken& cancel = {}, std::function<void(int percent)> progress = {});
+                       std::optional<EncodeFormat> expected = std::nullopt, const CancelToken& cancel = {},
+                       std::function<void(int percent)> progress = {});
 
 } // namespace vistrel::jobs

@@ -130,8 +130,11 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     delivering_ = true;
     if (outcome.source)
         source_ = std::move(*outcome.source);
-    if (outcome.working)
+    if (outcome.working) {
         working_ = std::move(*outcome.working);
+        // A load starts unchanged; every other new working picture is a change not yet saved.
+        unsaved_ = !outcome.titlePath;
+    }
     if (outcome.exif)
         exif_ = *outcome.exif;
     if (outcome.metadata)
@@ -300,7 +303,8 @@ void EditorModel::dropDifferenceMap() {
     emit differenceMapChanged();
 }
 
-void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
+void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done,
+                              std::optional<EncodeFormat> expected) {
     QPointer<EditorModel> self(this);
     const auto progress = [self](int percent) {
         QMetaObject::invokeMethod(
@@ -311,11 +315,12 @@ void EditorModel::writeOutput(OutputFormat format, const QString& path, Done don
             },
             Qt::QueuedConnection);
     };
-    submit(Kind::NoProbe, {},
-           [format, path, progress](const EditorSnapshot& s, const JobTokens& tokens) {
-               return jobs::writeOutput(s, format, path, tokens.change, progress);
-           },
-           std::move(done));
+    submit(
+        Kind::NoProbe, {},
+        [format, path, expected, progress](const EditorSnapshot& s, const JobTokens& tokens) {
+            return jobs::writeOutput(s, format, path, expected, tokens.change, progress);
+        },
+        std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {
