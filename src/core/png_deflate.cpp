@@ -225,10 +225,18 @@ void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWr
     const std::size_t total =
         (std::size_t(picture.width()) * kBytesPerPixel + 1) * std::size_t(picture.height());
     const int count = int((total + kBlock - 1) / kBlock);
+    // The zlib header of a level-9 stream without a preset dictionary, then the blocks in their
+    // order as soon as each one and all before it are compressed (so only the few blocks that
+    // finished early wait in memory), then the checksum of all the data. The sink and the
+    // progress are called under the lock, one call at a time; the shares reported only grow.
+    ChunkWriter idat(sink, "IDAT");
+    const std::uint8_t header[2] = {0x78, 0xDA};
+    idat.add(header, 2);
     std::vector<Block> blocks(static_cast<std::size_t>(count));
-    // Progress goes out under a lock, so the shares reported only ever grow.
-    std::mutex progressLock;
-    int done = 0, reported = -1;
+    std::vector<bool> compressed(static_cast<std::size_t>(count), false);
+    std::mutex lock;
+    int written = 0, reported = -1;
+    uLong adler = 1;
     parallelFor(
         count, options.threads,
         [&](int first, int last) {
@@ -236,29 +244,25 @@ void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWr
                 const std::size_t from = std::size_t(b) * kBlock;
                 deflateBlock(picture, from, std::min(total, from + kBlock), b == count - 1,
                              blocks[std::size_t(b)]);
-                if (options.progress) {
-                    const std::lock_guard<std::mutex> lock(progressLock);
-                    const int percent = ++done * 100 / count;
-                    if (percent > reported) {
-                        reported = percent;
-                        options.progress(percent);
-                    }
+                const std::lock_guard<std::mutex> hold(lock);
+                compressed[std::size_t(b)] = true;
+                while (written < count && compressed[std::size_t(written)]) {
+                    Block& next = blocks[std::size_t(written)];
+                    idat.add(next.compressed.data(), next.compressed.size());
+                    adler = adler32_combine(adler, next.adler, z_off_t(next.length));
+                    next.compressed = {};
+                    ++written;
+                }
+                const int percent = written * 100 / count;
+                if (options.progress && percent > reported) {
+                    reported = percent;
+                    options.progress(percent);
                 }
             }
         },
         1, options.cancel);
     throwIfCancelled(options.cancel);
 
-    // The zlib header of a level-9 stream without a preset dictionary, the blocks, and the
-    // checksum of all the data.
-    ChunkWriter idat(sink, "IDAT");
-    const std::uint8_t header[2] = {0x78, 0xDA};
-    idat.add(header, 2);
-    uLong adler = 1;
-    for (const Block& block : blocks) {
-        idat.add(block.compressed.data(), block.compressed.size());
-        adler = adler32_combine(adler, block.adler, z_off_t(block.length));
-    }
     std::uint8_t checksum[4];
     putBigEndian(checksum, std::uint32_t(adler));
     idat.add(checksum, 4);

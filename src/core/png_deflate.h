@@ -16,14 +16,16 @@ namespace vistrel {
 struct PngWriteOptions {
     int threads = 0;                           // 0: the processors this process may use
     const std::atomic<bool>* cancel = nullptr; // once set, the write stops with Cancelled
-    // Called with the share done so far (0..100, growing, ending at 100), from whichever thread
-    // finished a block, one call at a time.
+    // Called with the share written so far (0..100, growing, ending at 100), from whichever
+    // thread finished a block, one call at a time.
     std::function<void(int percent)> progress;
 };
 
 // Rows filtered as libpng filters them by default (of None, Sub, Up, Average and Paeth, the one
 // whose bytes sum smallest as signed values), compressed and written to the sink as IDAT
-// chunks, then IEND. The sink receives the chunks in order, from the calling thread.
+// chunks, then IEND. The sink receives the chunks in order, one call at a time, from whichever
+// thread finished the block that completes them; the blocks compressed ahead of their turn are
+// all that is held.
 void writePngPixelData(const Picture& picture, const ByteSink& sink, const PngWriteOptions& options = {});
 
 } // namespace vistrel
