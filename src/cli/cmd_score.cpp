@@ -6,7 +6,6 @@
 #include "command.h"
 #include "photo_options.h"
 
-#include "core/cancel_token.h"
 #include "core/error.h"
 #include "core/ssim.h"
 #include "core/ssimulacra2.h"
@@ -67,8 +66,6 @@ private:
         const QString shown = QFile::decodeName(name.c_str());
         try {
             return loadInputPhoto(bytes, shown, options).picture;
-        } catch (const Cancelled&) {
-            throw;
         } catch (const Error& error) {
             throw Error(QStringLiteral("%1: %2").arg(shown, QString::fromUtf8(error.what())).toStdString());
         }
