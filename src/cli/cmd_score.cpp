@@ -21,9 +21,11 @@ namespace {
 class ScoreCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("ORIGINAL", original_, "the picture as it should look (any kind the program opens)")->required();
+        app.add_option("ORIGINAL", original_, "the picture as it should look (any kind the program opens)")
+            ->required();
         app.add_option("DISTORTED", distorted_, "the copy to judge, of the same size")->required();
-        app.add_option("--threads", threads_, "threads to measure on (0: every processor the process may use)")
+        app.add_option("--threads", threads_,
+                       "threads to measure on (0: every processor the process may use)")
             ->check(CLI::Range(0, 1024));
         app.add_flag("--json", json_, "one JSON object with the figures as numbers");
     }
@@ -34,8 +36,9 @@ public:
         const Picture original = load(files, original_, options);
         const Picture distorted = load(files, distorted_, options);
         if (original.width() != distorted.width() || original.height() != distorted.height())
-            throw Error(QStringLiteral("%1 is %2 x %3 pixels and %4 is %5 x %6: only pictures of the same size can be "
-                                       "compared")
+            throw Error(QStringLiteral(
+                            "%1 is %2 x %3 pixels and %4 is %5 x %6: only pictures of the same size can be "
+                            "compared")
                             .arg(QFile::decodeName(original_.c_str()))
                             .arg(original.width())
                             .arg(original.height())

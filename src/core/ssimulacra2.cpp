@@ -17,44 +17,40 @@ namespace vistrel {
 namespace {
 
 constexpr int kScales = 6;
-constexpr int kReach = 4;               // the blur kernel's taps reach this far each side
-constexpr int kRing = 2 * kReach + 1;   // rows of blurred input a blurred output row needs
+constexpr int kReach = 4;             // the blur kernel's taps reach this far each side
+constexpr int kRing = 2 * kReach + 1; // rows of blurred input a blurred output row needs
 constexpr int kBlockRows = 128;
 constexpr int kBlockCols = 512;
-constexpr int kLanes = 8;               // independent partial sums, so the sums vectorise
+constexpr int kLanes = 8; // independent partial sums, so the sums vectorise
 constexpr float kC2 = 0.0009f;
 
-// The published weights, in the order channel (X, Y, B), scale (0..5), norm (mean, 4-norm),
-// map (ssim, artifact, detail).
+// The published weights. One row per channel (X, Y, B) and scale (0..5), each of the mean of
+// the ssim, artifact and detail maps, then of their 4-norms.
+// clang-format off
 constexpr double kWeights[108] = {
-    0.0,                    0.0007376606707406586,  0.0,                   0.0,
-    0.0007793481682867309,  0.0,                    0.0,                   0.0004371155730107379,
-    0.0,                    1.1041726426657346,     0.00066284834129271,   0.00015231632783718752,
-    0.0,                    0.0016406437456599754,  0.0,                   1.8422455520539298,
-    11.441172603757666,     0.0,                    0.0007989109436015163, 0.000176816438078653,
-    0.0,                    1.8787594979546387,     10.94906990605142,     0.0,
-    0.0007289346991508072,  0.9677937080626833,     0.0,                   0.00014003424285435884,
-    0.9981766977854967,     0.00031949755934435053, 0.0004550992113792063, 0.0,
-    0.0,                    0.0013648766163243398,  0.0,                   0.0,
-    0.0,                    0.0,                    0.0,                   7.466890328078848,
-    0.0,                    17.445833984131262,     0.0006235601634041466, 0.0,
-    0.0,                    6.683678146179332,      0.00037724407979611296, 1.027889937768264,
-    225.20515300849274,     0.0,                    0.0,                   19.213238186143016,
-    0.0011401524586618361,  0.001237755635509985,   176.39317598450694,    0.0,
-    0.0,                    24.43300999870476,      0.28520802612117757,   0.0004485436923833408,
-    0.0,                    0.0,                    0.0,                   34.77906344483772,
-    44.835625328877896,     0.0,                    0.0,                   0.0,
-    0.0,                    0.0,                    0.0,                   0.0,
-    0.0,                    0.0008680556573291698,  0.0,                   0.0,
-    0.0,                    0.0,                    0.0,                   0.0005313191874358747,
-    0.0,                    0.00016533814161379112, 0.0,                   0.0,
-    0.0,                    0.0,                    0.0,                   0.0004179171803251336,
-    0.0017290828234722833,  0.0,                    0.0020827005846636437, 0.0,
-    0.0,                    8.826982764996862,      23.19243343998926,     0.0,
-    95.1080498811086,       0.9863978034400682,     0.9834382792465353,    0.0012286405048278493,
-    171.2667255897307,      0.9807858872435379,     0.0,                   0.0,
-    0.0,                    0.0005130064588990679,  0.0,                   0.00010854057858411537,
+    // X, scales 0 to 5
+    0.0, 0.0007376606707406586, 0.0, 0.0, 0.0007793481682867309, 0.0,
+    0.0, 0.0004371155730107379, 0.0, 1.1041726426657346, 0.00066284834129271, 0.00015231632783718752,
+    0.0, 0.0016406437456599754, 0.0, 1.8422455520539298, 11.441172603757666, 0.0,
+    0.0007989109436015163, 0.000176816438078653, 0.0, 1.8787594979546387, 10.94906990605142, 0.0,
+    0.0007289346991508072, 0.9677937080626833, 0.0, 0.00014003424285435884, 0.9981766977854967, 0.00031949755934435053,
+    0.0004550992113792063, 0.0, 0.0, 0.0013648766163243398, 0.0, 0.0,
+    // Y, scales 0 to 5
+    0.0, 0.0, 0.0, 7.466890328078848, 0.0, 17.445833984131262,
+    0.0006235601634041466, 0.0, 0.0, 6.683678146179332, 0.00037724407979611296, 1.027889937768264,
+    225.20515300849274, 0.0, 0.0, 19.213238186143016, 0.0011401524586618361, 0.001237755635509985,
+    176.39317598450694, 0.0, 0.0, 24.43300999870476, 0.28520802612117757, 0.0004485436923833408,
+    0.0, 0.0, 0.0, 34.77906344483772, 44.835625328877896, 0.0,
+    0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+    // B, scales 0 to 5
+    0.0, 0.0008680556573291698, 0.0, 0.0, 0.0, 0.0,
+    0.0, 0.0005313191874358747, 0.0, 0.00016533814161379112, 0.0, 0.0,
+    0.0, 0.0, 0.0, 0.0004179171803251336, 0.0017290828234722833, 0.0,
+    0.0020827005846636437, 0.0, 0.0, 8.826982764996862, 23.19243343998926, 0.0,
+    95.1080498811086, 0.9863978034400682, 0.9834382792465353, 0.0012286405048278493, 171.2667255897307, 0.9807858872435379,
+    0.0, 0.0, 0.0, 0.0005130064588990679, 0.0, 0.00010854057858411537,
 };
+// clang-format on
 
 // The weight of (channel, scale, norm, map) when `scales` scales were measured: the weights are
 // taken in order for the scales there are, so a picture with fewer scales uses the first ones.
@@ -73,7 +69,8 @@ std::array<float, kReach + 1> makeKernel() {
     const double pi = 3.141592653589793238;
     const double w[3] = {pi / (2 * radius), 3 * pi / (2 * radius), 5 * pi / (2 * radius)};
     const double p[3] = {1 / std::tan(w[0] / 2), -1 / std::tan(w[1] / 2), 1 / std::tan(w[2] / 2)};
-    const double r[3] = {p[0] * p[0] / std::sin(w[0]), -p[1] * p[1] / std::sin(w[1]), p[2] * p[2] / std::sin(w[2])};
+    const double r[3] = {p[0] * p[0] / std::sin(w[0]), -p[1] * p[1] / std::sin(w[1]),
+                         p[2] * p[2] / std::sin(w[2])};
     double rho[3];
     for (int i = 0; i < 3; ++i)
         rho[i] = std::exp(-0.5 * sigma * sigma * w[i] * w[i]) / radius;
@@ -83,9 +80,11 @@ std::array<float, kReach + 1> makeKernel() {
     const double zeta15 = d35 / d13, zeta35 = d51 / d13;
     // Solve [p; r; zeta15 zeta35 1] beta = gamma by Cramer's rule.
     const double m[3][3] = {{p[0], p[1], p[2]}, {r[0], r[1], r[2]}, {zeta15, zeta35, 1.0}};
-    const double gamma[3] = {1.0, radius * radius - sigma * sigma, zeta15 * rho[0] + zeta35 * rho[1] + rho[2]};
+    const double gamma[3] = {1.0, radius * radius - sigma * sigma,
+                             zeta15 * rho[0] + zeta35 * rho[1] + rho[2]};
     auto det = [](const double a[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
     };
     const double whole = det(m);
@@ -99,7 +98,8 @@ std::array<float, kReach + 1> makeKernel() {
     }
     std::array<float, kReach + 1> taps{};
     for (int d = 0; d <= kReach; ++d)
-        taps[d] = float(beta[0] * std::cos(w[0] * d) + beta[1] * std::cos(w[1] * d) + beta[2] * std::cos(w[2] * d));
+        taps[d] =
+            float(beta[0] * std::cos(w[0] * d) + beta[1] * std::cos(w[1] * d) + beta[2] * std::cos(w[2] * d));
     return taps;
 }
 
@@ -159,33 +159,40 @@ LinearPlanes halve(const Source& from, int threads, const std::atomic<bool>* can
     out.height = (from.height + 1) / 2;
     for (std::vector<float>& plane : out.plane)
         plane.resize(std::size_t(out.width) * std::size_t(out.height));
-    parallelFor(out.height, threads, [&](int first, int last) {
-        std::vector<float> rows(std::size_t(from.width) * 6 + 2);
-        float* top[3] = {rows.data(), rows.data() + from.width, rows.data() + 2 * from.width};
-        float* bottom[3] = {top[2] + from.width, top[2] + 2 * from.width, top[2] + 3 * from.width};
-        for (int oy = first; oy < last; ++oy) {
-            from.row(2 * oy, 0, from.width, top[0], top[1], top[2]);
-            from.row(std::min(2 * oy + 1, from.height - 1), 0, from.width, bottom[0], bottom[1], bottom[2]);
-            for (int c = 0; c < 3; ++c) {
-                float* o = out.plane[c].data() + std::size_t(oy) * std::size_t(out.width);
-                const float* t = top[c];
-                const float* u = bottom[c];
-                for (int ox = 0; ox < from.width / 2; ++ox)
-                    o[ox] = ((t[2 * ox] + t[2 * ox + 1]) + (u[2 * ox] + u[2 * ox + 1])) * 0.25f;
-                if (from.width % 2)
-                    o[out.width - 1] = (t[from.width - 1] + u[from.width - 1]) * 0.5f;
+    parallelFor(
+        out.height, threads,
+        [&](int first, int last) {
+            std::vector<float> rows(std::size_t(from.width) * 6 + 2);
+            float* top[3] = {rows.data(), rows.data() + from.width, rows.data() + 2 * from.width};
+            float* bottom[3] = {top[2] + from.width, top[2] + 2 * from.width, top[2] + 3 * from.width};
+            for (int oy = first; oy < last; ++oy) {
+                from.row(2 * oy, 0, from.width, top[0], top[1], top[2]);
+                from.row(std::min(2 * oy + 1, from.height - 1), 0, from.width, bottom[0], bottom[1],
+                         bottom[2]);
+                for (int c = 0; c < 3; ++c) {
+                    float* o = out.plane[c].data() + std::size_t(oy) * std::size_t(out.width);
+                    const float* t = top[c];
+                    const float* u = bottom[c];
+                    for (int ox = 0; ox < from.width / 2; ++ox)
+                        o[ox] = ((t[2 * ox] + t[2 * ox + 1]) + (u[2 * ox] + u[2 * ox + 1])) * 0.25f;
+                    if (from.width % 2)
+                        o[out.width - 1] = (t[from.width - 1] + u[from.width - 1]) * 0.5f;
+                }
             }
-        }
-    }, std::max(1, 65536 / std::max(1, from.width)), cancel);
+        },
+        std::max(1, 65536 / std::max(1, from.width)), cancel);
     return out;
 }
 
 // Cube root for the range the opsin mix takes (about 0.0038 to 1.01): a first guess from the
-// float's bits, then two Halley steps (relative error below 1e-7). Branch-free, so it vectorises.
+// float's bits, then two Halley steps (relative error below 3e-7, a few float steps). Branch-free,
+// so it vectorises.
 inline float cubeRoot(float x) {
-    std::uint32_t bits;
+    std::int32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
-    bits = bits / 3u + 709921077u;
+    // A third of the bits, through float: the division then vectorises, and the guess needs
+    // no more than the 24 bits a float keeps.
+    bits = std::int32_t(float(bits) * (1.0f / 3.0f)) + 709921077;
     float y;
     std::memcpy(&y, &bits, sizeof y);
     for (int step = 0; step < 2; ++step) {
@@ -198,7 +205,8 @@ inline float cubeRoot(float x) {
 // Linear red, green, blue to the positive XYB the score compares: the opsin absorbance mix, a
 // cube root less that of the bias, then X = 14 (l - m) / 2 + 0.42, Y = (l + m) / 2 + 0.01 and
 // B = s - (l + m) / 2 + 0.55, which keeps every channel positive and of similar spread.
-void toPositiveXyb(const float* r, const float* g, const float* b, int n, float* outX, float* outY, float* outB) {
+void toPositiveXyb(const float* __restrict r, const float* __restrict g, const float* __restrict b, int n,
+                   float* __restrict outX, float* __restrict outY, float* __restrict outB) {
     constexpr float kBias = 0.0037930732552754493f;
     constexpr float m00 = 0.30f, m02 = 0.078f, m01 = 1.0f - m00 - m02;
     constexpr float m10 = 0.23f, m12 = 0.078f, m11 = 1.0f - m10 - m12;
@@ -223,6 +231,25 @@ void blurRow(const float* in, int n, float* out) {
         const float* c = in + x + kReach;
         out[x] = k[0] * c[0] + k[1] * (c[-1] + c[1]) + k[2] * (c[-2] + c[2]) + k[3] * (c[-3] + c[3]) +
                  k[4] * (c[-4] + c[4]);
+    }
+}
+
+// The three error maps of one row from the blurred quantities and the pixels themselves:
+// ssim, the structure lost; artifact and detail, the local contrast gained and lost.
+void errorMaps(const float* __restrict mu1, const float* __restrict mu2, const float* __restrict s11,
+               const float* __restrict s22, const float* __restrict s12, const float* __restrict x1,
+               const float* __restrict x2, int n, float* __restrict ssim, float* __restrict artifact,
+               float* __restrict detail) {
+    for (int x = 0; x < n; ++x) {
+        const float m1 = mu1[x], m2 = mu2[x];
+        const float dm = m1 - m2;
+        const float numM = 1.0f - dm * dm;
+        const float numS = 2.0f * (s12[x] - m1 * m2) + kC2;
+        const float denS = (s11[x] - m1 * m1) + (s22[x] - m2 * m2) + kC2;
+        ssim[x] = std::max(0.0f, 1.0f - numM * numS / denS);
+        const float edge = (1.0f + std::fabs(x2[x] - m2)) / (1.0f + std::fabs(x1[x] - m1)) - 1.0f;
+        artifact[x] = std::max(0.0f, edge);
+        detail[x] = std::max(0.0f, -edge);
     }
 }
 
@@ -262,7 +289,7 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
     const int width = a.width, height = a.height;
     const int tw = bx1 - bx0;
     const int twRound = (tw + kLanes - 1) / kLanes * kLanes;
-    const int pw = twRound + 2 * kReach;  // padded row: picture column bx0 - kReach + j at j
+    const int pw = twRound + 2 * kReach; // padded row: picture column bx0 - kReach + j at j
     const int left = bx0 - kReach;
     const int v0 = std::max(0, left) - left;
     const int v1 = std::min(width, bx1 + kReach) - left;
@@ -284,7 +311,8 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
         return ringXyb.data() + std::size_t(row % kRing) * xybSize + std::size_t(picture * 3 + channel) * pw;
     };
     auto blurOf = [&](int row, int channel, int quantity) {
-        return ringBlur.data() + std::size_t(row % kRing) * blurSize + std::size_t(channel * 5 + quantity) * twRound;
+        return ringBlur.data() + std::size_t(row % kRing) * blurSize +
+               std::size_t(channel * 5 + quantity) * twRound;
     };
 
     auto emit = [&](int o) {
@@ -319,21 +347,11 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
             float* ssim = maps.data();
             float* artifact = ssim + twRound;
             float* detail = artifact + twRound;
-            for (int x = 0; x < twRound; ++x) {
-                const float m1 = mu1[x], m2 = mu2[x];
-                const float dm = m1 - m2;
-                const float numM = 1.0f - dm * dm;
-                const float numS = 2.0f * (s12[x] - m1 * m2) + kC2;
-                const float denS = (s11[x] - m1 * m1) + (s22[x] - m2 * m2) + kC2;
-                ssim[x] = std::max(0.0f, 1.0f - numM * numS / denS);
-                const float edge = (1.0f + std::fabs(x2[x] - m2)) / (1.0f + std::fabs(x1[x] - m1)) - 1.0f;
-                artifact[x] = std::max(0.0f, edge);
-                detail[x] = std::max(0.0f, -edge);
-            }
+            errorMaps(mu1, mu2, s11, s22, s12, x1, x2, twRound, ssim, artifact, detail);
             // The padding columns past the block hold no picture; they count for nothing.
             for (int m = 0; m < 3; ++m)
-                std::fill(maps.begin() + std::ptrdiff_t(m) * twRound + tw, maps.begin() + std::ptrdiff_t(m + 1) * twRound,
-                          0.0f);
+                std::fill(maps.begin() + std::ptrdiff_t(m) * twRound + tw,
+                          maps.begin() + std::ptrdiff_t(m + 1) * twRound, 0.0f);
             for (int m = 0; m < 3; ++m)
                 addSums(maps.data() + std::size_t(m) * twRound, twRound, sums.sum[c][m], sums.quartic[c][m]);
             if (target.map) {
@@ -366,10 +384,10 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
     for (int r = rowStart; r < rowEnd; ++r) {
         a.row(r, left + v0, left + v1, linA[0] + v0, linA[1] + v0, linA[2] + v0);
         b.row(r, left + v0, left + v1, linB[0] + v0, linB[1] + v0, linB[2] + v0);
-        toPositiveXyb(linA[0] + v0, linA[1] + v0, linA[2] + v0, v1 - v0, xybOf(r, 0, 0) + v0, xybOf(r, 0, 1) + v0,
-                      xybOf(r, 0, 2) + v0);
-        toPositiveXyb(linB[0] + v0, linB[1] + v0, linB[2] + v0, v1 - v0, xybOf(r, 1, 0) + v0, xybOf(r, 1, 1) + v0,
-                      xybOf(r, 1, 2) + v0);
+        toPositiveXyb(linA[0] + v0, linA[1] + v0, linA[2] + v0, v1 - v0, xybOf(r, 0, 0) + v0,
+                      xybOf(r, 0, 1) + v0, xybOf(r, 0, 2) + v0);
+        toPositiveXyb(linB[0] + v0, linB[1] + v0, linB[2] + v0, v1 - v0, xybOf(r, 1, 0) + v0,
+                      xybOf(r, 1, 1) + v0, xybOf(r, 1, 2) + v0);
         for (int c = 0; c < 3; ++c) {
             const float* p1 = xybOf(r, 0, c);
             const float* p2 = xybOf(r, 1, c);
@@ -401,13 +419,16 @@ ScaleNorms measureScale(const Source& a, const Source& b, int threads, const std
     const int columns = (a.width + kBlockCols - 1) / kBlockCols;
     const int rows = (a.height + kBlockRows - 1) / kBlockRows;
     std::vector<BlockSums> blocks(std::size_t(columns) * std::size_t(rows));
-    parallelFor(int(blocks.size()), threads, [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
-            const int bx = i % columns, by = i / columns;
-            measureBlock(a, b, bx * kBlockCols, std::min(a.width, (bx + 1) * kBlockCols), by * kBlockRows,
-                         std::min(a.height, (by + 1) * kBlockRows), blocks[std::size_t(i)], target);
-        }
-    }, 1, cancel);
+    parallelFor(
+        int(blocks.size()), threads,
+        [&](int first, int last) {
+            for (int i = first; i < last; ++i) {
+                const int bx = i % columns, by = i / columns;
+                measureBlock(a, b, bx * kBlockCols, std::min(a.width, (bx + 1) * kBlockCols), by * kBlockRows,
+                             std::min(a.height, (by + 1) * kBlockRows), blocks[std::size_t(i)], target);
+            }
+        },
+        1, cancel);
     BlockSums total;
     for (const BlockSums& block : blocks)
         for (int c = 0; c < 3; ++c)
@@ -447,14 +468,14 @@ double scoreOfWeightedError(double weightedError) {
     return s > 0 ? 100.0 - 10.0 * std::pow(s, 0.6276336467831387) : 100.0;
 }
 
-double ssimulacra2(const Picture& original, const Picture& distorted, int threads, const std::atomic<bool>* cancel,
-                   Ssimulacra2Map* map) {
+double ssimulacra2(const Picture& original, const Picture& distorted, int threads,
+                   const std::atomic<bool>* cancel, Ssimulacra2Map* map) {
     if (original.empty() || distorted.empty())
         throw Error("Cannot score an empty picture");
     if (original.width() != distorted.width() || original.height() != distorted.height())
         throw Error("Cannot score pictures of different sizes: " + std::to_string(original.width()) + " x " +
-                    std::to_string(original.height()) + " against " + std::to_string(distorted.width()) + " x " +
-                    std::to_string(distorted.height()));
+                    std::to_string(original.height()) + " against " + std::to_string(distorted.width()) +
+                    " x " + std::to_string(distorted.height()));
     if (original.width() < kSsimulacra2MinSide || original.height() < kSsimulacra2MinSide)
         throw Error("Cannot score a picture smaller than " + std::to_string(kSsimulacra2MinSide) + " x " +
                     std::to_string(kSsimulacra2MinSide) + " pixels");
@@ -499,12 +520,13 @@ double ssimulacra2(const Picture& original, const Picture& distorted, int thread
 }
 
 DifferenceMap makeScoreHeatMap(const Ssimulacra2Map& map, const std::atomic<bool>* cancel) {
-    if (map.width <= 0 || map.height <= 0 || map.error.size() != std::size_t(map.width) * std::size_t(map.height))
+    if (map.width <= 0 || map.height <= 0 ||
+        map.error.size() != std::size_t(map.width) * std::size_t(map.height))
         throw Error("Cannot draw an empty score map");
     // A pixel's level is 2.55 x (100 - local score), rounded; the score falls as the error
     // grows, so level i + 1 starts at the error where the local score drops below
     // 100 - (i + 0.5) / 2.55, found once per level by bisection.
-    std::array<float, 256> levelStart{};  // [i]: the smallest error of level i + 1
+    std::array<float, 256> levelStart{}; // [i]: the smallest error of level i + 1
     double below = 0.0;
     for (int level = 0; level < 255; ++level) {
         const double wanted = 100.0 - (level + 0.5) / 2.55;
@@ -529,7 +551,8 @@ DifferenceMap makeScoreHeatMap(const Ssimulacra2Map& map, const std::atomic<bool
         for (int x = 0; x < map.width; ++x) {
             const std::size_t i = std::size_t(y) * std::size_t(map.width) + std::size_t(x);
             const float e = map.error[i];
-            const int level = int(std::upper_bound(levelStart.begin(), levelStart.end() - 1, e) - levelStart.begin());
+            const int level =
+                int(std::upper_bound(levelStart.begin(), levelStart.end() - 1, e) - levelStart.begin());
             levels[i] = std::uint8_t(level);
             ++histogram[std::size_t(level)];
         }

@@ -64,7 +64,8 @@ void BM_LibjpegDecode(benchmark::State& state) {
 void BM_Ssim(benchmark::State& state) {
     const int threads = int(state.range(0));
     double ssim = 0;
-    const double wall = wallSeconds(state, [&] { ssim = structuralSimilarity(test::benchPhoto(), decoded(), threads); });
+    const double wall =
+        wallSeconds(state, [&] { ssim = structuralSimilarity(test::benchPhoto(), decoded(), threads); });
     benchmark::DoNotOptimize(ssim);
     ssimSeconds[argumentIndex(threads)] = wall;
     state.counters["ms_per_MP"] = wall * 1000 / megapixels();
@@ -108,7 +109,13 @@ void BM_Ssimulacra2WithMap(benchmark::State& state) {
 
 BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Ssim)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(BM_Ssimulacra2)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_Ssimulacra2)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 BENCHMARK(BM_Ssimulacra2WithMap)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace

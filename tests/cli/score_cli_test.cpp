@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         photo_ = test::makePhotoLikePicture(203, 151, 4);
-        jpeg_ = encodeJpeg(photo_, JpegEncodeSettings{60, JpegEncoding(false, false, ChromaSubsampling::S420)});
+        jpeg_ =
+            encodeJpeg(photo_, JpegEncodeSettings{60, JpegEncoding(false, false, ChromaSubsampling::S420)});
         original_ = put(QStringLiteral("photo.png"), encodePng(photo_));
         distorted_ = put(QStringLiteral("photo q60.jpg"), jpeg_);
     }
@@ -53,8 +54,8 @@ TEST_F(ScoreCliTest, PrintsTheScoreAndTheSsimOfTwoPictures) {
                                       QStringLiteral("ssim: ") + QString::number(ssim, 'f', 4)}));
     EXPECT_TRUE(out.errors.isEmpty()) << out.errors.toStdString();
 
-    const test::CliOutcome json = run({QStringLiteral("score"), QStringLiteral("--json"), original_, distorted_,
-                                       QStringLiteral("--threads"), QStringLiteral("1")});
+    const test::CliOutcome json = run({QStringLiteral("score"), QStringLiteral("--json"), original_,
+                                       distorted_, QStringLiteral("--threads"), QStringLiteral("1")});
     ASSERT_EQ(json.exitCode, 0) << json.errors.toStdString();
     ASSERT_EQ(json.lines.size(), 1);
     const QJsonObject object = QJsonDocument::fromJson(json.lines[0].toUtf8()).object();
@@ -65,11 +66,13 @@ TEST_F(ScoreCliTest, PrintsTheScoreAndTheSsimOfTwoPictures) {
 
     const test::CliOutcome same = run({QStringLiteral("score"), original_, original_});
     ASSERT_EQ(same.exitCode, 0) << same.errors.toStdString();
-    EXPECT_EQ(same.lines, QStringList({QStringLiteral("ssimulacra2: 100.00"), QStringLiteral("ssim: 1.0000")}));
+    EXPECT_EQ(same.lines,
+              QStringList({QStringLiteral("ssimulacra2: 100.00"), QStringLiteral("ssim: 1.0000")}));
 }
 
 TEST_F(ScoreCliTest, FailsClearlyForPicturesItCannotCompare) {
-    const QString wider = put(QStringLiteral("wider.png"), encodePng(test::makePhotoLikePicture(204, 151, 4)));
+    const QString wider =
+        put(QStringLiteral("wider.png"), encodePng(test::makePhotoLikePicture(204, 151, 4)));
     const QString tiny = put(QStringLiteral("tiny.png"), encodePng(test::makeSolidPicture(7, 7, 1, 2, 3)));
     const QString text = put(QStringLiteral("notes.png"), Bytes{'h', 'e', 'l', 'l', 'o'});
     const QString missing = dir_.filePath(QStringLiteral("gone.png"));
@@ -80,13 +83,19 @@ TEST_F(ScoreCliTest, FailsClearlyForPicturesItCannotCompare) {
         QStringList inMessage;
     };
     const Case cases[] = {
-        {"different sizes", {original_, wider}, 1, {QStringLiteral("203 x 151"), QStringLiteral("204 x 151"), wider}},
+        {"different sizes",
+         {original_, wider},
+         1,
+         {QStringLiteral("203 x 151"), QStringLiteral("204 x 151"), wider}},
         {"too small", {tiny, tiny}, 1, {QStringLiteral("8 x 8")}},
         {"not a picture", {original_, text}, 1, {text}},
         {"no such file", {missing, original_}, 1, {missing}},
         {"one picture only", {original_}, 2, {QStringLiteral("DISTORTED")}},
         {"three pictures", {original_, original_, original_}, 2, {}},
-        {"threads not a number", {original_, distorted_, QStringLiteral("--threads"), QStringLiteral("many")}, 2, {}},
+        {"threads not a number",
+         {original_, distorted_, QStringLiteral("--threads"), QStringLiteral("many")},
+         2,
+         {}},
     };
     for (const Case& c : cases) {
         const test::CliOutcome out = run(QStringList{QStringLiteral("score")} + c.arguments);

@@ -71,8 +71,9 @@ TEST(Ssimulacra2, AgreesWithTheReferenceScorerOnEveryPair) {
 }
 
 TEST(Ssimulacra2, IdenticalPicturesScoreHundredAndTheMapIsEmpty) {
-    for (const Picture& picture : {test::makePhotoLikePicture(333, 217, 3), test::makeSolidPicture(8, 8, 0, 0, 0),
-                                   test::makeSolidPicture(40, 9, 255, 255, 255)}) {
+    for (const Picture& picture :
+         {test::makePhotoLikePicture(333, 217, 3), test::makeSolidPicture(8, 8, 0, 0, 0),
+          test::makeSolidPicture(40, 9, 255, 255, 255)}) {
         Ssimulacra2Map map;
         EXPECT_EQ(ssimulacra2(picture, picture, 0, nullptr, &map), 100.0);
         ASSERT_EQ(map.width, picture.width());
@@ -172,7 +173,8 @@ TEST(Ssimulacra2, ErrorMapLocatesTheDamage) {
         for (int x = 200; x < 300; ++x)
             for (int c = 0; c < 3; ++c)
                 damaged.at(x, y)[c] = std::uint8_t((photo.at(x - 1, y)[c] + photo.at(x + 1, y)[c] +
-                                                    photo.at(x, y - 1)[c] + photo.at(x, y + 1)[c]) / 4);
+                                                    photo.at(x, y - 1)[c] + photo.at(x, y + 1)[c]) /
+                                                   4);
     Ssimulacra2Map map;
     const double score = ssimulacra2(photo, damaged, 0, nullptr, &map);
     auto meanOver = [&](int x0, int y0, int x1, int y1) {
