@@ -59,10 +59,12 @@ double weightOf(int channel, int scale, int norm, int map, int scales) {
 }
 
 // The Gaussian of sigma 1.5 as a sum of three truncated cosines (Charalampidis' recursive
-// Gaussian): N = round(3.2795 sigma + 0.2546), frequencies (2k + 1) pi / 2N, weights beta solved
-// so that the kernel sums to 1 and matches the Gaussian's second moment and its value at N.
-// Its response is beta_1 cos(w_1 d) + beta_3 cos(w_3 d) + beta_5 cos(w_5 d) for |d| < N and 0
-// beyond, so it is applied here directly as that nine-tap kernel.
+// Gaussian, 2016): N = round(3.2795 sigma + 0.2546), frequencies (2k + 1) pi / 2N, the weights
+// beta solved from three conditions: the kernel sums to 1, has the Gaussian's spread, and
+// follows the Gaussian's frequency response at the three frequencies. The recursive filter's
+// response is beta_1 cos(w_1 d) + beta_3 cos(w_3 d) + beta_5 cos(w_5 d) for |d| < N and 0
+// beyond, so it is applied here directly as that nine-tap kernel: exact in float, where the
+// recursion, whose poles lie on the unit circle, gathers rounding errors along a row.
 std::array<float, kReach + 1> makeKernel() {
     const double sigma = 1.5;
     const double radius = std::round(3.2795 * sigma + 0.2546);

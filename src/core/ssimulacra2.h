@@ -18,7 +18,9 @@
 // The work runs in blocks of rows and columns (with the four extra rows and columns each side
 // that the blur needs) on the threads of parallelFor; each block's sums are kept apart and
 // added in picture order, so the score is the same bit for bit on any number of threads.
-// Memory beyond the two pictures: a quarter-size linear copy of each, plus a few MB per thread.
+// Memory beyond the two pictures: the coarser scales of both in linear light (three floats a
+// pixel; at most about 8 bytes per pixel of the pictures, 190 MB for 24 megapixels), and under
+// 1 MB per thread.
 #include "core/difference_map.h"
 #include "core/picture.h"
 
