@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace vistrel {
@@ -125,7 +126,8 @@ const std::array<float, 256>& linearOfByte() {
 // Linear light of one picture at one scale, a plane per channel (red, green, blue).
 struct LinearPlanes {
     int width = 0, height = 0;
-    std::vector<float> plane[3];
+    // Left uninitialised when made: halve() writes every value, on all its threads at once.
+    std::unique_ptr<float[]> plane[3];
 };
 
 // Where a scale's linear light comes from: the 8-bit picture itself at the first scale, the
@@ -147,9 +149,9 @@ struct Source {
             }
         } else {
             const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x0);
-            std::memcpy(r, planes->plane[0].data() + at, sizeof(float) * std::size_t(x1 - x0));
-            std::memcpy(g, planes->plane[1].data() + at, sizeof(float) * std::size_t(x1 - x0));
-            std::memcpy(b, planes->plane[2].data() + at, sizeof(float) * std::size_t(x1 - x0));
+            std::memcpy(r, planes->plane[0].get() + at, sizeof(float) * std::size_t(x1 - x0));
+            std::memcpy(g, planes->plane[1].get() + at, sizeof(float) * std::size_t(x1 - x0));
+            std::memcpy(b, planes->plane[2].get() + at, sizeof(float) * std::size_t(x1 - x0));
         }
     }
 };
@@ -159,8 +161,8 @@ LinearPlanes halve(const Source& from, int threads, const std::atomic<bool>* can
     LinearPlanes out;
     out.width = (from.width + 1) / 2;
     out.height = (from.height + 1) / 2;
-    for (std::vector<float>& plane : out.plane)
-        plane.resize(std::size_t(out.width) * std::size_t(out.height));
+    for (std::unique_ptr<float[]>& plane : out.plane)
+        plane.reset(new float[std::size_t(out.width) * std::size_t(out.height)]);
     parallelFor(
         out.height, threads,
         [&](int first, int last) {
@@ -172,7 +174,7 @@ LinearPlanes halve(const Source& from, int threads, const std::atomic<bool>* can
                 from.row(std::min(2 * oy + 1, from.height - 1), 0, from.width, bottom[0], bottom[1],
                          bottom[2]);
                 for (int c = 0; c < 3; ++c) {
-                    float* o = out.plane[c].data() + std::size_t(oy) * std::size_t(out.width);
+                    float* o = out.plane[c].get() + std::size_t(oy) * std::size_t(out.width);
                     const float* t = top[c];
                     const float* u = bottom[c];
                     for (int ox = 0; ox < from.width / 2; ++ox)
