@@ -279,11 +279,11 @@ struct BlockSums {
     double quartic[3][3] = {};
 };
 
-// Where a scale writes the error map: the full-size map and the per-channel weights of the
-// three maps on this scale.
+// Where a scale writes its error map: a plane of the scale's size (the full-size map itself
+// on the first scale), and the per-channel weights of the three maps on this scale.
 struct MapTarget {
-    Ssimulacra2Map* map = nullptr;
-    int scale = 0;
+    float* plane = nullptr;
+    int width = 0;
     float weight[3][3] = {};
 };
 
@@ -309,7 +309,7 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
     std::vector<float> product(std::size_t(pw), 0.0f);
     std::vector<float> vert(std::size_t(5) * std::size_t(twRound), 0.0f);
     std::vector<float> maps(std::size_t(3) * std::size_t(twRound), 0.0f);
-    std::vector<float> mapRow(target.map ? std::size_t(twRound) : 0, 0.0f);
+    std::vector<float> mapRow(target.plane ? std::size_t(twRound) : 0, 0.0f);
 
     auto xybOf = [&](int row, int picture, int channel) {
         return ringXyb.data() + std::size_t(row % kRing) * xybSize + std::size_t(picture * 3 + channel) * pw;
@@ -320,7 +320,7 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
     };
 
     auto emit = [&](int o) {
-        if (target.map)
+        if (target.plane)
             std::fill(mapRow.begin(), mapRow.end(), 0.0f);
         for (int c = 0; c < 3; ++c) {
             for (int q = 0; q < 5; ++q) {
@@ -358,26 +358,15 @@ void measureBlock(const Source& a, const Source& b, int bx0, int bx1, int by0, i
                           maps.begin() + std::ptrdiff_t(m + 1) * twRound, 0.0f);
             for (int m = 0; m < 3; ++m)
                 addSums(maps.data() + std::size_t(m) * twRound, twRound, sums.sum[c][m], sums.quartic[c][m]);
-            if (target.map) {
+            if (target.plane) {
                 const float w0 = target.weight[c][0], w1 = target.weight[c][1], w2 = target.weight[c][2];
                 for (int x = 0; x < twRound; ++x)
                     mapRow[x] += w0 * ssim[x] + w1 * artifact[x] + w2 * detail[x];
             }
         }
-        if (target.map) {
-            // A pixel of this scale covers a square of 2^scale pixels of the map.
-            Ssimulacra2Map& map = *target.map;
-            const int side = 1 << target.scale;
-            const int fy0 = o * side, fy1 = std::min(map.height, fy0 + side);
-            for (int fy = fy0; fy < fy1; ++fy) {
-                float* row = map.error.data() + std::size_t(fy) * std::size_t(map.width);
-                for (int x = 0; x < tw; ++x) {
-                    const int fx0 = (bx0 + x) * side, fx1 = std::min(map.width, fx0 + side);
-                    for (int fx = fx0; fx < fx1; ++fx)
-                        row[fx] = target.scale == 0 ? mapRow[x] : row[fx] + mapRow[x];
-                }
-            }
-        }
+        if (target.plane)
+            std::copy(mapRow.begin(), mapRow.begin() + tw,
+                      target.plane + std::size_t(o) * std::size_t(target.width) + std::size_t(bx0));
     };
 
     const int rowStart = std::max(0, by0 - kReach);
@@ -450,6 +439,45 @@ ScaleNorms measureScale(const Source& a, const Source& b, int threads, const std
     return norms;
 }
 
+// Adds a coarser scale's map (width x height, each pixel 2^scale pixels wide) to the full-size
+// map, interpolated bilinearly between the coarse pixels' centres, so that the coarse scales
+// show as smooth shading instead of squares.
+void addEnlarged(const std::vector<float>& coarse, int width, int height, int scale, Ssimulacra2Map& map,
+                 int threads, const std::atomic<bool>* cancel) {
+    const float step = 1.0f / float(1 << scale);
+    struct Tap {
+        int first, second;
+        float weight; // of the second
+    };
+    auto tapOf = [&](int full, int size) {
+        const float at = std::clamp((float(full) + 0.5f) * step - 0.5f, 0.0f, float(size - 1));
+        const int first = std::min(int(at), size - 1);
+        return Tap{first, std::min(first + 1, size - 1), at - float(first)};
+    };
+    std::vector<Tap> columns(std::size_t(map.width));
+    for (int fx = 0; fx < map.width; ++fx)
+        columns[std::size_t(fx)] = tapOf(fx, width);
+    parallelFor(
+        map.height, threads,
+        [&](int first, int last) {
+            std::vector<float> row(static_cast<std::size_t>(width));
+            for (int fy = first; fy < last; ++fy) {
+                const Tap t = tapOf(fy, height);
+                const float* up = coarse.data() + std::size_t(t.first) * std::size_t(width);
+                const float* down = coarse.data() + std::size_t(t.second) * std::size_t(width);
+                for (int x = 0; x < width; ++x)
+                    row[std::size_t(x)] = up[x] + t.weight * (down[x] - up[x]);
+                float* out = map.error.data() + std::size_t(fy) * std::size_t(map.width);
+                for (int fx = 0; fx < map.width; ++fx) {
+                    const Tap& c = columns[std::size_t(fx)];
+                    const float left = row[std::size_t(c.first)], right = row[std::size_t(c.second)];
+                    out[fx] += left + c.weight * (right - left);
+                }
+            }
+        },
+        std::max(1, 65536 / std::max(1, map.width)), cancel);
+}
+
 // A scale is measured while the one before it (the picture itself for the first) has both
 // sides of at least the minimum, so the last scale may be smaller than that.
 int scaleCount(int width, int height) {
@@ -506,15 +534,20 @@ double ssimulacra2(const Picture& original, const Picture& distorted, int thread
             b = Source{nullptr, &planesB, planesB.width, planesB.height};
         }
         MapTarget target;
+        std::vector<float> coarse;
         if (map) {
-            target.map = map;
-            target.scale = scale;
+            if (scale > 0)
+                coarse.resize(std::size_t(a.width) * std::size_t(a.height));
+            target.plane = scale > 0 ? coarse.data() : map->error.data();
+            target.width = a.width;
             for (int c = 0; c < 3; ++c)
                 for (int m = 0; m < 3; ++m)
                     target.weight[c][m] =
                         float(weightOf(c, scale, 0, m, scales) + weightOf(c, scale, 1, m, scales));
         }
         const ScaleNorms norms = measureScale(a, b, threads, cancel, target);
+        if (map && scale > 0)
+            addEnlarged(coarse, a.width, a.height, scale, *map, threads, cancel);
         for (int c = 0; c < 3; ++c)
             for (int m = 0; m < 3; ++m)
                 weighted += weightOf(c, scale, 0, m, scales) * std::fabs(norms.mean[c][m]) +

@@ -34,10 +34,10 @@ inline constexpr int kSsimulacra2MinSide = 8;
 
 // Where the score is lost, at the pictures' size. A pixel's value is the weighted error of the
 // place it lies in: on every scale and channel, its ssim, artifact and detail values, each
-// weighted by the sum of that map's two weights (mean and 4-norm), added up over the scales (a
-// pixel of a coarser scale covers 2 x 2, 4 x 4, ... pixels). A picture whose every pixel had
-// this value would get exactly the weighted sum it stands for, so scoreOfWeightedError turns
-// a value into the score such a picture would have: the local score.
+// weighted by the sum of that map's two weights (mean and 4-norm), added up over the scales
+// (a coarser scale's values interpolated bilinearly to the pictures' size). A picture whose
+// every pixel had this value would get exactly the weighted sum it stands for, so
+// scoreOfWeightedError turns a value into the score such a picture would have: the local score.
 struct Ssimulacra2Map {
     int width = 0, height = 0;
     std::vector<float> error; // width * height values, rows top to bottom, 0 where nothing is lost
