@@ -45,7 +45,7 @@ struct Ssimulacra2Map {
 
 // The score of `distorted` against `original`. Runs on up to `threads` threads (0: the
 // processors this process may use). With `map`, also fills in the per-pixel error map (which
-// costs about a fifth more time and 4 bytes a pixel). Throws Error when either picture is
+// costs up to half as much time again, and 4 bytes a pixel). Throws Error when either picture is
 // empty, the sizes differ or a side is shorter than kSsimulacra2MinSide, and Cancelled when
 // cancel becomes true.
 double ssimulacra2(const Picture& original, const Picture& distorted, int threads = 0,
