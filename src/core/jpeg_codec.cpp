@@ -253,6 +253,7 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
             break;
         if (progress) {
             progress->ready.store(int(cinfo->output_scanline), std::memory_order_release);
+            progress->ready.notify_all();
             if (progress->onRows)
                 progress->onRows();
         }
@@ -261,8 +262,10 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
     // against leaving memory unset should the library ever stop early.
     for (int y = int(cinfo->output_scanline); y < outHeight; ++y)
         std::memset(into.row(y), 128, into.stride());
-    if (progress)
+    if (progress) {
         progress->ready.store(outHeight, std::memory_order_release);
+        progress->ready.notify_all();
+    }
     // The rest of the file (markers after the last scan) is not read: every pixel is here.
     return true;
 }
