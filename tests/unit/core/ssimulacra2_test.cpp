@@ -198,5 +198,30 @@ TEST(Ssimulacra2, ErrorMapLocatesTheDamage) {
     EXPECT_NE(heat.heat.at(250, 50)[2], 0);
 }
 
+// The heat map's level is 2.55 x (100 - local score), drawn on the difference map's ramp; a
+// hand-made map with 1 % of its pixels at a local score of 60 (level 102) and the rest at 100
+// has its full scale there, since 99.5 % of the pixels do not reach it.
+TEST(Ssimulacra2, HeatMapLevelIsTheLossOfLocalScore) {
+    double low = 0, high = 1000;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = (low + high) / 2;
+        (scoreOfWeightedError(mid) > 60.0 ? low : high) = mid;
+    }
+    Ssimulacra2Map map;
+    map.width = 100;
+    map.height = 10;
+    map.error.assign(1000, 0.0f);
+    for (int x = 0; x < 10; ++x)
+        map.error[std::size_t(x) * 100 + 7] = float(high);
+    const DifferenceMap heat = makeScoreHeatMap(map);
+    EXPECT_EQ(heat.largest, 102);
+    EXPECT_EQ(heat.fullScale, 102);
+    EXPECT_EQ(heat.heat.at(7, 3)[0], heatColour(102, 102)[0]);
+    EXPECT_EQ(heat.heat.at(7, 3)[2], heatColour(102, 102)[2]);
+    EXPECT_EQ(heat.heat.at(8, 3)[2], heatColour(0, 102)[2]);
+
+    EXPECT_THROW(makeScoreHeatMap(Ssimulacra2Map{}), Error);
+}
+
 } // namespace
 } // namespace vistrel
