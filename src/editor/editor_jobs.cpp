@@ -5,6 +5,7 @@
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
+#include "core/ssimulacra2.h"
 #include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
@@ -67,6 +68,8 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
                          result.differenceText, result.ssim};
+        // The score follows the readouts, as work of its own (finishScore).
+        probe.figures.scorePending = probe.decoded != nullptr;
         if (result.ssimLeft && probe.decoded) {
             probe.figures.ssimPending = true;
             probe.ssimLeft = std::make_shared<const SsimProgress>(std::move(*result.ssimLeft));
@@ -321,6 +324,22 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
         return out;
     } catch (const std::exception&) {
         // Shown as not available.
+    }
+    out.measuredSsim = std::move(measured);
+    return out;
+}
+
+JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+    JobOutcome out;
+    if (!snapshot.inputView || !snapshot.output)
+        return out;
+    MeasuredSsim measured{snapshot.inputView, snapshot.output, std::nullopt, true, std::nullopt};
+    try {
+        measured.score = ssimulacra2(*snapshot.inputView, *snapshot.output, 0, tokens.probe.flag());
+    } catch (const Cancelled&) {
+        return out;
+    } catch (const std::exception&) {
+        // Shown as not available (a picture too small to score, no memory).
     }
     out.measuredSsim = std::move(measured);
     return out;

@@ -66,6 +66,10 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
 // (`left`: what the probe measured of it). Nothing when cancelled.
 JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const JobTokens& tokens);
 
+// The perceptual score (SSIMULACRA 2) of the last probe's output against the input view,
+// measured after its readouts on every usable processor. Nothing when cancelled.
+JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens);
+
 // The difference map of the last probe's output against the input view.
 JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens);
 

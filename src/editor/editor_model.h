@@ -109,6 +109,8 @@ signals:
     void probed();
     // The SSIM left for after the last probe is measured: figures() hold it now.
     void ssimMeasured();
+    // The score left for after the last probe is measured: figures() hold it now.
+    void scoreMeasured();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
     // A request failed: the message to show (the failing operation's own). Every failure of a
@@ -158,6 +160,7 @@ private:
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet
+    bool owedScore_ = false;                       // the last probe's score, not measured yet
     bool lastBusy_ = false;
     bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
     std::unique_ptr<SerialWorker> worker_;

@@ -69,6 +69,8 @@ struct ProbeFigures {
     QString differenceText;
     std::optional<double> ssim;       // of the output against the input view
     bool ssimPending = false;         // the SSIM is still being measured (EditorModel::ssimMeasured)
+    std::optional<double> score;      // SSIMULACRA 2 of the output against the input view
+    bool scorePending = false;        // the score is still being measured (EditorModel::scoreMeasured)
 };
 
 using SharedBytes = std::shared_ptr<const Bytes>;
@@ -85,11 +87,13 @@ struct ProbeOutcome {
     std::shared_ptr<const SsimProgress> ssimLeft;
 };
 
-// The SSIM of one output, measured after its probe was shown.
+// The SSIM or the score of one output, measured after its probe was shown.
 struct MeasuredSsim {
     SharedPicture inputView;    // the pictures it compares
     SharedPicture output;
     std::optional<double> ssim; // nothing when it could not be measured
+    bool isScore = false;        // the figure is the score, not the SSIM
+    std::optional<double> score; // with isScore: nothing when it could not be measured
 };
 
 // The pictures a job starts from; taken on the main thread when the job starts.

@@ -223,6 +223,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* ScorePanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     // Menus
     QMenu* EffectsMenu = nullptr;

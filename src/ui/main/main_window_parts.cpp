@@ -28,7 +28,7 @@ namespace vistrel {
 void TForm1::buildParts(QWidget* central) {
     Graf = new GraphPanel(central, this, controls_, *this);
     quality_ = new QualityBar(this, model_, *settings_,
-                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel,
+                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel, ScorePanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
     edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);

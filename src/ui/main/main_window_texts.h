@@ -121,6 +121,9 @@ inline constexpr char kLegendHint[] =
     "Difference per pixel (largest of the three channels, 0-255): white from %1 up; largest anywhere: %2";
 inline constexpr char kSsimHint[] = "Structural similarity (SSIM) of the output with the input, on luma: 1 is "
                                     "identical";
+inline constexpr char kScoreHint[] =
+    "Perceptual score (SSIMULACRA 2) of the output with the input, colour included: 90 visually lossless, "
+    "80 very high, 70 high, 50 medium, 30 low quality";
 
 // EXIF indicator and GPS view
 inline constexpr char kExifPresent[] = "EXIF ";

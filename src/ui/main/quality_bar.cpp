@@ -42,6 +42,7 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
     connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
     connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
     connect(&model_, &EditorModel::ssimMeasured, this, &QualityBar::showSsim);
+    connect(&model_, &EditorModel::scoreMeasured, this, &QualityBar::showSsim);
     for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
@@ -103,6 +104,7 @@ void QualityBar::showFigures() {
 void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
     w_.ssim->setText(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale()));
+    w_.score->setText(figures.scorePending ? scoreMeasuringText() : scoreText(figures.score, QLocale()));
 }
 
 void QualityBar::startAt(int quality) {

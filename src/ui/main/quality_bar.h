@@ -36,6 +36,7 @@ public:
         QLabel* ratio = nullptr;
         QLabel* difference = nullptr;
         QLabel* ssim = nullptr;
+        QLabel* score = nullptr;               // the perceptual score readout
         QTabWidget* outputTabs = nullptr;      // "Output picture" and "Preview"
         QScrollArea* outputBox = nullptr;      // the output tab's scroll area
         PictureView* output = nullptr;

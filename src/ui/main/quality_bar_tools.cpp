@@ -54,6 +54,7 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     };
     entry("DifferenceMapHint", kDifferenceMapHint)->showAsToolTipOf(differenceMap_);
     entry("SsimHint", kSsimHint)->showAsToolTipOf(w_.ssim);
+    entry("ScoreHint", kScoreHint)->showAsToolTipOf(w_.score);
     entry("FitTitle", kFitTitle);
     entry("FitPrompt", kFitPrompt);
     entry("FitUnreachable", kFitUnreachable);
