@@ -272,14 +272,18 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 }
 
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens) {
+    return reachGoal(snapshot, EncodeGoal::largestWithin(maxBytes), params, tokens);
+}
+
+JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParams params, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
-    // The size counts the whole file Save writes, metadata included.
+    // A size counts the whole file Save writes, metadata included.
     const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
     GoalRequest request;
-    request.goal = EncodeGoal::largestWithin(maxBytes);
+    request.goal = goal;
     request.goal.bestSubsampling = params.bestSubsampling;
     request.format = params.format;
     request.bestFormat = params.bestFormat;

@@ -2,6 +2,7 @@
 // The editor's long work as plain functions of a snapshot: each runs on the editor's worker
 // thread, touches no widget and no settings, and returns what changed. Errors come back as the
 // outcome's message, never as an exception.
+#include "core/encode_goal.h"
 #include "editor/editor_types.h"
 #include "imaging/effect_table.h"
 #include "imaging/font_record.h"
@@ -61,6 +62,11 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 // format is chosen too (best_format.h: the file within the size closest to the picture) and
 // the outcome names it; a JPEG winner is then searched and written as a JPEG fit always is.
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens);
+
+// The same for any searched goal (a size, an SSIM or a score to reach): the goal's quality (and
+// with params.bestFormat its format; with params.bestSubsampling its subsampling), then the
+// probe of the file it chose.
+JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParams params, const JobTokens& tokens);
 
 // The SSIM of the last probe's output against the input view, which its probe left for later
 // (`left`: what the probe measured of it). Nothing when cancelled.

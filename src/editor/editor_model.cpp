@@ -304,6 +304,12 @@ void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
            std::move(done));
 }
 
+void EditorModel::reachGoal(EncodeGoal goal, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [goal, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::reachGoal(s, goal, params, c); },
+           std::move(done));
+}
+
 void EditorModel::makeDifferenceMap(Done done) {
     submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, c); },
            std::move(done));

@@ -79,6 +79,8 @@ public:
     // Fit to size: finds the largest quality whose output is at most maxBytes (params give the
     // rest) and probes at it; the outcome's qualityChoice tells what was found.
     void fitToSize(qint64 maxBytes, ProbeParams params, Done done = {});
+    // The quality (and format, subsampling) a searched goal chooses, then its probe.
+    void reachGoal(EncodeGoal goal, ProbeParams params, Done done = {});
     // Makes the difference map of the current output (no new encode).
     void makeDifferenceMap(Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.

@@ -52,6 +52,8 @@ const std::vector<CommandRow>& commandTable() {
         {"Resize1", kMenuResize, {}, std::nullopt, &TForm1::sSpeedButton8Click, Needs::Picture},
         {"Compressiongraph1", kMenuGraph, {}, std::nullopt, &TForm1::Compressiongraph1Click, Needs::Picture},
         {"Fittosize1", kMenuFitToSize, ctrl(Qt::Key_T), std::nullopt, &TForm1::Fittosize1Click, Needs::Picture},
+        {"Reachscore1", kMenuReachScore, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), std::nullopt,
+         &TForm1::Reachscore1Click, Needs::Picture},
         {"Copyright1", nullptr, {}, std::nullopt, nullptr, Needs::Picture}, // the submenu
         {"Addtopicture1", kMenuAddToPicture, QKeySequence(Qt::Key_F6), std::nullopt, &TForm1::Addtopicture1Click},
         {"Setup1", kMenuSetup, {}, std::nullopt, &TForm1::Setup1Click},

@@ -131,6 +131,7 @@ public slots:
     void FormatComboBoxChange(int index);
     // Fit to size and the difference map.
     void Fittosize1Click();
+    void Reachscore1Click();
     void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts.
     void Button1Click();
@@ -232,6 +233,7 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
+    QAction* Reachscore1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;

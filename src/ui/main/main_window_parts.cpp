@@ -69,6 +69,8 @@ void TForm1::sPagecontrol2Change(int index) { quality_->outputTabChanged(index);
 void TForm1::Differencemap1Toggled(bool shown) { quality_->differenceMapToggled(shown); }
 void TForm1::Fittosize1Click() { quality_->fitToSize(); }
 
+void TForm1::Reachscore1Click() { quality_->reachScore(); }
+
 // The file commands.
 void TForm1::sSpeedButton1Click() { files_->open(); }
 void TForm1::Open1Click() { files_->open(); }

@@ -113,6 +113,11 @@ inline constexpr char kMenuFitToSize[] = "Fit to size...";
 inline constexpr char kFitTitle[] = "Fit to size";
 inline constexpr char kFitPrompt[] = "Largest output size in KB:";
 inline constexpr char kFitUnreachable[] = "Even quality 1 gives %1 KB, more than %2 KB. Quality 1 is set.";
+inline constexpr char kMenuReachScore[] = "Reach score...";
+inline constexpr char kReachTitle[] = "Reach score";
+inline constexpr char kReachPrompt[] =
+    "Smallest perceptual score (SSIMULACRA 2): 90 visually lossless, 80 very high, 70 high, 50 medium:";
+inline constexpr char kReachUnreachable[] = "Even quality 100 scores %1, less than %2. Quality 100 is set.";
 inline constexpr char kMenuDifferenceMap[] = "Difference map";
 inline constexpr char kDifferenceMapHint[] =
     "Where the output differs from the input: black is equal, white is the largest difference "

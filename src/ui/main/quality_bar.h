@@ -68,11 +68,15 @@ public:
     void differenceMapToggled(bool shown);
     // Asks for a size and searches the highest quality within it.
     void fitToSize();
+    // "Reach score": the smallest file whose score reaches the figure asked for.
+    void reachScore();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A goal's choice becomes the slider's quality, the chooser's format and the subsampling.
+    void takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params);
     void showFigures();
     void showSsim();
     // The output pane shows the output picture, or its difference map while that is chosen.

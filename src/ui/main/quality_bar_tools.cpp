@@ -58,6 +58,9 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     entry("FitTitle", kFitTitle);
     entry("FitPrompt", kFitPrompt);
     entry("FitUnreachable", kFitUnreachable);
+    entry("ReachTitle", kReachTitle);
+    entry("ReachPrompt", kReachPrompt);
+    entry("ReachUnreachable", kReachUnreachable);
     connect(differenceMap_, &QAction::toggled, this, &QualityBar::differenceMapToggled);
 
     // A button for the same switch in the output pane's caption bar, after the size readout
@@ -126,25 +129,54 @@ void QualityBar::fitToSize() {
     model_.fitToSize(qint64(kb) * 1024, params, [this, kb, params](const JobOutcome& outcome) {
         if (outcome.qualityChoice) {
             const QualityChoice& choice = *outcome.qualityChoice;
-            // A format chosen by the fit becomes the chooser's; the output at hand is already
-            // in it, so the change probes nothing again.
-            if (outcome.chosenFormat) {
-                settings_.write(keys::fmt, int(*outcome.chosenFormat));
-                if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
-                    const QSignalBlocker quiet(chooser);
-                    chooser->setCurrentIndex(int(*outcome.chosenFormat));
-                }
-            }
-            w_.slider->setValue(choice.quality);
-            // A search over the subsamplings chose one: later probes and Save keep it.
-            if (params.bestSubsampling)
-                settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+            takeGoalChoice(outcome, params);
             w_.graph->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
                 prompts().information(window_, entryText("FitUnreachable").arg(smallestKb).arg(kb));
             }
         }
+    });
+}
+
+void QualityBar::takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params) {
+    const QualityChoice& choice = *outcome.qualityChoice;
+    // A format chosen by the goal becomes the chooser's; the output at hand is already in it, so
+    // the change probes nothing again.
+    if (outcome.chosenFormat) {
+        settings_.write(keys::fmt, int(*outcome.chosenFormat));
+        if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
+            const QSignalBlocker quiet(chooser);
+            chooser->setCurrentIndex(int(*outcome.chosenFormat));
+        }
+    }
+    w_.slider->setValue(choice.quality);
+    // A search over the subsamplings chose one: later probes and Save keep it.
+    if (params.bestSubsampling)
+        settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+}
+
+void QualityBar::reachScore() {
+    if (!model_.hasPicture() || !w_.bar->isEnabled())
+        return;
+    const std::optional<int> answer = prompts().number(
+        window_, {entryText("ReachTitle"), entryText("ReachPrompt"), std::clamp(settings_.read(keys::fitscore), 1, 100),
+                  1, 100});
+    if (!answer)
+        return;
+    const int score = *answer;
+    settings_.write(keys::fitscore, score);
+    const ProbeParams params = probeParams();
+    model_.reachGoal(EncodeGoal::smallestReachingScore(score), params, [this, score, params](const JobOutcome& outcome) {
+        if (!outcome.qualityChoice)
+            return;
+        takeGoalChoice(outcome, params);
+        const QualityChoice& choice = *outcome.qualityChoice;
+        w_.graph->markFoundQuality(choice.quality, 0);
+        if (!choice.reached)
+            prompts().information(window_, entryText("ReachUnreachable")
+                                               .arg(QLocale().toString(choice.score, 'f', 2))
+                                               .arg(score));
     });
 }
 
