@@ -71,6 +71,7 @@ inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
 inline constexpr IntKey fitscore{"fitscore", kDefaultReachScore}; // "Reach score": the last score asked for
+inline constexpr BoolKey scoremap{"scoremap", false}; // the difference map shows where the score is lost
 // What outputs keep of a photo's metadata: 0 all, 1 all but the GPS position, 2 only the colour
 // profile, 3 nothing (see MetaKeep).
 inline constexpr IntKey meta{"meta", 0};
@@ -144,7 +145,7 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
-    entry(mapurl),    entry(fitkb),      entry(fitscore),      entry(meta),   entry(srgb),        entry(minsavingon),
+    entry(mapurl),    entry(fitkb),      entry(fitscore),   entry(scoremap),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest),

@@ -35,8 +35,14 @@ void startWorkingCopy(BackgroundTask& task, const QString& path, SharedPicture p
 
 // The heat map of output against inputView; null when it cannot be made (sizes differ, no
 // memory). Cancelled passes through.
-SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelToken& cancel) {
+SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, bool scoreMap,
+                                    const CancelToken& cancel) {
     try {
+        if (scoreMap) {
+            Ssimulacra2Map map;
+            ssimulacra2(inputView, output, 0, cancel.flag(), &map);
+            return std::make_shared<const DifferenceMap>(makeScoreHeatMap(map, cancel.flag()));
+        }
         return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, cancel.flag()));
     } catch (const Cancelled&) {
         throw;
@@ -75,7 +81,8 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
             probe.ssimLeft = std::make_shared<const SsimProgress>(std::move(*result.ssimLeft));
         }
         if (params.differenceMap)
-            out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
+            out.differenceMap =
+                probe.decoded ? differenceMapOf(inputView, *probe.decoded, params.scoreMap, cancel) : nullptr;
         out.probe = std::move(probe);
     } catch (const Cancelled&) {
         out.probe.reset();
@@ -349,13 +356,13 @@ JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens) 
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
     try {
-        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, cancel);
+        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, scoreMap, cancel);
     } catch (const Cancelled&) {
     }
     return out;

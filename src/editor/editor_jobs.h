@@ -76,8 +76,9 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
 // measured after its readouts on every usable processor. Nothing when cancelled.
 JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens);
 
-// The difference map of the last probe's output against the input view.
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens);
+// The difference map of the last probe's output against the input view; with scoreMap, the map
+// of where its perceptual score is lost.
+JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const JobTokens& tokens);
 
 // Writes the working copy of the working picture (the amount panel's undo point).
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);

@@ -310,8 +310,9 @@ void EditorModel::reachGoal(EncodeGoal goal, ProbeParams params, Done done) {
            std::move(done));
 }
 
-void EditorModel::makeDifferenceMap(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, c); },
+void EditorModel::makeDifferenceMap(bool scoreMap, Done done) {
+    submit(Kind::NoProbe, {},
+           [scoreMap](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, scoreMap, c); },
            std::move(done));
 }
 

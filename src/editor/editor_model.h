@@ -82,7 +82,7 @@ public:
     // The quality (and format, subsampling) a searched goal chooses, then its probe.
     void reachGoal(EncodeGoal goal, ProbeParams params, Done done = {});
     // Makes the difference map of the current output (no new encode).
-    void makeDifferenceMap(Done done = {});
+    void makeDifferenceMap(bool scoreMap = false, Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.
     void dropDifferenceMap();
     void writeOutput(OutputFormat format, const QString& path, Done done = {});

@@ -48,6 +48,7 @@ struct ProbeParams {
     Resample resample = Resample::Bilinear; // how Resize resamples (the "sharp" setting)
     EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
     bool bestFormat = false; // "Fit to size" chooses the format as well ("fitbest")
+    bool scoreMap = false;   // the map shows where the perceptual score is lost ("scoremap")
 };
 
 // The two tokens a request's work runs under. `change` covers what the request changes (a

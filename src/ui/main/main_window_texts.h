@@ -119,6 +119,10 @@ inline constexpr char kReachPrompt[] =
     "Smallest perceptual score (SSIMULACRA 2): 90 visually lossless, 80 very high, 70 high, 50 medium:";
 inline constexpr char kReachUnreachable[] = "Even quality 100 scores %1, less than %2. Quality 100 is set.";
 inline constexpr char kMenuDifferenceMap[] = "Difference map";
+inline constexpr char kMenuScoreMap[] = "Map of the score";
+inline constexpr char kScoreMapHint[] =
+    "The difference map shows where the perceptual score is lost (white: the lowest local score) instead of "
+    "the pixel difference";
 inline constexpr char kDifferenceMapHint[] =
     "Where the output differs from the input: black is equal, white is the largest difference "
     "on the scale";

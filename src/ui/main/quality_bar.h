@@ -77,6 +77,7 @@ protected:
 private:
     // A goal's choice becomes the slider's quality, the chooser's format and the subsampling.
     void takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params);
+    QAction* scoreMap_ = nullptr; // "Map of the score": what the difference map shows
     void showFigures();
     void showSsim();
     // The output pane shows the output picture, or its difference map while that is chosen.

@@ -48,11 +48,15 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     differenceMap_ = controls.item(view, "Differencemap1", QString::fromUtf8(kMenuDifferenceMap),
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
     differenceMap_->setCheckable(true);
+    scoreMap_ = controls.item(view, "Scoremap1", QString::fromUtf8(kMenuScoreMap));
+    scoreMap_->setCheckable(true);
+    scoreMap_->setChecked(settings_.read(keys::scoremap));
     // Texts of the quality tools that belong to no control of their own.
     const auto entry = [this, &controls](const char* name, const char* text) {
         return controls.make<TextEntry>(window_, name, QString::fromUtf8(text));
     };
     entry("DifferenceMapHint", kDifferenceMapHint)->showAsToolTipOf(differenceMap_);
+    entry("ScoreMapHint", kScoreMapHint)->showAsToolTipOf(scoreMap_);
     entry("SsimHint", kSsimHint)->showAsToolTipOf(w_.ssim);
     entry("ScoreHint", kScoreHint)->showAsToolTipOf(w_.score);
     entry("FitTitle", kFitTitle);
@@ -62,6 +66,12 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     entry("ReachPrompt", kReachPrompt);
     entry("ReachUnreachable", kReachUnreachable);
     connect(differenceMap_, &QAction::toggled, this, &QualityBar::differenceMapToggled);
+    connect(scoreMap_, &QAction::toggled, this, [this](bool score) {
+        settings_.write(keys::scoremap, score);
+        // The map shown is made again in the kind chosen.
+        if (differenceMap_->isChecked() && model_.output())
+            model_.makeDifferenceMap(score);
+    });
 
     // A button for the same switch in the output pane's caption bar, after the size readout
     // (the bar's middle belongs to its caption).
@@ -73,6 +83,13 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     button->setAutoRaise(true);
     button->setFixedHeight(20);
     row->insertWidget(row->indexOf(window_->findChild<QLabel*>(QStringLiteral("KbLabel2"))) + 1, button);
+    // Beside it, the choice of what the map shows.
+    auto* scoreButton = new QToolButton(bar);
+    scoreButton->setObjectName(QStringLiteral("ScoreMapButton"));
+    scoreButton->setDefaultAction(scoreMap_);
+    scoreButton->setAutoRaise(true);
+    scoreButton->setFixedHeight(20);
+    row->insertWidget(row->indexOf(button) + 1, scoreButton);
     // The legend floats over the pane's upper left corner while the map is shown; it stays
     // there when the map scrolls.
     legend_ = new DifferenceLegend(w_.outputBox);
@@ -106,7 +123,7 @@ void QualityBar::differenceMapToggled(bool shown) {
     if (shown) {
         // The map of the output at hand; later probes bring their own while it stays chosen.
         if (model_.output())
-            model_.makeDifferenceMap();
+            model_.makeDifferenceMap(scoreMap_->isChecked());
     } else {
         model_.dropDifferenceMap();
     }
