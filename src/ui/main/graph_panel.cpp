@@ -70,7 +70,15 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     SsimViewButton = controls.make<QPushButton>(this, "SsimViewButton", QString::fromUtf8(kSsimView),
                                                 QString::fromUtf8(kSsimViewHint));
     SsimViewButton->setCheckable(true);
-    layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
+    ScoreViewButton = controls.make<QPushButton>(this, "ScoreViewButton", QString::fromUtf8(kScoreView),
+                                                 QString::fromUtf8(kScoreViewHint));
+    ScoreViewButton->setCheckable(true);
+    auto* views = new QHBoxLayout;
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(SsimViewButton);
+    views->addWidget(ScoreViewButton);
+    views->addStretch(1);
+    layout->addLayout(views, 0, 0, Qt::AlignLeft);
 
     chart_ = new QChart();
     chart_->setTitle(QString::fromUtf8(kChartTitle));
@@ -210,7 +218,17 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(sButton5, &QToolButton::clicked, this, &GraphPanel::sButton5Click);
     connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
     connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
-    connect(SsimViewButton, &QPushButton::toggled, this, &GraphPanel::showView);
+    // The two views over the look exclude each other; neither is the view over the quality.
+    connect(SsimViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            ScoreViewButton->setChecked(false);
+        showView();
+    });
+    connect(ScoreViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            SsimViewButton->setChecked(false);
+        showView();
+    });
     for (QLineSeries* series : curves_)
         connect(series, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (state)
@@ -302,6 +320,8 @@ void GraphPanel::plot(const QStringList& sortedLines) {
 
 bool GraphPanel::ssimView() const { return SsimViewButton->isChecked(); }
 
+bool GraphPanel::scoreView() const { return ScoreViewButton->isChecked(); }
+
 std::size_t GraphPanel::curveOf(EncodeFormat format) {
     const std::span<const OutputFormatInfo> formats = outputFormats();
     for (std::size_t i = 0; i < formats.size(); ++i)
@@ -314,6 +334,7 @@ QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const { return curves_[cu
 
 void GraphPanel::showView() {
     const bool ssim = ssimView();
+    const bool score = scoreView();
     double low = 0, high = 0, lowSsim = 1;
     bool any = false;
     const auto take = [&](QList<QPointF>& values, double x, double kb) {
@@ -327,7 +348,7 @@ void GraphPanel::showView() {
         QList<QPointF> values;
         std::vector<int>& qualities = plottedQualities_[curveOf(format)];
         qualities.clear();
-        if (format == EncodeFormat::Jpeg && !ssim) {
+        if (format == EncodeFormat::Jpeg && !ssim && !score) {
             // JPEG's curve over the quality is the calculation's lines, as they always were.
             for (const graph::Point& point : points_) {
                 take(values, point.quality, point.kb);
@@ -335,7 +356,7 @@ void GraphPanel::showView() {
             }
         } else {
             for (const graph::FormatPoint& point : calculation_.formatPoints(format)) {
-                take(values, ssim ? point.ssim : point.quality, double(point.bytes / 1024));
+                take(values, ssim ? point.ssim : score ? point.score : point.quality, double(point.bytes / 1024));
                 qualities.push_back(point.quality);
                 lowSsim = std::min(lowSsim, point.ssim);
             }
@@ -343,7 +364,13 @@ void GraphPanel::showView() {
         seriesOf(format)->replace(values);
     }
     for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
-        if (ssim) {
+        if (score) {
+            // The score's scale from low quality (30) to identical (100).
+            axis->setTitleText(QString::fromUtf8(kScoreAxis));
+            axis->setLabelFormat(QStringLiteral("%d"));
+            axis->setRange(30, 100);
+            axis->setTickCount(8);
+        } else if (ssim) {
             axis->setTitleText(QString::fromUtf8(kSsimAxis));
             axis->setLabelFormat(QStringLiteral("%.2f"));
             axis->setRange(std::max(0.0, std::floor(lowSsim * 100) / 100), 1.0);
@@ -427,8 +454,16 @@ void GraphPanel::showNearest(const QPointF& value) {
     const int quality = plottedQualities_[curveOf(nearest.format)][std::size_t(nearest.index)];
     const double kb = seriesOf(nearest.format)->at(nearest.index).y();
     QString tip;
-    if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
+    if (nearest.format == EncodeFormat::Jpeg && !ssimView() && !scoreView()) {
         tip = QString::fromUtf8(kPointTip).arg(quality).arg(kb);
+    } else if (scoreView()) {
+        const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
+        const double figure = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].score : 0;
+        tip = QString::fromUtf8(kFormatPointScoreTip)
+                  .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
+                  .arg(quality)
+                  .arg(kb)
+                  .arg(figure, 0, 'f', 2);
     } else {
         const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
         const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;

@@ -102,6 +102,12 @@ inline constexpr char kSizeAxis[] = "File size in KB";
 inline constexpr char kSsimAxis[] = "SSIM";
 inline constexpr char kSsimView[] = "Size / SSIM";
 inline constexpr char kSsimViewHint[] = "Plot the sizes against SSIM, where the formats compare fairly";
+inline constexpr char kScoreAxis[] = "Score";
+inline constexpr char kScoreView[] = "Size / Score";
+inline constexpr char kScoreViewHint[] =
+    "Plot the sizes against the perceptual score (SSIMULACRA 2), colour included: the fairest comparison of the "
+    "formats";
+inline constexpr char kFormatPointScoreTip[] = "%1 quality %2: %3 KB, score %4";
 inline constexpr char kCalc[] = "Calc";
 inline constexpr char kAbort[] = "Abort";
 inline constexpr char kAbortedByUser[] = "Aborted by user.";
