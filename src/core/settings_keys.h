@@ -2,6 +2,7 @@
 // Every key of the settings store, declared once with its value type and the default most of
 // its readers use. SettingsStore::read(key) gives that default for an absent key; a reader
 // whose default differs passes its own (read(key, readerDefault)).
+#include "core/decode_limit.h"
 #include "core/update_defaults.h"
 
 namespace vistrel::keys {
@@ -68,6 +69,12 @@ inline constexpr BoolKey sendto{"sendto", false};
 inline constexpr BoolKey prompt{"prompt", false};
 // The web map the GPS view asks for a position: a service that answers "/maps?q=".
 inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
+// The user agreed that the GPS view sends the picture's position to the web map above.
+inline constexpr BoolKey mapconsent{"mapconsent", false};
+// The folder Save and the exports last wrote into; empty: beside the opened picture.
+inline constexpr TextKey savedir{"savedir", ""};
+// Quitting after a change that was not saved asks whether to save it first.
+inline constexpr BoolKey askquit{"askquit", true};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
 inline constexpr IntKey fitscore{"fitscore", kDefaultReachScore}; // "Reach score": the last score asked for
@@ -111,6 +118,10 @@ inline constexpr BoolKey sharpM{"sharpM", false};
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
 inline constexpr IntKey minsaving{"minsaving", kDefaultMinSaving};
+// Batch outputs get their inputs' modification times.
+inline constexpr BoolKey keepdates{"keepdates", false};
+// Put after a "-" between a batch output's name and its extension; empty: none.
+inline constexpr TextKey suffix{"suffix", ""};
 // The export folder's default depends on the platform (a folder in the user's home on Linux);
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
@@ -122,6 +133,9 @@ inline constexpr TextKey updateurl{"updateurl", VISTREL_UPDATE_URL};
 inline constexpr TextKey updatekey{"updatekey", VISTREL_UPDATE_KEY};
 // The largest installer the update check downloads, in MiB; a larger one is a failed download.
 inline constexpr IntKey updatemaxmb{"updatemaxmb", 512};
+// The most one picture load may allocate, in MiB, the libraries' decoders and buffers included;
+// a file that would need more is refused as too large.
+inline constexpr IntKey maxdecodemb{"maxdecodemb", kDefaultMaxDecodeMiB};
 
 // Every key of the store, for code that walks all of them.
 struct Key {
@@ -148,7 +162,8 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(fitscore),   entry(scoremap),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
-    entry(fmtM),      entry(fitbest),
+    entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
+    entry(mapconsent), entry(savedir), entry(askquit),
 };
 
 } // namespace vistrel::keys

@@ -16,17 +16,20 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QMimeData>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace vistrel;
 using vistrel::test::EditorHarness;
@@ -67,15 +70,42 @@ private slots:
     void sliderChangesTextAndProbesOnlyOnRelease();
     void startUpTaskAsksOnceAndHandlesTheCommandLine();
     void startUpTaskErrorEndsTheTask();
+    void aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens();
     void panesScrollTogetherAndPanWithTheLeftButtonOnly();
     void leftPaneIsHalfTheWindowAndMinimumSizeHolds();
     void previewTabShowsTheWholeOutputScaledDown();
     void droppedFilesOpenOrGoToTheBatchWindow();
     void floatingPanelsMoveByDraggingTheirBackground();
+    void busyCaptionKeepsClearOfItsNeighbours();
     void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
     void closingDuringAnEffectLeavesNoWorkingCopy();
     void standardShortcutsAndMenuMnemonics();
 };
+
+void MainWindowTest::busyCaptionKeepsClearOfItsNeighbours() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* bar = h.find<QWidget>("sPanel5");
+    auto* busy = h.find<QLabel>("PROGRESSPANEL");
+    h.find<QLabel>("ResolutionPanel2")->setText(QStringLiteral("6000x4000"));
+    h.find<QLabel>("ZoomLabel")->setText(QStringLiteral("Fit 100%"));
+    busy->show();
+    // The output pane's bar as wide as in a 1024 wide window, and narrower still.
+    for (const int width : {1024 / 2 - 4, 420}) {
+        bar->setFixedWidth(width);
+        bar->layout()->activate();
+        for (QWidget* neighbour : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (neighbour == busy || !neighbour->isVisible())
+                continue;
+            QVERIFY2(!busy->geometry().intersects(neighbour->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2").arg(neighbour->objectName()).arg(width)));
+        }
+        QVERIFY(busy->width() > 0);
+        QCOMPARE(busy->text(), text(main_texts::kBusy)); // cut only where it is drawn
+    }
+}
 
 void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
     EditorHarness h;
@@ -266,6 +296,24 @@ void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
     QCOMPARE(editor.settings().read(keys::q, -1), 0);
     // Quality 0 is encoded as quality 1.
     QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {1, true}));
+}
+
+// A FIFO at the settings file would have made the program wait for a writer before its window
+// came up.
+void MainWindowTest::aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens() {
+    EditorHarness h;
+    const QString store = h.config.path() + QStringLiteral("/VSTL6/VSTL6.ini");
+    QVERIFY(QDir().mkpath(h.config.path() + QStringLiteral("/VSTL6")));
+    QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "one.bmp", encodeBmp(gradient(12, 9)));
+    editor.setCommandLine({path});
+    editor.Timer1Timer();
+    test::settle();
+    QCOMPARE(h.prompts.messages("warning"),
+             QStringList{QString::fromLatin1(settings_texts::kNotARegularFile).arg(store)});
+    QCOMPARE(test::working(editor).width(), 12);
+    QVERIFY(!QFileInfo(store).isFile()); // still the FIFO
 }
 
 void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {

@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "imaging/font_record.h"
 #include "imaging/stamp.h"
+#include "ui/common/prompts.h"
 #include "ui/common/stamp_settings.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/editor_host.h"
@@ -57,6 +58,12 @@ void EditCommands::toggleResize() {
 }
 
 void EditCommands::undo() {
+    // While an amount effect is being tried, undo cancels it: the panel closes and the picture
+    // goes back to the undo point taken when the effect was chosen.
+    if (amount_->pendingEffect()) {
+        amount_->sSpeedButton13Click();
+        return;
+    }
     EditorModel& model = host_.model();
     if (!model.hasPicture() || !QFileInfo::exists(model.workingCopyPath()))
         return;
@@ -75,6 +82,8 @@ void EditCommands::stamp() {
     // The settings and the font record are read now, on this thread; the drawing runs on the
     // worker with a copy of the font, whose colour comes back (automatic colour changes it).
     const StampSettings stamp = readStampSettings(host_.settings());
+    if (const QString notice = fontRecordNotice(fontRecordPath()); !notice.isEmpty())
+        prompts().warning(window_, notice);
     readFontRecord(fontRecordPath(), *stampFont_);
     jobs::StampRequest request{stamp.text, stamp.position, stamp.autoColour, *stampFont_, window_->logicalDpiY()};
     model.stamp(request, host_.probeParams(), [this](const JobOutcome& outcome) {
