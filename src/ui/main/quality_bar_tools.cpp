@@ -119,13 +119,11 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     button->setAutoRaise(true);
     button->setFixedHeight(20);
     row->insertWidget(row->indexOf(window_->findChild<QLabel*>(QStringLiteral("KbLabel2"))) + 1, button);
-    // Beside it, the choice of what the map shows.
-    auto* scoreButton = new QToolButton(bar);
-    scoreButton->setObjectName(QStringLiteral("ScoreMapButton"));
-    scoreButton->setDefaultAction(scoreMap_);
-    scoreButton->setAutoRaise(true);
-    scoreButton->setFixedHeight(20);
-    row->insertWidget(row->indexOf(button) + 1, scoreButton);
+    // The choice of what the map shows opens from the button's arrow.
+    auto* kinds = new QMenu(button);
+    kinds->addAction(scoreMap_);
+    button->setMenu(kinds);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
     // The legend floats over the pane's upper left corner while the map is shown; it stays
     // there when the map scrolls.
     legend_ = new DifferenceLegend(w_.outputBox);
