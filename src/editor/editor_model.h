@@ -84,8 +84,10 @@ public:
     // Fit to size: finds the largest quality whose output is at most maxBytes (params give the
     // rest) and probes at it; the outcome's qualityChoice tells what was found.
     void fitToSize(qint64 maxBytes, ProbeParams params, Done done = {});
+    // The quality (and format, subsampling) a searched goal chooses, then its probe.
+    void reachGoal(EncodeGoal goal, ProbeParams params, Done done = {});
     // Makes the difference map of the current output (no new encode).
-    void makeDifferenceMap(Done done = {});
+    void makeDifferenceMap(bool scoreMap = false, Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.
     void dropDifferenceMap();
     // `expected`: the format the probe's file must be in to be written (see jobs::writeOutput).
@@ -116,6 +118,8 @@ signals:
     void probed();
     // The SSIM left for after the last probe is measured: figures() hold it now.
     void ssimMeasured();
+    // The score left for after the last probe is measured: figures() hold it now.
+    void scoreMeasured();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
     // A request failed: the message to show (the failing operation's own). Every failure of a
@@ -169,6 +173,7 @@ private:
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet
+    bool owedScore_ = false;                       // the last probe's score, not measured yet
     bool lastBusy_ = false;
     bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
     std::unique_ptr<SerialWorker> worker_;

@@ -327,6 +327,8 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     sPanel300->setFixedWidth(159);
     SsimPanel = centred(controls_.make<QLabel>(status, "SsimPanel", text(kNA), text(kSsimHint)));
     SsimPanel->setFixedWidth(110);
+    ScorePanel = centred(controls_.make<QLabel>(status, "ScorePanel", text(kNA), text(kScoreHint)));
+    ScorePanel->setFixedWidth(100);
     // Notices about the loaded picture (damaged data); its text is the program's, not a caption.
     LoadNotice = new QLabel(status);
     LoadNotice->setObjectName(QStringLiteral("LoadNotice"));
@@ -337,6 +339,7 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     statusRow->addWidget(sPanel2, 1);
     statusRow->addWidget(sPanel7);
     statusRow->addWidget(SsimPanel);
+    statusRow->addWidget(ScorePanel);
     statusRow->addWidget(sPanel300);
     layout->addWidget(status);
 }

@@ -132,6 +132,7 @@ public slots:
     void FormatComboBoxChange(int index);
     // Fit to size and the difference map.
     void Fittosize1Click();
+    void Reachscore1Click();
     void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts.
     void Button1Click();
@@ -230,6 +231,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* ScorePanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     // Menus
     QMenu* EffectsMenu = nullptr;
@@ -238,6 +240,7 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
+    QAction* Reachscore1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;

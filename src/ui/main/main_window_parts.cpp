@@ -29,7 +29,7 @@ namespace vistrel {
 void TForm1::buildParts(QWidget* central) {
     Graf = new GraphPanel(central, this, controls_, *this);
     quality_ = new QualityBar(this, model_, *settings_,
-                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel,
+                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel, ScorePanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
     edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);
@@ -74,6 +74,8 @@ void TForm1::QualityTrackbarMouseUp() { quality_->sliderReleased(); }
 void TForm1::sPagecontrol2Change(int index) { quality_->outputTabChanged(index); }
 void TForm1::Differencemap1Toggled(bool shown) { quality_->differenceMapToggled(shown); }
 void TForm1::Fittosize1Click() { quality_->fitToSize(); }
+
+void TForm1::Reachscore1Click() { quality_->reachScore(); }
 
 // The file commands.
 void TForm1::sSpeedButton1Click() { files_->open(); }

@@ -42,6 +42,7 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
     connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
     connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
     connect(&model_, &EditorModel::ssimMeasured, this, &QualityBar::showSsim);
+    connect(&model_, &EditorModel::scoreMeasured, this, &QualityBar::showSsim);
     for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
@@ -81,7 +82,7 @@ ProbeParams QualityBar::probeParams() const {
             metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
             settings_.read(keys::bestsubsampling),
             settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_),
-            settings_.read(keys::fitbest)};
+            settings_.read(keys::fitbest), scoreMap_ && scoreMap_->isChecked()};
 }
 
 void QualityBar::showFigures() {
@@ -104,6 +105,8 @@ void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
     w_.ssim->setText(
         translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
+    w_.score->setText(
+        translated(figures.scorePending ? scoreMeasuringText() : scoreText(figures.score, QLocale())));
 }
 
 void QualityBar::startAt(int quality) {

@@ -39,6 +39,7 @@ public:
         QLabel* ratio = nullptr;
         QLabel* difference = nullptr;
         QLabel* ssim = nullptr;
+        QLabel* score = nullptr;               // the perceptual score readout
         QTabWidget* outputTabs = nullptr;      // "Output picture" and "Preview"
         QScrollArea* outputBox = nullptr;      // the output tab's scroll area
         PictureView* output = nullptr;
@@ -70,11 +71,16 @@ public:
     void differenceMapToggled(bool shown);
     // Asks for a size and searches the highest quality within it.
     void fitToSize();
+    // "Reach score": the smallest file whose score reaches the figure asked for.
+    void reachScore();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A goal's choice becomes the slider's quality, the chooser's format and the subsampling.
+    void takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params);
+    QAction* scoreMap_ = nullptr; // "Map of the score": what the difference map shows
     void showFigures();
     void showSsim();
     // The output pane shows the output picture, or its difference map while that is chosen.
