@@ -22,6 +22,10 @@ QString differenceText(double difference, const QLocale& locale);
 QString ssimText(std::optional<double> ssim, const QLocale& locale);
 // "SSIM: . . ." while the figure is being measured.
 QString ssimMeasuringText();
+// "Compression ratio: . . ." and "Input/Output visual diference: . . .": the readouts of a
+// quality whose probe has not landed yet.
+QString ratioPendingText();
+QString differencePendingText();
 
 enum class SizeColour { Lime, Red, Yellow };
 

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace vistrel {
 
 EditorModel::EditorModel(QObject* parent) : QObject(parent), worker_(std::make_unique<SerialWorker>()) {}
@@ -135,6 +137,11 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         exif_ = *outcome.exif;
     if (outcome.metadata)
         metadata_ = *outcome.metadata;
+    if (outcome.working || outcome.inputView) {
+        ++pictureVersion_;
+        cache_.dropOlderThan(pictureVersion_);
+        lastProbe_.reset();
+    }
     if (outcome.inputView) {
         inputView_ = std::move(*outcome.inputView);
         emit inputViewChanged();
@@ -157,6 +164,7 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         figures_ = outcome.probe->figures;
         owedSsim_ = outcome.probe->ssimLeft;
         outcome.probe->decoded.reset();
+        rememberProbe(*request, outcome);
         emit probed();
     }
     if (outcome.measuredSsim)
@@ -183,7 +191,40 @@ void EditorModel::takeMeasuredSsim(const MeasuredSsim& measured) {
     owedSsim_.reset();
     figures_->ssim = measured.ssim;
     figures_->ssimPending = false;
+    if (lastProbe_ && measured.ssim)
+        cache_.store(lastProbe_->first, lastProbe_->second, CachedProbe{0, std::nullopt, measured.ssim, std::nullopt, {}});
     emit ssimMeasured();
+}
+
+void EditorModel::rememberProbe(const Request& request, const JobOutcome& outcome) {
+    lastProbe_.reset();
+    // Only outputs of the working picture against itself as the input view are outputs of the
+    // version (an amount try-out shows a picture that is not the working one).
+    const bool pictureChanged = outcome.working || outcome.inputView;
+    if (pictureChanged && !(outcome.working && outcome.inputView && *outcome.working == *outcome.inputView))
+        return;
+    ProbeParams used = request.params;
+    used.quality = figures_->quality;
+    if (outcome.chosenFormat)
+        used.format = *outcome.chosenFormat;
+    if (outcome.qualityChoice && used.bestSubsampling && used.format == EncodeFormat::Jpeg)
+        used.encoding.subsampling = outcome.qualityChoice->subsampling;
+    const ProbeCacheKey key = cacheKeyOf(pictureVersion_, used);
+    lastProbe_.emplace(key, used.quality);
+    CachedProbe found;
+    found.bytes = outputJpeg_ ? qint64(outputJpeg_->size()) : 0;
+    found.differenceText = figures_->differenceText;
+    if (!figures_->ssimPending)
+        found.ssim = figures_->ssim;
+    found.file = outputJpeg_;
+    cache_.store(key, used.quality, found);
+}
+
+bool EditorModel::pictureMayChange() const {
+    const auto changes = [](Kind kind) { return kind == Kind::EndsWithProbe || kind == Kind::NoProbe; };
+    if (running_ && changes(runningKind_))
+        return true;
+    return std::any_of(queue_.begin(), queue_.end(), [&](const auto& waiting) { return changes(waiting->kind); });
 }
 
 void EditorModel::whenIdle(std::function<void()> then) {
@@ -232,9 +273,41 @@ void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
            std::move(done));
 }
 
-void EditorModel::probe(ProbeParams params, Done done) {
+void EditorModel::probe(ProbeParams params, Done done, std::optional<PixelRect> visible) {
+    // A file of this quality found earlier is decoded instead of encoded, when the pictures
+    // the probe will start from are those of now.
+    SharedBytes kept;
+    if (!pictureMayChange())
+        if (const CachedProbe* found = cache_.find(cacheKey(params), params.quality))
+            kept = found->file;
+    if (params.format != EncodeFormat::Jpeg)
+        visible.reset(); // the blocks of the other formats depend on each other
+    QPointer<EditorModel> self(this);
     submit(Kind::ProbeOnly, params,
-           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::probe(s, params, c); },
+           [self, params, kept, visible](const EditorSnapshot& s, const CancelToken& c) {
+               if (visible && s.working) {
+                   try {
+                       JpegRegion shown = encodeJpegRegion(*s.working, *visible, params.quality, params.encoding, c.flag());
+                       if (!shown.pixels.empty() && !c.cancelled()) {
+                           SharedPicture pixels = share(std::move(shown.pixels));
+                           QMetaObject::invokeMethod(
+                               qApp,
+                               [self, quality = params.quality, rect = shown.rect, pixels]() {
+                                   if (self && self->worker_)
+                                       emit self->regionReady(quality, rect, pixels);
+                               },
+                               Qt::QueuedConnection);
+                       }
+                   } catch (const Cancelled&) {
+                       JobOutcome out;
+                       out.probeSuperseded = true;
+                       return out;
+                   } catch (const std::exception&) {
+                       // The whole probe reports what fails.
+                   }
+               }
+               return kept ? jobs::probeKeptFile(s, params, kept, c) : jobs::probe(s, params, c);
+           },
            std::move(done));
 }
 

@@ -54,7 +54,8 @@ int logicalProcessors() { return usableProcessors(); }
 
 QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);
-    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture smaller than the pane shows in its middle.
+    box->setAlignment(Qt::AlignCenter);
     box->setWidget(image);
     box->setWidgetResizable(false);
     QPalette black = box->palette();
@@ -122,11 +123,7 @@ TForm1::TForm1(QWidget* parent)
     const bool clasic = settings_->read(keys::clasic);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
-    if (settings_->read(keys::fs)) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            resize(screen->availableGeometry().size());
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    restoreWindowPlace();
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
     quality_->buildTools(controls_, View1);
@@ -151,7 +148,28 @@ void TForm1::shutdown() {
     QFile::remove(workingCopy);
 }
 
+void TForm1::restoreWindowPlace() {
+    // Where the user left the window: its place and size (kept inside the screen when shown),
+    // and maximised again when it was; "fs" maximises it whatever it was.
+    const QByteArray geometry = QByteArray::fromBase64(settings_->read(keys::geometry).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (settings_->read(keys::fs) || settings_->read(keys::maximized)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            resize(screen->availableGeometry().size().boundedTo(size().expandedTo(minimumSize())));
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void TForm1::rememberWindowPlace() {
+    if (!keepWindowPlace_)
+        return;
+    settings_->write(keys::maximized, isMaximized());
+    settings_->write(keys::geometry, QString::fromLatin1(saveGeometry().toBase64()));
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    rememberWindowPlace();
     // The companion windows end with the editor.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this)

@@ -61,6 +61,7 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 void PictureView::setPicture(SharedPicture picture) {
     picture_ = std::move(picture);
+    patch_.reset();
     levels_.clear();
     fitToZoom();
     update();
@@ -72,6 +73,22 @@ void PictureView::setZoom(double factor) {
         return;
     zoom_ = factor;
     fitToZoom();
+    update();
+}
+
+void PictureView::setPatch(QRect rect, SharedPicture pixels) {
+    if (!pixels || pixels->width() != rect.width() || pixels->height() != rect.height())
+        return;
+    patchRect_ = rect;
+    patch_ = std::move(pixels);
+    update(QRectF(QPointF(rect.topLeft()) * zoom_, QSizeF(rect.size()) * zoom_).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void PictureView::setSplit(PictureView* left, int dividerX) {
+    if (left == splitLeft_ && dividerX == dividerX_)
+        return;
+    splitLeft_ = left;
+    dividerX_ = dividerX;
     update();
 }
 
@@ -112,6 +129,31 @@ void PictureView::paintEvent(QPaintEvent* event) {
                 painter.drawImage(rect.topLeft(), part);
         }
     }
+    if (patch_) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
+        painter.drawImage(QRectF(patchRect_.x() * zoom, patchRect_.y() * zoom, patchRect_.width() * zoom,
+                                 patchRect_.height() * zoom),
+                          asQImage(*patch_));
+        painter.restore();
+    }
+    if (splitLeft_)
+        paintSplit(painter, event->rect());
+}
+
+void PictureView::paintSplit(QPainter& painter, const QRect& exposed) {
+    painter.resetTransform();
+    const QRect left = exposed.intersected(QRect(0, 0, std::max(0, dividerX_), height()));
+    if (!left.isEmpty()) {
+        // The other view paints its own picture, with its own reduced copies, into a buffer.
+        const double ratio = devicePixelRatioF();
+        QImage part((QSizeF(left.size()) * ratio).toSize(), QImage::Format_RGB32);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::black);
+        splitLeft_->render(&part, QPoint(), QRegion(left), QWidget::DrawChildren);
+        painter.drawImage(left.topLeft(), part);
+    }
+    painter.fillRect(QRect(dividerX_ - 1, exposed.top(), 2, exposed.height()), Qt::white);
 }
 
 // Nearest neighbour: device pixel x shows picture pixel floor((x + 0.5) / zoom), so every

@@ -134,10 +134,12 @@ void QualityBar::fitToSize() {
                     chooser->setCurrentIndex(int(*outcome.chosenFormat));
                 }
             }
-            w_.slider->setValue(choice.quality);
+            // The fit has probed at its quality already.
+            setQuietly(choice.quality);
             // A search over the subsamplings chose one: later probes and Save keep it.
             if (params.bestSubsampling)
                 settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+            asked_ = probeParams();
             w_.graph->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;

@@ -75,7 +75,8 @@ void TForm3::buildControls() {
     sCheckBox2 = build.make<QCheckBox>(environment, "sCheckBox2", text(kFullScreen));
     sCheckBox3 = build.make<QCheckBox>(environment, "sCheckBox3", text(kNoUpdateInfo));
     sCheckBox4 = build.make<QCheckBox>(environment, "sCheckBox4", text(kClasicView));
-    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4})
+    LivePreviewCheckBox = build.make<QCheckBox>(environment, "LivePreviewCheckBox", text(kLivePreview));
+    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, LivePreviewCheckBox})
         environmentColumn->addWidget(box);
     auto* languageRow = new QHBoxLayout;
     sLabel1 = build.make<QLabel>(environment, "sLabel1", text(kLanguage));
@@ -191,6 +192,7 @@ void TForm3::FormShow() {
     sCheckBox1->setChecked(settings_.read(keys::progressive, true));
     sCheckBox3->setChecked(settings_.read(keys::prompt, false));
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
+    LivePreviewCheckBox->setChecked(settings_.read(keys::livepreview));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
@@ -212,6 +214,7 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::fs, sCheckBox2->isChecked());
     settings_.write(keys::prompt, sCheckBox3->isChecked());
     settings_.write(keys::clasic, sCheckBox4->isChecked());
+    settings_.write(keys::livepreview, LivePreviewCheckBox->isChecked());
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
     settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
@@ -249,6 +252,7 @@ void TForm3::sSpeedButton2Click() {
     sDirectoryEdit1->setText(defaultTempFolder());
     settings_.deleteAll();
     sCheckBox1->setChecked(true);
+    LivePreviewCheckBox->setChecked(true);
     for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
     MetaComboBox->setCurrentIndex(int(MetaKeep::All));

@@ -59,6 +59,7 @@ private:
     QCheckBox* sCheckBox2 = nullptr;
     QCheckBox* sCheckBox3 = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
+    QCheckBox* LivePreviewCheckBox = nullptr; // the "livepreview" setting
     QLabel* sLabel1 = nullptr;
     QComboBox* sComboBox1 = nullptr;
     QLabel* MetaLabel = nullptr;
