@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -71,6 +72,12 @@ void SplitView::setSplit(bool on) {
     split_ = on;
     settings_.write(keys::splitview, on);
     inputPane_->setVisible(!on);
+    // The output pane takes the room at once (the row would otherwise keep its old split
+    // until the window's size changes).
+    if (QLayout* row = inputPane_->parentWidget()->layout()) {
+        row->invalidate();
+        row->setGeometry(inputPane_->parentWidget()->rect());
+    }
     left_->setEnabled(on);
     right_->setEnabled(on);
     if (on)
