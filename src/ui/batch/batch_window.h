@@ -93,10 +93,13 @@ protected:
 
 private:
     void buildJobControls();
+    // The window's fixed size: all of its controls, or as much as the screen has room for.
+    void fitToScreen();
     void buildProgressPanel();
     void connectControls();
     void formCreate();
     void formShow();
+    QWidget* content_ = nullptr; // holds the job's controls, inside a scroll area
     void updateCount();
     void enableGoWhenFiles();
     void setSpinFromStore(QSpinBox* spin, int value);
