@@ -2,6 +2,7 @@
 // probe, coalesced; readouts marked pending until it lands; readouts found earlier shown at
 // once; the split view; the first view fitted and the window's place kept.
 #include "core/bmp_writer.h"
+#include "core/encode_format.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/readout_texts.h"
@@ -53,6 +54,8 @@ private slots:
     void aBurstOfChangesEndsInOneProbeAtTheLast();
     void theVisibleRegionComesFirstAndEqualsTheWholeOutput();
     void noRegionWhenLivePreviewIsOff();
+    void aPatchIsDrawnOverThePictureUntilTheNextOne();
+    void otherFormatsKeepTheLastOutputUntilTheProbeLands();
     void readoutsArePendingUntilTheProbeLands();
     void returningToAQualityShowsItsReadoutsAtOnce();
     void splitViewShowsInputLeftAndOutputRight();
@@ -128,6 +131,53 @@ void LiveViewTest::noRegionWhenLivePreviewIsOff() {
     h.find<QSlider>("QualityTrackbar")->setValue(41);
     test::settle();
     QCOMPARE(regions.count(), 0);
+}
+
+void LiveViewTest::aPatchIsDrawnOverThePictureUntilTheNextOne() {
+    PictureView view;
+    view.setPicture(share(test::makeSolidPicture(40, 30, 10, 20, 30)));
+    const SharedPicture patch = share(test::makeSolidPicture(8, 6, 200, 100, 50));
+    for (const double zoom : {1.0, 2.0, 0.5}) {
+        view.setZoom(zoom);
+        view.setPatch(QRect(16, 12, 8, 6), patch);
+        QVERIFY(view.hasPatch());
+        const QImage shown = view.grab().toImage();
+        const auto at = [&](int x, int y) { return shown.pixelColor(int(x * zoom), int(y * zoom)); };
+        QCOMPARE(at(18, 14), QColor(50, 100, 200));
+        QCOMPARE(at(10, 14), QColor(30, 20, 10));
+        QCOMPARE(at(18, 22), QColor(30, 20, 10));
+    }
+    // A patch of another size than its place is refused; a new picture drops the patch.
+    view.setPicture(share(test::makeSolidPicture(40, 30, 10, 20, 30)));
+    QVERIFY(!view.hasPatch());
+    view.setPatch(QRect(0, 0, 5, 5), patch);
+    QVERIFY(!view.hasPatch());
+}
+
+void LiveViewTest::otherFormatsKeepTheLastOutputUntilTheProbeLands() {
+    EditorHarness h;
+    h.startAtActualSize();
+    TForm1& editor = openShown(h, 2400, 1800);
+    editor.settings().write(keys::fmt, int(EncodeFormat::Webp));
+    editor.applyStoredSettings();
+    test::settle();
+    const Bytes at74 = test::output(editor);
+    const SharedPicture shown = h.find<PictureView>("Image2")->picture();
+    QSignalSpy regions(&editor.model(), &EditorModel::regionReady);
+    h.find<QSlider>("QualityTrackbar")->setValue(60);
+    // The pane keeps the last whole output; the readouts wait for the new one.
+    QCOMPARE(h.find<PictureView>("Image2")->picture(), shown);
+    QCOMPARE(h.find<QLabel>("sPanel7")->text(), differencePendingText());
+    test::settle();
+    QCOMPARE(regions.count(), 0);
+    const Bytes at60 = test::output(editor);
+    QVERIFY(at60 != at74);
+    QCOMPARE(*h.find<PictureView>("Image2")->picture(), decodeEncoded(EncodeFormat::Webp, at60));
+    // Back at 74: the kept file, decoded.
+    h.find<QSlider>("QualityTrackbar")->setValue(74);
+    test::settle();
+    QCOMPARE(test::output(editor), at74);
+    QCOMPARE(*editor.model().output(), decodeEncoded(EncodeFormat::Webp, at74));
 }
 
 void LiveViewTest::readoutsArePendingUntilTheProbeLands() {
