@@ -21,6 +21,7 @@ void EditorModel::stop() {
     worker_.reset();
     running_ = false;
     runningCancel_.reset();
+    runningRequest_.reset();
     owedProbe_.reset();
     owedSsim_.reset();
 }
@@ -93,6 +94,7 @@ void EditorModel::startNext() {
     queue_.pop_front();
     running_ = true;
     runningKind_ = request->kind;
+    runningRequest_ = request;
     runningCancel_ = CancelToken();
     // A request still waiting behind this one that ends in a probe makes this probe pointless.
     for (const auto& waiting : queue_)
@@ -126,6 +128,7 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         return; // stopped: an outcome still on its way is dropped
     running_ = false;
     runningCancel_.reset();
+    runningRequest_.reset();
     // Requests made by the slots of the signals below, or by the follow-up, wait until the
     // outcome is applied whole.
     delivering_ = true;
@@ -220,6 +223,17 @@ void EditorModel::rememberProbe(const Request& request, const JobOutcome& outcom
     cache_.store(key, used.quality, found);
 }
 
+bool EditorModel::sameProbeComing(const ProbeParams& params) const {
+    const std::shared_ptr<Request> last = !queue_.empty() ? queue_.back() : runningRequest_;
+    if (!last || last->kind != Kind::ProbeOnly)
+        return false;
+    if (last == runningRequest_ && runningCancel_ && runningCancel_->cancelled())
+        return false; // stopping: its figures will not be shown
+    const ProbeParams& asked = last->params;
+    return asked.quality == params.quality && asked.format == params.format && asked.encoding == params.encoding &&
+           asked.keep == params.keep && asked.differenceMap == params.differenceMap;
+}
+
 bool EditorModel::pictureMayChange() const {
     const auto changes = [](Kind kind) { return kind == Kind::EndsWithProbe || kind == Kind::NoProbe; };
     if (running_ && changes(runningKind_))
@@ -274,6 +288,8 @@ void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
 }
 
 void EditorModel::probe(ProbeParams params, Done done, std::optional<PixelRect> visible) {
+    if (!done && worker_ && sameProbeComing(params))
+        return;
     // A file of this quality found earlier is decoded instead of encoded, when the pictures
     // the probe will start from are those of now.
     SharedBytes kept;

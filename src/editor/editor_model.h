@@ -85,6 +85,8 @@ public:
     void load(const QString& path, ProbeParams params, Done done = {});
     void paste(const QImage& picture, ProbeParams params, Done done = {});
     // `visible`: the region of the output to show first (picture pixels); nothing for none.
+    // A probe without `done` whose parameters are those of the last request made, a probe
+    // still to deliver, is that probe: nothing more is asked.
     void probe(ProbeParams params, Done done = {}, std::optional<PixelRect> visible = std::nullopt);
     void effect(EffectId id, ProbeParams params, Done done = {});
     void amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done = {});
@@ -158,6 +160,8 @@ private:
     // Whether requests running or waiting may change the pictures (so the cache of now may not
     // be theirs).
     bool pictureMayChange() const;
+    // Whether the last request made is a probe with these parameters that will deliver.
+    bool sameProbeComing(const ProbeParams& params) const;
     void rememberProbe(const Request& request, const JobOutcome& outcome);
     EditorSnapshot snapshot() const;
 
@@ -177,6 +181,7 @@ private:
     std::deque<std::function<void()>> idleTasks_;
     bool running_ = false;
     std::optional<CancelToken> runningCancel_;
+    std::shared_ptr<Request> runningRequest_;
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet

@@ -7,6 +7,7 @@
 #include "core/picture_file.h"
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
+#include "core/settings_store.h"
 #include "editor_harness.h"
 #include "support/picture_makers.h"
 #include "ui/main/digit_display.h"
@@ -59,6 +60,7 @@ private slots:
     void readoutsArePendingUntilTheProbeLands();
     void returningToAQualityShowsItsReadoutsAtOnce();
     void splitViewShowsInputLeftAndOutputRight();
+    void splitViewChosenBeforeIsThereAtTheNextStart();
     void largePictureOpensFittedAndTheZoomModeStays();
     void windowPlaceAndMaximisedStateStay();
 };
@@ -76,6 +78,15 @@ void LiveViewTest::aBurstOfChangesEndsInOneProbeAtTheLast() {
     QCOMPARE(editor.model().figures()->quality, 49);
     QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {49, true}));
     QCOMPARE(h.find<QLabel>("sPanel2")->text(), qualityText(49));
+
+    // The same probe asked for again while it is on its way is that one probe.
+    probes.clear();
+    slider->setValue(60);
+    editor.runCompressionProbe();
+    QTest::mouseRelease(slider, Qt::LeftButton);
+    test::settle();
+    QCOMPARE(probes.count(), 1);
+    QCOMPARE(editor.model().figures()->quality, 60);
 }
 
 void LiveViewTest::theVisibleRegionComesFirstAndEqualsTheWholeOutput() {
@@ -310,6 +321,23 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     QVERIFY(h.find<QWidget>("LeftIMGPanel")->isVisible());
     QVERIFY(!view->splitLeft());
     QVERIFY(!editor.settings().read(keys::splitview));
+}
+
+void LiveViewTest::splitViewChosenBeforeIsThereAtTheNextStart() {
+    EditorHarness h;
+    SettingsStore().write(keys::splitview, true);
+    TForm1& editor = openShown(h, 3000, 2000);
+    QVERIFY(h.find<QAction>("Splitview1")->isChecked());
+    QVERIFY(!h.find<QWidget>("LeftIMGPanel")->isVisible());
+    auto* input = h.find<PictureView>("Image1");
+    auto* output = h.find<PictureView>("Image2");
+    QVERIFY(output->splitLeft() == input);
+    // One zoom for both pictures, fitted to the one pane.
+    QCOMPARE(input->size(), output->size());
+    auto* box = h.find<QScrollArea>("ScrollBox2");
+    QVERIFY(output->width() <= box->viewport()->width() && output->height() <= box->viewport()->height());
+    QVERIFY(output->width() == box->viewport()->width() || output->height() == box->viewport()->height());
+    Q_UNUSED(editor);
 }
 
 void LiveViewTest::largePictureOpensFittedAndTheZoomModeStays() {

@@ -103,20 +103,35 @@ void PictureView::fitToZoom() {
 
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRect leftPart(0, 0, std::max(0, dividerX_), height());
+    paintPicture(painter, splitLeft_ ? event->region() - leftPart : event->region(), devicePixelRatioF());
+    if (splitLeft_) {
+        // Left of the divider the other view's picture, drawn by that view with its own reduced
+        // copies, at this view's place (both have one size and one zoom).
+        const QRegion left = event->region() & leftPart;
+        if (!left.isEmpty())
+            splitLeft_->paintPicture(painter, left, devicePixelRatioF());
+        painter.fillRect(QRect(dividerX_ - 1, event->rect().top(), 2, event->rect().height()), Qt::white);
+    }
+}
+
+void PictureView::paintPicture(QPainter& painter, const QRegion& exposedRegion, double ratio) {
     if (!picture_ || picture_->empty()) {
-        painter.fillRect(event->rect(), Qt::black);
+        for (const QRect& exposed : exposedRegion)
+            painter.fillRect(exposed, Qt::black);
         return;
     }
+    painter.save();
+    painter.setClipRegion(exposedRegion);
     // The picture is drawn in device pixels: on a scaled screen a zoom of 1 / ratio puts one
     // picture pixel on one device pixel, sharp.
-    const double ratio = devicePixelRatioF();
     double zoom = zoom_ * ratio; // picture pixels to device pixels
     if (std::abs(zoom - 1) < 1e-9)
         zoom = 1;
     if (ratio != 1)
         painter.scale(1 / ratio, 1 / ratio);
     // Only the exposed part is converted and drawn, so large pictures stay cheap to scroll.
-    for (const QRect& exposed : event->region()) {
+    for (const QRect& exposed : exposedRegion) {
         const QRect rect =
             ratio == 1 ? exposed : QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toAlignedRect();
         if (zoom > 1) {
@@ -130,30 +145,12 @@ void PictureView::paintEvent(QPaintEvent* event) {
         }
     }
     if (patch_) {
-        painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
         painter.drawImage(QRectF(patchRect_.x() * zoom, patchRect_.y() * zoom, patchRect_.width() * zoom,
                                  patchRect_.height() * zoom),
                           asQImage(*patch_));
-        painter.restore();
     }
-    if (splitLeft_)
-        paintSplit(painter, event->rect());
-}
-
-void PictureView::paintSplit(QPainter& painter, const QRect& exposed) {
-    painter.resetTransform();
-    const QRect left = exposed.intersected(QRect(0, 0, std::max(0, dividerX_), height()));
-    if (!left.isEmpty()) {
-        // The other view paints its own picture, with its own reduced copies, into a buffer.
-        const double ratio = devicePixelRatioF();
-        QImage part((QSizeF(left.size()) * ratio).toSize(), QImage::Format_RGB32);
-        part.setDevicePixelRatio(ratio);
-        part.fill(Qt::black);
-        splitLeft_->render(&part, QPoint(), QRegion(left), QWidget::DrawChildren);
-        painter.drawImage(left.topLeft(), part);
-    }
-    painter.fillRect(QRect(dividerX_ - 1, exposed.top(), 2, exposed.height()), Qt::white);
+    painter.restore();
 }
 
 // Nearest neighbour: device pixel x shows picture pixel floor((x + 0.5) / zoom), so every

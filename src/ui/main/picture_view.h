@@ -55,8 +55,9 @@ protected:
 private:
     void fitToZoom();
     // `rect` in device pixels; `zoom` from picture to device pixels.
-    // Split view: the left view's part and the divider over the exposed rectangle.
-    void paintSplit(QPainter& painter, const QRect& exposed);
+    // The picture (and patch) over `exposed` (widget coordinates) with `painter`, whose device
+    // has `ratio` device pixels per widget pixel; also for a split view's other side.
+    void paintPicture(QPainter& painter, const QRegion& exposed, double ratio);
     void paintEnlarged(QPainter& painter, const QRect& rect, double zoom) const;
     void paintReduced(QPainter& painter, const QRect& rect, double zoom);
     // The picture halved `index` times (index >= 1), built on first use from the one before.
