@@ -1,5 +1,7 @@
 #include "picture_kind.h"
 
+#include "core/format_registry.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -70,5 +72,7 @@ PictureKind sniffFile(const QString& path) {
         return PictureKind::Unrecognised;
     return sniffKind(ByteView(head.data(), std::size_t(got)));
 }
+
+bool isLoadable(PictureKind kind) { return inputFormatInfo(kind) != nullptr; }
 
 } // namespace vistrel

@@ -26,10 +26,8 @@ PictureKind sniffKind(ByteView firstBytes);
 // holds fewer than five bytes is Unrecognised.
 PictureKind sniffFile(const QString& path);
 
-// Only JPEG, BMP, PNG, WebP and AVIF are decoded.
-inline bool isLoadable(PictureKind kind) {
-    return kind == PictureKind::Jpeg || kind == PictureKind::Bmp || kind == PictureKind::Png ||
-           kind == PictureKind::Webp || kind == PictureKind::Avif;
-}
+// Whether the program decodes files of the kind: those of the format table's inputs
+// (format_registry.h).
+bool isLoadable(PictureKind kind);
 
 } // namespace vistrel

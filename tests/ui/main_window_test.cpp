@@ -1,5 +1,6 @@
 // The editor window: creation, loading, the probe readouts, enabling rules, the start-up task,
 // the quality slider, the panes' scrolling and the window's size rules.
+#include "core/format_registry.h"
 #include "core/bmp_writer.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -30,6 +31,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 using namespace vistrel;
 using vistrel::test::EditorHarness;
@@ -70,6 +73,7 @@ private slots:
     void everyQualityChangeProbesTheNewQuality();
     void startUpTaskAsksOnceAndHandlesTheCommandLine();
     void startUpTaskErrorEndsTheTask();
+    void aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens();
     void panesScrollTogetherAndPanWithTheLeftButtonOnly();
     void leftPaneIsHalfTheWindowAndMinimumSizeHolds();
     void previewTabShowsTheWholeOutputScaledDown();
@@ -123,7 +127,7 @@ void MainWindowTest::openingAPictureFillsBothPanesAndReadouts() {
     test::settle();
 
     QCOMPARE(h.prompts.count("error"), 0);
-    QCOMPARE(h.prompts.lastOpen->filter, text(main_texts::kOpenFilter));
+    QCOMPARE(h.prompts.lastOpen->filter, QString::fromStdString(openFilterText()));
     QCOMPARE(editor.windowTitle(), path);
     QCOMPARE(test::working(editor).width(), 640);
     QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("640x480"));
@@ -305,6 +309,24 @@ void MainWindowTest::everyQualityChangeProbesTheNewQuality() {
     QTest::mouseRelease(slider, Qt::LeftButton);
     test::settle();
     QCOMPARE(probes.count(), 0);
+}
+
+// A FIFO at the settings file would have made the program wait for a writer before its window
+// came up.
+void MainWindowTest::aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens() {
+    EditorHarness h;
+    const QString store = h.config.path() + QStringLiteral("/VSTL6/VSTL6.ini");
+    QVERIFY(QDir().mkpath(h.config.path() + QStringLiteral("/VSTL6")));
+    QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "one.bmp", encodeBmp(gradient(12, 9)));
+    editor.setCommandLine({path});
+    editor.Timer1Timer();
+    test::settle();
+    QCOMPARE(h.prompts.messages("warning"),
+             QStringList{QString::fromLatin1(settings_texts::kNotARegularFile).arg(store)});
+    QCOMPARE(test::working(editor).width(), 12);
+    QVERIFY(!QFileInfo(store).isFile()); // still the FIFO
 }
 
 void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {

@@ -2,6 +2,7 @@
 #include "ui/main/main_window.h"
 
 #include "core/app_paths.h"
+#include "core/decode_limit.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -50,7 +51,6 @@ using namespace main_texts;
 namespace {
 QString text(const char* literal) { return QString::fromUtf8(literal); }
 
-int logicalProcessors() { return usableProcessors(); }
 
 QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);
@@ -80,6 +80,7 @@ TForm1::TForm1(QWidget* parent)
 
     // The settings store first: the slider starts at the stored quality.
     settings_ = std::make_unique<SettingsStore>();
+    setDecodeMemoryCeiling(settings_->read(keys::maxdecodemb));
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));
@@ -111,7 +112,6 @@ TForm1::TForm1(QWidget* parent)
 
     // The creation step proper.
     version_ = QString::fromUtf8(texts::kVersion);
-    processorCount_ = logicalProcessors();
     sLabel2->setText(version_);
     tempDirectory_ = paths::tempDirectory(settings_->read(keys::tempdir));
     paths::ensureFolder(tempDirectory_);
