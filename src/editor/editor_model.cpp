@@ -204,8 +204,9 @@ void EditorModel::rememberProbe(const Request& request, const JobOutcome& outcom
     lastProbe_.reset();
     // Only outputs of the working picture against itself as the input view are outputs of the
     // version (an amount try-out shows a picture that is not the working one).
-    const bool pictureChanged = outcome.working || outcome.inputView;
-    if (pictureChanged && !(outcome.working && outcome.inputView && *outcome.working == *outcome.inputView))
+    // (The outcome's pictures have been moved into the model by now.)
+    const bool pictureChanged = outcome.working.has_value() || outcome.inputView.has_value();
+    if (pictureChanged && working_ != inputView_)
         return;
     ProbeParams used = request.params;
     used.quality = figures_->quality;

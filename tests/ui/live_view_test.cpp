@@ -8,6 +8,7 @@
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "imaging/effect_table.h"
 #include "editor_harness.h"
 #include "support/picture_makers.h"
 #include "ui/main/digit_display.h"
@@ -256,6 +257,19 @@ void LiveViewTest::returningToAQualityShowsItsReadoutsAtOnce() {
     QCOMPARE(difference->text(), differencePendingText());
     test::settle();
     QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {54, JpegEncoding(true, false, ChromaSubsampling::S444)}));
+
+    // An amount try-out shows a picture that is not the working one: its output is no output of
+    // the working picture, so later probes at its quality encode the working picture.
+    editor.settings().write(keys::subsampling, 420);
+    ProbeParams params = editor.probeParams();
+    params.quality = 30;
+    editor.model().amountTry(EffectId::Lightness, 60, true, params);
+    test::settle();
+    slider->setValue(31);
+    test::settle();
+    slider->setValue(30);
+    test::settle();
+    QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {30, true}));
 }
 
 void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
