@@ -330,9 +330,12 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     h.find<QAction>("Zoomtofit1")->trigger();
     QCOMPARE(h.find<PictureView>("Image1")->size(), view->size());
 
-    // Off again: the two panes are back.
+    // Off again: the two panes are back, scrolled alike.
+    h.find<QAction>("Actualsize1")->trigger();
+    box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
     split->trigger();
     QVERIFY(h.find<QWidget>("LeftIMGPanel")->isVisible());
+    QCOMPARE(h.find<QScrollArea>("ScrollBox1")->horizontalScrollBar()->value(), box->horizontalScrollBar()->value());
     QVERIFY(!view->splitLeft());
     QVERIFY(!editor.settings().read(keys::splitview));
 }

@@ -78,6 +78,13 @@ void SplitView::setSplit(bool on) {
         row->invalidate();
         row->setGeometry(inputPane_->parentWidget()->rect());
     }
+    // Back in its own pane the input picture scrolls where the output is (its box could not
+    // follow the whole way while it had no room).
+    if (auto* inputBox = qobject_cast<QScrollArea*>(input_->parentWidget() ? input_->parentWidget()->parentWidget() : nullptr);
+        inputBox && !on) {
+        inputBox->horizontalScrollBar()->setValue(box_->horizontalScrollBar()->value());
+        inputBox->verticalScrollBar()->setValue(box_->verticalScrollBar()->value());
+    }
     left_->setEnabled(on);
     right_->setEnabled(on);
     if (on)
