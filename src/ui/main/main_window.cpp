@@ -154,9 +154,12 @@ void TForm1::restoreWindowPlace() {
     const QByteArray geometry = QByteArray::fromBase64(settings_->read(keys::geometry).toLatin1());
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
-    if (settings_->read(keys::fs) || settings_->read(keys::maximized)) {
+    if (settings_->read(keys::fs)) {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
-            resize(screen->availableGeometry().size().boundedTo(size().expandedTo(minimumSize())));
+            resize(screen->availableGeometry().size());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (settings_->read(keys::maximized)) {
+        // The restored geometry is the one the window returns to from maximised.
         setWindowState(windowState() | Qt::WindowMaximized);
     }
 }
