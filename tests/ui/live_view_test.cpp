@@ -282,6 +282,11 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     auto* view = h.find<PictureView>("Image2");
     auto* box = h.find<QScrollArea>("ScrollBox2");
     QVERIFY(split && h.find<QWidget>("SplitButton"));
+    // Its shortcut is its own.
+    QVERIFY(!split->shortcut().isEmpty());
+    for (QAction* other : editor.findChildren<QAction*>())
+        if (other != split && other->shortcuts().contains(split->shortcut()))
+            QFAIL(qPrintable(other->objectName() + QStringLiteral(" has the split view's shortcut too")));
     split->trigger();
     QVERIFY(editor.settings().read(keys::splitview));
     QVERIFY(!h.find<QWidget>("LeftIMGPanel")->isVisible());

@@ -48,7 +48,7 @@ SplitView::SplitView(QWidget* window, SettingsStore& settings, QWidget* inputPan
 
 QAction* SplitView::addMenuItem(ControlBuilder& controls, QMenu* menu) {
     action_ = controls.item(menu, "Splitview1", QString::fromUtf8(view_texts::kMenuSplit),
-                            QKeySequence(Qt::CTRL | Qt::Key_T));
+                            QKeySequence(Qt::CTRL | Qt::Key_L));
     action_->setCheckable(true);
     connect(action_, &QAction::toggled, this, &SplitView::setSplit);
     if (settings_.read(keys::splitview))
