@@ -6,8 +6,12 @@
 namespace vistrel {
 
 namespace {
-int floorTo(int value, int step) { return value / step * step; }
-int ceilTo(int value, int step) { return (value + step - 1) / step * step; }
+int floorTo(int value, int step) {
+    return value / step * step;
+}
+int ceilTo(int value, int step) {
+    return (value + step - 1) / step * step;
+}
 
 Picture crop(const Picture& picture, const PixelRect& rect) {
     Picture part(rect.width, rect.height);
@@ -17,9 +21,13 @@ Picture crop(const Picture& picture, const PixelRect& rect) {
 }
 } // namespace
 
-int mcuWidth(ChromaSubsampling subsampling) { return subsampling == ChromaSubsampling::S444 ? 8 : 16; }
+int mcuWidth(ChromaSubsampling subsampling) {
+    return subsampling == ChromaSubsampling::S444 ? 8 : 16;
+}
 
-int mcuHeight(ChromaSubsampling subsampling) { return subsampling == ChromaSubsampling::S420 ? 16 : 8; }
+int mcuHeight(ChromaSubsampling subsampling) {
+    return subsampling == ChromaSubsampling::S420 ? 16 : 8;
+}
 
 PixelRect clipToPicture(PixelRect rect, int width, int height) {
     const int left = std::clamp(rect.x, 0, width);
@@ -46,15 +54,17 @@ PixelRect jpegRegionToEncode(PixelRect visible, int width, int height, ChromaSub
     return {left, top, right - left, bottom - top};
 }
 
-JpegRegion encodeJpegRegion(const Picture& picture, PixelRect visible, int quality, const JpegEncoding& encoding,
-                            const std::atomic<bool>* cancel) {
+JpegRegion encodeJpegRegion(const Picture& picture, PixelRect visible, int quality,
+                            const JpegEncoding& encoding, const std::atomic<bool>* cancel) {
     JpegRegion region;
     region.rect = clipToPicture(visible, picture.width(), picture.height());
     if (region.rect.empty())
         return region;
-    const PixelRect encoded = jpegRegionToEncode(region.rect, picture.width(), picture.height(), encoding.subsampling);
+    const PixelRect encoded =
+        jpegRegionToEncode(region.rect, picture.width(), picture.height(), encoding.subsampling);
     Bytes file;
-    encodeJpeg(crop(picture, encoded), {quality, JpegEncoding(false, false, encoding.subsampling)}, file, cancel);
+    encodeJpeg(crop(picture, encoded), {quality, JpegEncoding(false, false, encoding.subsampling)}, file,
+               cancel);
     Picture decoded;
     decodeJpeg(file, decoded, cancel);
     region.pixels = crop(decoded, {region.rect.x - encoded.x, region.rect.y - encoded.y, region.rect.width,

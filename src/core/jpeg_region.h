@@ -38,15 +38,15 @@ PixelRect clipToPicture(PixelRect rect, int width, int height);
 PixelRect jpegRegionToEncode(PixelRect visible, int width, int height, ChromaSubsampling subsampling);
 
 struct JpegRegion {
-    PixelRect rect;  // the visible region, clipped to the picture
-    Picture pixels;  // its pixels as the decoded output of the whole picture has them
+    PixelRect rect; // the visible region, clipped to the picture
+    Picture pixels; // its pixels as the decoded output of the whole picture has them
 };
 
 // The output pixels of `visible` for the picture encoded at quality (0 encodes as 1) with the
 // encoding's chroma subsampling; progressive and baseline files decode to the same pixels, so
 // the region is encoded baseline. An empty region gives an empty picture. Throws Error when the
 // library refuses, Cancelled when cancel becomes true.
-JpegRegion encodeJpegRegion(const Picture& picture, PixelRect visible, int quality, const JpegEncoding& encoding,
-                            const std::atomic<bool>* cancel = nullptr);
+JpegRegion encodeJpegRegion(const Picture& picture, PixelRect visible, int quality,
+                            const JpegEncoding& encoding, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace vistrel

@@ -23,7 +23,8 @@ const CachedProbe* ProbeCache::find(const ProbeCacheKey& key, int quality) const
 }
 
 ProbeCache::Set* ProbeCache::setOf(const ProbeCacheKey& key) {
-    const auto found = std::find_if(sets_.begin(), sets_.end(), [&](const Set& set) { return set.key == key; });
+    const auto found =
+        std::find_if(sets_.begin(), sets_.end(), [&](const Set& set) { return set.key == key; });
     if (found != sets_.end()) {
         std::rotate(found, found + 1, sets_.end());
         return &sets_.back();

@@ -59,7 +59,7 @@ private:
     };
     Set* setOf(const ProbeCacheKey& key);
 
-    std::vector<Set> sets_; // most recently used last
+    std::vector<Set> sets_;                           // most recently used last
     std::deque<std::pair<ProbeCacheKey, int>> files_; // the entries holding a file, oldest first
 };
 

@@ -8,18 +8,18 @@
 #include "core/readout_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "imaging/effect_table.h"
 #include "editor_harness.h"
+#include "imaging/effect_table.h"
 #include "support/picture_makers.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/picture_view.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QScreen>
 #include <QSlider>
 #include <QtTest>
 
@@ -256,7 +256,8 @@ void LiveViewTest::returningToAQualityShowsItsReadoutsAtOnce() {
     slider->setValue(54);
     QCOMPARE(difference->text(), differencePendingText());
     test::settle();
-    QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {54, JpegEncoding(true, false, ChromaSubsampling::S444)}));
+    QCOMPARE(test::output(editor),
+             encodeJpeg(test::working(editor), {54, JpegEncoding(true, false, ChromaSubsampling::S444)}));
 
     // An amount try-out shows a picture that is not the working one: its output is no output of
     // the working picture, so later probes at its quality encode the working picture.
@@ -295,8 +296,8 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     const auto checkSides = [&](const char* when) {
         const int divider = view->dividerX();
         // The divider stands at its share of the pane, wherever the picture is scrolled.
-        QCOMPARE(divider + view->x(),
-                 int(std::lround(box->viewport()->width() * editor.settings().read(keys::splitpos) / 1000.0)));
+        QCOMPARE(divider + view->x(), int(std::lround(box->viewport()->width() *
+                                                      editor.settings().read(keys::splitpos) / 1000.0)));
         const QImage shown = view->grab().toImage();
         const Picture& input = *editor.model().inputView();
         const Picture& output = *editor.model().output();
@@ -305,7 +306,8 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
             if (x < 0)
                 continue;
             QVERIFY2(shown.pixelColor(x, y) == pixelOf(input, x, y), when);
-            QVERIFY2(shown.pixelColor(x, y) != pixelOf(output, x, y) || pixelOf(input, x, y) == pixelOf(output, x, y),
+            QVERIFY2(shown.pixelColor(x, y) != pixelOf(output, x, y) ||
+                         pixelOf(input, x, y) == pixelOf(output, x, y),
                      when);
         }
         for (const int x : {divider + 3, divider + 20})
@@ -323,8 +325,9 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     checkSides("after the keys");
     const QPoint grip(view->dividerX(), 200);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, grip);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(-150, 0)), view->mapToGlobal(QPointF(grip + QPoint(-150, 0))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(-150, 0)),
+                     view->mapToGlobal(QPointF(grip + QPoint(-150, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view, &move);
     QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-150, 0));
     QCOMPARE(view->dividerX(), grip.x() - 150);
@@ -340,7 +343,8 @@ void LiveViewTest::splitViewShowsInputLeftAndOutputRight() {
     box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
     split->trigger();
     QVERIFY(h.find<QWidget>("LeftIMGPanel")->isVisible());
-    QCOMPARE(h.find<QScrollArea>("ScrollBox1")->horizontalScrollBar()->value(), box->horizontalScrollBar()->value());
+    QCOMPARE(h.find<QScrollArea>("ScrollBox1")->horizontalScrollBar()->value(),
+             box->horizontalScrollBar()->value());
     QVERIFY(!view->splitLeft());
     QVERIFY(!editor.settings().read(keys::splitview));
 }

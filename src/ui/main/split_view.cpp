@@ -25,8 +25,8 @@ namespace vistrel {
 
 SplitView::SplitView(QWidget* window, SettingsStore& settings, QWidget* inputPane, QScrollArea* outputBox,
                      PictureView* input, PictureView* output, QTabWidget* outputTabs)
-    : QObject(window), window_(window), settings_(settings), inputPane_(inputPane), box_(outputBox), input_(input),
-      output_(output), tabs_(outputTabs) {
+    : QObject(window), window_(window), settings_(settings), inputPane_(inputPane), box_(outputBox),
+      input_(input), output_(output), tabs_(outputTabs) {
     divider_ = std::clamp(settings_.read(keys::splitpos), 0, kWhole);
     for (QScrollBar* bar : {box_->horizontalScrollBar(), box_->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, &SplitView::place);
@@ -80,7 +80,8 @@ void SplitView::setSplit(bool on) {
     }
     // Back in its own pane the input picture scrolls where the output is (its box could not
     // follow the whole way while it had no room).
-    if (auto* inputBox = qobject_cast<QScrollArea*>(input_->parentWidget() ? input_->parentWidget()->parentWidget() : nullptr);
+    if (auto* inputBox = qobject_cast<QScrollArea*>(
+            input_->parentWidget() ? input_->parentWidget()->parentWidget() : nullptr);
         inputBox && !on) {
         inputBox->horizontalScrollBar()->setValue(box_->horizontalScrollBar()->value());
         inputBox->verticalScrollBar()->setValue(box_->verticalScrollBar()->value());
@@ -125,7 +126,8 @@ bool SplitView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && std::abs(mouse->position().x() - output_->dividerX()) <= kGrab) {
+        if (mouse->button() == Qt::LeftButton &&
+            std::abs(mouse->position().x() - output_->dividerX()) <= kGrab) {
             dragging_ = true;
             return true; // no panning
         }

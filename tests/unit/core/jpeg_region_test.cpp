@@ -21,7 +21,8 @@ std::string firstDifference(const JpegRegion& region, const Picture& whole) {
         for (int x = 0; x < region.rect.width; ++x)
             for (int c = 0; c < 3; ++c)
                 if (region.pixels.at(x, y)[c] != whole.at(region.rect.x + x, region.rect.y + y)[c])
-                    return "pixel " + std::to_string(region.rect.x + x) + "," + std::to_string(region.rect.y + y);
+                    return "pixel " + std::to_string(region.rect.x + x) + "," +
+                           std::to_string(region.rect.y + y);
     return {};
 }
 
@@ -40,15 +41,17 @@ struct Region {
     double x, y, width, height;
 };
 constexpr Region kRegions[] = {
-    {"inside", 0.3, 0.3, 0.35, 0.3},     {"top left", 0.0, 0.0, 0.4, 0.5}, {"bottom right", 0.55, 0.6, 0.45, 0.4},
-    {"right edge", 0.8, 0.2, 0.2, 0.3},  {"bottom edge", 0.1, 0.9, 0.5, 0.1}, {"one pixel", 0.51, 0.47, 0, 0},
-    {"whole", 0.0, 0.0, 1.0, 1.0},       {"past the picture", 0.7, 0.7, 0.9, 0.9},
+    {"inside", 0.3, 0.3, 0.35, 0.3},        {"top left", 0.0, 0.0, 0.4, 0.5},
+    {"bottom right", 0.55, 0.6, 0.45, 0.4}, {"right edge", 0.8, 0.2, 0.2, 0.3},
+    {"bottom edge", 0.1, 0.9, 0.5, 0.1},    {"one pixel", 0.51, 0.47, 0, 0},
+    {"whole", 0.0, 0.0, 1.0, 1.0},          {"past the picture", 0.7, 0.7, 0.9, 0.9},
 };
 
 PixelRect placed(const Region& region, const Layout& layout) {
     const int x = int(region.x * layout.width);
     const int y = int(region.y * layout.height);
-    return {x, y, std::max(1, int(region.width * layout.width)), std::max(1, int(region.height * layout.height))};
+    return {x, y, std::max(1, int(region.width * layout.width)),
+            std::max(1, int(region.height * layout.height))};
 }
 
 TEST(JpegRegion, EveryShownPixelEqualsTheWholeOutput) {
@@ -60,7 +63,8 @@ TEST(JpegRegion, EveryShownPixelEqualsTheWholeOutput) {
                 for (const int quality : {5, 74, 100}) {
                     const Picture whole = decodeJpeg(encodeJpeg(picture, {quality, encoding}));
                     for (const Region& region : kRegions) {
-                        const JpegRegion got = encodeJpegRegion(picture, placed(region, layout), quality, encoding);
+                        const JpegRegion got =
+                            encodeJpegRegion(picture, placed(region, layout), quality, encoding);
                         EXPECT_EQ(firstDifference(got, whole), "")
                             << subsamplingName(subsampling) << (progressive ? " progressive " : " baseline ")
                             << layout.width << "x" << layout.height << " q" << quality << " " << region.name;
@@ -79,12 +83,14 @@ TEST(JpegRegion, EncodesOnlyTheVisibleMcusAndOneAround) {
     EXPECT_EQ(jpegRegionToEncode({100, 50, 200, 100}, 1000, 800, ChromaSubsampling::S422),
               (PixelRect{80, 40, 240, 120}));
     // At the picture's edges the margin stops there.
-    EXPECT_EQ(jpegRegionToEncode({0, 790, 10, 10}, 1000, 800, ChromaSubsampling::S420), (PixelRect{0, 768, 32, 32}));
+    EXPECT_EQ(jpegRegionToEncode({0, 790, 10, 10}, 1000, 800, ChromaSubsampling::S420),
+              (PixelRect{0, 768, 32, 32}));
 }
 
 TEST(JpegRegion, EmptyAndOutsideRegionsGiveNothing) {
     const Picture picture = makePhotoLikePicture(40, 30, 3);
-    for (const PixelRect rect : {PixelRect{0, 0, 0, 10}, PixelRect{50, 0, 10, 10}, PixelRect{-20, -20, 10, 10}}) {
+    for (const PixelRect rect :
+         {PixelRect{0, 0, 0, 10}, PixelRect{50, 0, 10, 10}, PixelRect{-20, -20, 10, 10}}) {
         const JpegRegion got = encodeJpegRegion(picture, rect, 74, true);
         EXPECT_TRUE(got.rect.empty());
         EXPECT_TRUE(got.pixels.empty());

@@ -5,7 +5,9 @@
 namespace vistrel {
 namespace {
 
-SharedBytes fileOf(std::uint8_t byte) { return std::make_shared<const Bytes>(Bytes{byte}); }
+SharedBytes fileOf(std::uint8_t byte) {
+    return std::make_shared<const Bytes>(Bytes{byte});
+}
 
 ProbeParams jpeg(bool progressive, ChromaSubsampling subsampling = ChromaSubsampling::S420) {
     ProbeParams params;
@@ -24,8 +26,9 @@ TEST(ProbeCache, EntriesBelongToOnePictureVersionAndOneEncoding) {
     // Another version, encoding, subsampling or metadata rule is another output.
     ProbeParams keep = jpeg(true);
     keep.keep = MetaKeep::None;
-    for (const ProbeCacheKey& other : {cacheKeyOf(2, jpeg(true)), cacheKeyOf(1, jpeg(false)),
-                                       cacheKeyOf(1, jpeg(true, ChromaSubsampling::S444)), cacheKeyOf(1, keep)})
+    for (const ProbeCacheKey& other :
+         {cacheKeyOf(2, jpeg(true)), cacheKeyOf(1, jpeg(false)),
+          cacheKeyOf(1, jpeg(true, ChromaSubsampling::S444)), cacheKeyOf(1, keep)})
         EXPECT_EQ(cache.find(other, 54), nullptr);
     // The JPEG encoder's settings do not change a WebP file.
     ProbeParams webp = jpeg(true);
@@ -62,8 +65,9 @@ TEST(ProbeCache, KeepsTheFilesOfTheLastFewProbesOnly) {
     const ProbeCacheKey key = cacheKeyOf(1, jpeg(true));
     const int count = ProbeCache::kFilesKept + 2;
     for (int quality = 0; quality < count; ++quality)
-        cache.store(key, quality, CachedProbe{100 + quality, std::nullopt, std::nullopt, std::nullopt,
-                                              fileOf(std::uint8_t(quality))});
+        cache.store(key, quality,
+                    CachedProbe{100 + quality, std::nullopt, std::nullopt, std::nullopt,
+                                fileOf(std::uint8_t(quality))});
     // Storing a kept one again makes it the newest.
     cache.store(key, 2, CachedProbe{0, std::nullopt, std::nullopt, std::nullopt, fileOf(2)});
     cache.store(key, count, CachedProbe{100 + count, std::nullopt, std::nullopt, std::nullopt, fileOf(9)});
