@@ -108,12 +108,12 @@ void QualityBar::showReadouts() {
         showPending(w_.slider->value());
         return;
     }
-    w_.quality->setText(qualityText(figures.quality));
+    w_.quality->setText(translated(qualityText(figures.quality)));
     w_.outputKb->setValue(figures.outputKb);
     w_.outputKb->setLitColour(displayColour(figures.colour));
     if (figures.ratioText)
-        w_.ratio->setText(*figures.ratioText);
-    w_.difference->setText(figures.differenceText);
+        w_.ratio->setText(translated(*figures.ratioText));
+    w_.difference->setText(translated(figures.differenceText));
     showSsim();
 }
 
@@ -121,7 +121,8 @@ void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
     if (figures.quality != w_.slider->value())
         return;
-    w_.ssim->setText(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale()));
+    w_.ssim->setText(
+        translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
 }
 
 void QualityBar::showPending(int quality) {
@@ -134,21 +135,22 @@ void QualityBar::showPending(int quality) {
         w_.outputKb->setValue(outputKb);
         w_.outputKb->setLitColour(displayColour(sizeColour(inputKb, outputKb)));
         if (const std::optional<QString> ratio = ratioText(inputKb, outputKb, QLocale()))
-            w_.ratio->setText(*ratio);
+            w_.ratio->setText(translated(*ratio));
         else
-            w_.ratio->setText(ratioPendingText());
+            w_.ratio->setText(translated(ratioPendingText()));
     } else {
         w_.outputKb->setLitColour(kPendingColour);
-        w_.ratio->setText(ratioPendingText());
+        w_.ratio->setText(translated(ratioPendingText()));
     }
-    w_.difference->setText(found && found->differenceText ? *found->differenceText : differencePendingText());
-    w_.ssim->setText(found && found->ssim ? ssimText(found->ssim, QLocale()) : ssimMeasuringText());
+    w_.difference->setText(
+        translated(found && found->differenceText ? *found->differenceText : differencePendingText()));
+    w_.ssim->setText(translated(found && found->ssim ? ssimText(found->ssim, QLocale()) : ssimMeasuringText()));
 }
 
 void QualityBar::setQuietly(int quality) {
     const QSignalBlocker quiet(w_.slider);
     w_.slider->setValue(quality);
-    w_.quality->setText(qualityText(w_.slider->value()));
+    w_.quality->setText(translated(qualityText(w_.slider->value())));
     w_.graph->markQuality(w_.slider->value());
     if (model_.figures())
         showReadouts();
@@ -162,7 +164,7 @@ void QualityBar::startAt(int quality) {
 }
 
 void QualityBar::sliderMoved(int position) {
-    w_.quality->setText(qualityText(position));
+    w_.quality->setText(translated(qualityText(position)));
     if (!model_.hasPicture() || !w_.bar->isEnabled())
         return;
     probe();

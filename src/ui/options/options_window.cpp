@@ -75,8 +75,9 @@ void TForm3::buildControls() {
     sCheckBox2 = build.make<QCheckBox>(environment, "sCheckBox2", text(kFullScreen));
     sCheckBox3 = build.make<QCheckBox>(environment, "sCheckBox3", text(kNoUpdateInfo));
     sCheckBox4 = build.make<QCheckBox>(environment, "sCheckBox4", text(kClasicView));
+    AskQuitCheckBox = build.make<QCheckBox>(environment, "AskQuitCheckBox", text(kAskQuit));
     LivePreviewCheckBox = build.make<QCheckBox>(environment, "LivePreviewCheckBox", text(kLivePreview));
-    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, LivePreviewCheckBox})
+    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, AskQuitCheckBox, LivePreviewCheckBox})
         environmentColumn->addWidget(box);
     auto* languageRow = new QHBoxLayout;
     sLabel1 = build.make<QLabel>(environment, "sLabel1", text(kLanguage));
@@ -95,6 +96,7 @@ void TForm3::buildControls() {
     auto* metadataRow = new QHBoxLayout;
     MetaLabel = build.make<QLabel>(environment, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
     MetaComboBox = build.make<QComboBox>(environment, "MetaComboBox");
+    recordMetadataChoices(build, MetaComboBox);
     MetaLabel->setBuddy(MetaComboBox);
     SrgbCheckBox = build.make<QCheckBox>(environment, "SrgbCheckBox", QString::fromUtf8(metadata_choice_texts::kSrgb));
     metadataRow->addWidget(MetaLabel);
@@ -192,6 +194,7 @@ void TForm3::FormShow() {
     sCheckBox1->setChecked(settings_.read(keys::progressive, true));
     sCheckBox3->setChecked(settings_.read(keys::prompt, false));
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
+    AskQuitCheckBox->setChecked(settings_.read(keys::askquit));
     LivePreviewCheckBox->setChecked(settings_.read(keys::livepreview));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
@@ -214,6 +217,7 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::fs, sCheckBox2->isChecked());
     settings_.write(keys::prompt, sCheckBox3->isChecked());
     settings_.write(keys::clasic, sCheckBox4->isChecked());
+    settings_.write(keys::askquit, AskQuitCheckBox->isChecked());
     settings_.write(keys::livepreview, LivePreviewCheckBox->isChecked());
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
@@ -252,7 +256,8 @@ void TForm3::sSpeedButton2Click() {
     sDirectoryEdit1->setText(defaultTempFolder());
     settings_.deleteAll();
     sCheckBox1->setChecked(true);
-    LivePreviewCheckBox->setChecked(true);
+    AskQuitCheckBox->setChecked(keys::askquit.fallback);
+    LivePreviewCheckBox->setChecked(keys::livepreview.fallback);
     for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
     MetaComboBox->setCurrentIndex(int(MetaKeep::All));
