@@ -88,11 +88,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     // Stops the helpers still running and waits for them: before the decoded picture is
     // dropped or handed on, and whatever way this function is left.
     const auto stopSsim = [&] {
-        rows.abandoned.store(true);
-        // Wakes the helpers waiting for rows; they see the decode abandoned. The decode has
-        // ended here, so no reader is misled by the raised count.
-        rows.ready.fetch_add(1, std::memory_order_release);
-        rows.ready.notify_all();
+        rows.abandon();
         for (std::future<void>& helper : helpers)
             if (helper.valid())
                 helper.wait();

@@ -46,7 +46,15 @@ constexpr float kLumaOffset = 128.0f;
 // loader picks the widest the processor runs: two to four times the lanes per instruction.
 // Both builds do the same operations in the same order on each lane (no fused multiply-add),
 // so the figure does not depend on the processor.
-#if defined(__x86_64__) && defined(__clang__) && __clang_major__ >= 14
+// ThreadSanitizer's runtime is not ready when the loader resolves the clones (before any
+// constructor runs), so every instrumented program would crash at start: its build keeps the
+// baseline loop.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VISTREL_NO_CLONES 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__clang__) && __clang_major__ >= 14 && !defined(VISTREL_NO_CLONES)
 #define VISTREL_ROW_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VISTREL_ROW_LOOP
@@ -321,7 +329,7 @@ void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* c
                  const std::atomic<bool>& stop) {
     for (;;) {
         const int ready = progress.ready.load(std::memory_order_acquire);
-        if (progress.abandoned.load() || stop.load(std::memory_order_relaxed) ||
+        if (progress.abandoned.load() || stop.load() ||
             (cancel && cancel->load(std::memory_order_relaxed)))
             throw Cancelled();
         if (ready >= rows)
@@ -465,7 +473,7 @@ void SsimFollower::stop() {
     State& s = *state_;
     s.stop.store(true);
     // Helpers asleep until more rows come see the stop once woken: the count is raised by one,
-    // which only they read before looking at the stop (the decoder stores its own count anew).
+    // which they read only after looking at the stop (the decoder stores its own count anew).
     if (const RowsReady* rows = s.followed.load()) {
         auto& ready = const_cast<std::atomic<int>&>(rows->ready);
         ready.fetch_add(1, std::memory_order_release);
