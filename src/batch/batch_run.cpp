@@ -248,8 +248,12 @@ void BatchRun::reportProgress(int index) {
 }
 
 void BatchRun::finish() {
-    if (manifests_)
+    if (manifests_) {
         manifests_->flush();
+        for (const auto& [manifest, reason] : manifests_->failures())
+            errors_.add(errorLine(QLatin1String(stages::kSave) + QStringLiteral(": ") + reason, manifest));
+        progress_.errors = errors_.size() - warnings_;
+    }
     state_ = State::Ending;
     runningFlag() = false;
     reportProgress(started_);

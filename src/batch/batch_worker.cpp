@@ -31,11 +31,11 @@
 namespace vistrel::batch {
 
 QString errorLine(const QString& stage, const QString& path) {
-    return QStringLiteral("[ERROR][") + stage + QLatin1Char(']') + path;
+    return QStringLiteral("[ERROR][") + stage + QLatin1Char(']') + withControlsEscaped(path);
 }
 
 QString warningLine(const QString& what, const QString& path) {
-    return QStringLiteral("[WARNING][") + what + QLatin1Char(']') + path;
+    return QStringLiteral("[WARNING][") + what + QLatin1Char(']') + withControlsEscaped(path);
 }
 
 namespace {
@@ -325,7 +325,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         if (job.mirrorFolders) {
             const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
             if (!makeFolders(output.left(slash)))
-                throw Error("Cannot create folder");
+                throw fileError("Cannot create folder", output.left(slash), systemReason(errno));
         }
         const QString refusal = refusedOutput(output, job.replaceExisting || job.resume, context.inputs);
         if (!refusal.isEmpty()) {
@@ -347,6 +347,13 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     } catch (const Cancelled&) {
         outcome.failedStage = QString::fromLatin1(stages::kCancelled);
         outcome.reason = outcome.failedStage;
+    } catch (const Error& e) {
+        // A write the system refused says why after its stage ("UNABLE TO SAVE: No space left on
+        // device"), as a read it refused does.
+        outcome.failedStage = stage;
+        if (stage == QLatin1String(stages::kSave) && !e.reason().empty())
+            outcome.failedStage += QStringLiteral(": ") + QString::fromStdString(e.reason());
+        outcome.reason = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         outcome.failedStage = stage;
         outcome.reason = QString::fromUtf8(e.what());

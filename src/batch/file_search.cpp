@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <dirent.h>
@@ -41,9 +42,10 @@ struct Entry {
 // The folder's entries (without "." and ".."), their names as bytes so that names that are not
 // valid UTF-8 are kept (see file_names.h). Links are followed to tell folders from files; the
 // entry type the system gives saves that look-up for everything else.
-std::vector<Entry> listFolder(const QString& folder) {
+std::vector<Entry> listFolder(const QString& folder, bool& tooLong) {
     std::vector<Entry> entries;
     const int fd = ::open(bytesOfName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    tooLong = fd < 0 && errno == ENAMETOOLONG;
     if (fd < 0)
         return entries;
     DIR* dir = ::fdopendir(fd);
@@ -80,7 +82,14 @@ void searchFolder(const QString& folder, const QString& mask, QStringList& found
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QDir::separator()))
         base += QLatin1Char('/');
-    const std::vector<Entry> entries = listFolder(base);
+    bool tooLong = false;
+    const std::vector<Entry> entries = listFolder(base, tooLong);
+    if (tooLong) {
+        // A folder the system cannot reach by its name is not passed over in silence: it joins
+        // the list, and reading it fails with the system's reason like any file that cannot be read.
+        found << base;
+        return;
+    }
 
     for (const Entry& entry : entries) {
         if (!entry.folder && entry.name.endsWith(mask, Qt::CaseInsensitive))

@@ -30,7 +30,9 @@ private:
 // regard to case) in `folder` and, depth first, in its subfolders whose names do not begin
 // with "." (so ".cache" and its kind are skipped), a folder's own files before those of its
 // subfolders. Symbolic links to folders are not followed, so a link back up the tree cannot make
-// the search endless. A folder that cannot be listed contributes nothing. Names that are not
+// the search endless. A folder that cannot be listed contributes nothing, but for one whose path
+// is too long for the system: it is added itself (with its final "/"), so that the run names it
+// in an error line instead of passing over what lies below it. Names that are not
 // valid UTF-8 are found and kept as file_names.h describes. `pump` (when given)
 // runs after every folder entry examined, so a caller can keep its window alive.
 void searchFolder(const QString& folder, const QString& mask, QStringList& found,

@@ -74,20 +74,21 @@ void writeOutputFile(const QString& output, ByteView bytes) {
     const QByteArray name = bytesOfName(output.mid(slash + 1));
     const int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw Error("Cannot open the output folder");
+        throw fileError("Cannot open the output folder", output.left(slash), systemReason(errno));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat existing {};
     if (::fstatat(fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode))
-        throw Error("The output is not a regular file");
+        throw fileError("Cannot write file", output, QStringLiteral("It is not a regular file."));
     const QByteArray standIn =
         ".vistrel-batch-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".jpg";
     writeFileAtomically(QStringLiteral("/proc/self/fd/%1/").arg(fd) + QString::fromLatin1(standIn), bytes);
     if (::renameat(fd, standIn.constData(), fd, name.constData()) != 0) {
+        const int reason = errno;
         ::unlinkat(fd, standIn.constData(), 0);
-        throw Error("Cannot rename the output into place");
+        throw fileError("Cannot rename the output into place", output, systemReason(reason));
     }
 }
 

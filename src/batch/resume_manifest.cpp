@@ -1,10 +1,14 @@
 #include "batch/resume_manifest.h"
 
+#include "core/error.h"
+
 #include "batch/file_names.h"
 #include "core/safe_file.h"
 
 #include <QByteArray>
 #include <QFile>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -140,17 +144,28 @@ void ResumeManifests::flush() {
             write(it.key(), *it);
 }
 
+std::vector<std::pair<QString, QString>> ResumeManifests::failures() {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
 void ResumeManifests::write(const QString& folder, Folder& state) {
     const QByteArray text = manifestText(state.entries);
     const QString path = folder + QLatin1Char('/') + manifestName_;
     try {
         // writeFileAtomically cannot spell a folder that is not valid UTF-8; such folders go
         // without a manifest, so their files are converted again on a resume.
+        // Written as a private file (created anew, renamed over a regular file of ours), never
+        // through a link or into a FIFO another user of the output tree put at the name.
         if (!holdsRawBytes(path))
-            writeFileAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size())));
+            writePrivateFile(path, ByteView(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size())));
         state.dirty = false;
-    } catch (const std::exception&) {
-        // A manifest that cannot be written only costs the resume its shortcut.
+    } catch (const Error& e) {
+        // A manifest that cannot be written costs the resume its shortcut; the run says so once.
+        const bool known = std::any_of(failures_.begin(), failures_.end(),
+                                       [&path](const auto& failure) { return failure.first == path; });
+        if (!known)
+            failures_.emplace_back(path, QString::fromStdString(e.reason().empty() ? e.what() : e.reason()));
     }
     state.written = std::chrono::steady_clock::now();
 }

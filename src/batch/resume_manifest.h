@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace vistrel::batch {
 
@@ -49,6 +51,10 @@ public:
     // Writes every folder's pending lines now.
     void flush();
 
+    // Manifests that could not be written (a FIFO, a link or a folder at the name, a full disk),
+    // each once, as (manifest path, the system's reason), in the order they failed.
+    std::vector<std::pair<QString, QString>> failures();
+
     static QString manifestNameFor(int shardIndex, int shardCount);
 
 private:
@@ -64,6 +70,7 @@ private:
 
     QString manifestName_;
     std::mutex mutex_;
+    std::vector<std::pair<QString, QString>> failures_;
     QHash<QString, Folder> folders_;
 };
 

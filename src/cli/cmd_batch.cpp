@@ -288,9 +288,15 @@ public:
             throw Error(report.logFailure.toStdString());
         if (errors.isEmpty())
             return;
-        // Warnings (a damaged picture converted all the same) are logged but fail nothing.
-        if (progress.failed == 0)
+        // Warnings (a damaged picture converted all the same) are logged but fail nothing; an error
+        // of the run's own (a resume manifest that could not be written) fails it too.
+        if (progress.failed == 0 && progress.errors == 0)
             return;
+        if (progress.failed == 0)
+            throw Error(QStringLiteral("Every picture was converted, but not all of the run's records were written; the "
+                                       "errors were saved to \"%1\"")
+                            .arg(QDir::toNativeSeparators(report.logPath))
+                            .toStdString());
         throw Error(QStringLiteral("%1 of %2 pictures failed; the errors were saved to \"%3\"")
                         .arg(progress.failed)
                         .arg(fileCount)
@@ -337,6 +343,7 @@ private:
         job.copyright = copyright_;
         if (copyright_) {
             const SettingsStore settings;
+            warnAboutSettings(settings);
             job.copyrightText = settings.read(keys::cptext);
             job.copyrightPosition = settings.read(keys::cpos);
             job.autoColour = settings.read(keys::autocolor);

@@ -90,6 +90,7 @@ public:
             exif::readExif(bytes, exif::containerFor(named.fileName()), facts, QLocale::system());
         const exif::GpsTexts gps = exif::deriveGps(record.lines);
         const SettingsStore settings;
+        warnAboutSettings(settings);
 
         if (json_) {
             QJsonObject object;

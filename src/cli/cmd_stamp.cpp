@@ -7,11 +7,13 @@
 #include "stamp_drawing.h"
 #include "text_module_loader.h"
 
+#include "core/app_paths.h"
 #include "core/error.h"
 #include "core/picture_file.h"
 
 #include <QFile>
 #include "core/settings_keys.h"
+#include "imaging/font_record.h"
 #include "imaging/stamp.h" // the positions only; drawing is the module's
 
 namespace vistrel::cli {
@@ -47,6 +49,8 @@ public:
         drawing.position = positionOption_->count() == 0 ? kStampUpLeft : parseInt(position_, "position");
         drawing.autoColour = autoColour_;
 
+        if (const QString notice = fontRecordNotice(paths::fontRecordPath()); !notice.isEmpty())
+            printError(QStringLiteral("warning: ") + notice);
         Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
         drawing.picture = &picture;
         if (!loadTextModule()(drawing))

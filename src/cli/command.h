@@ -2,6 +2,7 @@
 // What every subcommand of vistrel-cli shares: exit codes, the usage error, output lines, whole
 // number arguments, and the Command interface that main's table builds the command line from.
 #include "cli/file_arguments.h"
+#include "core/settings_store.h"
 
 #include <CLI/App.hpp>
 
@@ -49,6 +50,8 @@ std::unique_ptr<Command> makeScoreCommand();
 // Output helpers: one line to stdout / stderr (UTF-8).
 void printLine(const QString& line);
 void printError(const QString& line);
+// The settings store's notice (see SettingsStore::notice) as a warning line, when it has one.
+void warnAboutSettings(const SettingsStore& settings);
 
 // Parses a whole decimal integer argument; throws UsageError naming the argument otherwise.
 int parseInt(const std::string& text, const char* what);

@@ -45,6 +45,7 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
         return;
     case OutputFormat::Jpeg: {
         const SettingsStore settings;
+        warnAboutSettings(settings);
         const int quality = std::clamp(settings.read(keys::q), 0, 100);
         const Bytes jpeg = encodeJpeg(picture, JpegEncodeSettings{quality, editorEncoding(settings)});
         files.writeOutput(name, [&jpeg](const ByteSink& sink) { sink(jpeg); });
@@ -53,6 +54,7 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
     case OutputFormat::Webp:
     case OutputFormat::Avif: {
         const SettingsStore settings;
+        warnAboutSettings(settings);
         EncodeRequest request;
         request.format = format == OutputFormat::Webp ? EncodeFormat::Webp : EncodeFormat::Avif;
         request.quality = std::clamp(settings.read(keys::q), 0, 100);

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/exif_payload.h"
 #include "core/jpeg_codec.h"
+#include "core/media_items.h"
 #include "core/processors.h"
 
 #include <algorithm>
@@ -57,49 +58,30 @@ std::int64_t decodeMemory(const avifImage& image, bool alpha) {
     return bytes;
 }
 
-// The most pixels a byte of file may describe: AV1 codes a picture of one colour in a fraction of
-// a bit per block, and libaom at its lowest quality writes 16000 x 16000 pixels of one colour at
-// 110000 pixels a byte; the figure here leaves room above that.
+// A grid's tiles are decoded one after another, each by an AV1 decoder of its own that stays
+// open to the end: threads help a few large tiles, while for many small ones each decoder's
+// threads only cost memory.
+int decoderThreads(int tiles) {
+    return std::clamp(64 / std::max(tiles, 1), 1, usableProcessors());
+}
+
+// What the AV1 decoders cost beyond the picture's planes: measured with dav1d, about 160 KB a
+// decoder and 270 KB for each of its threads (1,024 tiles of one thread each took 430 MB, of
+// four threads 1.2 GB), allowed for with a margin.
+std::int64_t tileDecoderMemory(int tiles, int threads) {
+    constexpr std::int64_t kDecoderBytes = 192 << 10, kThreadBytes = 320 << 10;
+    return std::int64_t(std::max(tiles, 1)) * (kDecoderBytes + kThreadBytes * threads);
+}
+
+// The most pixels a byte of coded picture data may describe (the extents of the items that make
+// up the picture, not the file: a `free` box or other padding holds no pixel): AV1 codes a
+// picture of one colour in a fraction of a bit per block, and libaom at its lowest quality
+// writes 16000 x 16000 pixels of one colour at 110000 pixels a byte; the figure here leaves room
+// above that.
 constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
 
 std::uint32_t readBig32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// One box of an ISO base media file: its type and content, or nothing when the bytes left hold
-// no whole box header.
-struct Box {
-    char type[4];
-    ByteView content;
-};
-
-std::optional<Box> nextBox(ByteView& bytes) {
-    if (bytes.size() < 8)
-        return std::nullopt;
-    std::uint64_t size = readBig32(bytes.data());
-    std::size_t header = 8;
-    if (size == 1) {
-        if (bytes.size() < 16)
-            return std::nullopt;
-        size = std::uint64_t(readBig32(bytes.data() + 8)) << 32 | readBig32(bytes.data() + 12);
-        header = 16;
-    } else if (size == 0) {
-        size = bytes.size();
-    }
-    if (size < header || size > bytes.size())
-        size = bytes.size(); // cut short: what is there
-    Box box;
-    std::memcpy(box.type, bytes.data() + 4, 4);
-    box.content = bytes.subspan(header, std::size_t(size) - header);
-    bytes = bytes.subspan(std::size_t(size));
-    return box;
-}
-
-std::optional<ByteView> childBox(ByteView content, const char* type) {
-    while (const std::optional<Box> box = nextBox(content))
-        if (std::memcmp(box->type, type, 4) == 0)
-            return box->content;
-    return std::nullopt;
 }
 
 // The largest picture size any image size property of the file claims (the primary picture's,
@@ -108,16 +90,16 @@ std::optional<ByteView> childBox(ByteView content, const char* type) {
 // other format. {0, 0} when the file holds no such property.
 std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
     std::pair<std::int64_t, std::int64_t> largest{0, 0};
-    const std::optional<ByteView> meta = childBox(file, "meta");
+    const std::optional<ByteView> meta = childMediaBox(file, "meta");
     if (!meta || meta->size() < 4)
         return largest;
-    const std::optional<ByteView> iprp = childBox(meta->subspan(4), "iprp"); // after version, flags
-    const std::optional<ByteView> ipco = iprp ? childBox(*iprp, "ipco") : std::nullopt;
+    const std::optional<ByteView> iprp = childMediaBox(meta->subspan(4), "iprp"); // after version, flags
+    const std::optional<ByteView> ipco = iprp ? childMediaBox(*iprp, "ipco") : std::nullopt;
     if (!ipco)
         return largest;
     ByteView properties = *ipco;
-    while (const std::optional<Box> box = nextBox(properties)) {
-        if (std::memcmp(box->type, "ispe", 4) != 0 || box->content.size() < 12)
+    while (const std::optional<MediaBox> box = nextMediaBox(properties)) {
+        if (!box->is("ispe") || box->content.size() < 12)
             continue;
         const std::int64_t width = readBig32(box->content.data() + 4);
         const std::int64_t height = readBig32(box->content.data() + 8);
@@ -207,7 +189,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     const std::unique_ptr<avifDecoder, DecoderFree> decoder(avif.avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
-    decoder->maxThreads = usableProcessors();
+    const PictureItems items = readPictureItems(bytes);
+    const int threads = decoderThreads(items.tiles);
+    decoder->maxThreads = threads;
     // Files from older writers leave out boxes the format later made mandatory; their pictures
     // decode all the same.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
@@ -219,6 +203,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     const auto [claimedWidth, claimedHeight] = largestClaimedSize(bytes);
     if (claimedWidth > 0 && claimedHeight > 0)
         checkDecodeSize(claimedWidth, claimedHeight, limits.maxPixels);
+    // The library opens every tile's decoder while it parses the file, before it tells the size.
+    const std::int64_t decoderBytes = tileDecoderMemory(items.tiles, threads);
+    checkDecodeMemory(claimedWidth, claimedHeight, decoderBytes, limits.memoryBudget);
 
     avifResult result = avif.avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
     if (result == AVIF_RESULT_OK)
@@ -229,8 +216,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     // The container's claims, before any picture data is decoded. The library scales a coded
     // picture smaller than the container says up to its size, so a tiny file may claim any size.
     checkDecodeSize(image->width, image->height, limits.maxPixels);
-    checkDataFillsPicture(image->width, image->height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
-    checkDecodeMemory(image->width, image->height, decodeMemory(*image, decoder->alphaPresent),
+    checkDataFillsPicture(image->width, image->height, items.found ? items.codedBytes : std::int64_t(bytes.size()),
+                          kMaxPixelsPerByte);
+    checkDecodeMemory(image->width, image->height, decodeMemory(*image, decoder->alphaPresent) + decoderBytes,
                       limits.memoryBudget);
     // The AV1 decoder is held to the size checked.
     decoder->imageSizeLimit = std::max<std::uint32_t>(image->width * image->height, 1);
