@@ -137,6 +137,18 @@ Bytes readSource(const QString& path, QString& stage) {
     }
 }
 
+// How the job writes the file's output.
+OutputWrite outputWriteFor(const Job& job, const FileContext& context, const QString& path) {
+    OutputWrite how;
+    how.exportFolder = job.exportFolder;
+    how.createFolders = job.mirrorFolders;
+    how.replaceExisting = job.replaceExisting || job.resume;
+    how.inputs = context.inputs;
+    if (job.keepDates)
+        how.datesFrom = path;
+    return how;
+}
+
 } // namespace
 
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y) {
@@ -156,7 +168,7 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 }
 
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot, EncodeFormat format) {
+                      const QString& searchRoot, EncodeFormat format, const QString& suffix) {
     QString source = QDir::fromNativeSeparators(sourcePath);
     if (!QDir::isAbsolutePath(source))
         source = QDir::currentPath() + QLatin1Char('/') + source;
@@ -165,6 +177,8 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('-') + suffix;
     name += QLatin1String(encodeFormatExtension(format));
 
     QString folder = exportFolder;
@@ -202,10 +216,10 @@ bool choosesFormatPerFile(const Job& job) {
 
 QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const QString& searchRoot) {
     if (!choosesFormatPerFile(job))
-        return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format)};
+        return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format, job.suffix)};
     QStringList outputs;
     for (const OutputFormatInfo& format : outputFormats())
-        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format);
+        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format, job.suffix);
     return outputs;
 }
 
@@ -224,6 +238,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                     outcome.skipped = true;
                     outcome.outputPath = output;
                     outcome.outputBytes = bytes;
+                    return outcome;
+                }
+            }
+            if (!job.retryFailed) {
+                const QString key = possibleOutputsFor(path, job, context.searchRoot).constFirst();
+                if (const std::optional<QString> stage = context.manifests->failedBefore(key, path)) {
+                    outcome.skipped = true;
+                    outcome.earlierFailure = *stage;
                     return outcome;
                 }
             }
@@ -321,19 +343,14 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         }
 
         stage = QString::fromLatin1(stages::kSave);
-        const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format);
-        if (job.mirrorFolders) {
-            const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
-            if (!makeFolders(output.left(slash)))
-                throw fileError("Cannot create folder", output.left(slash), systemReason(errno));
-        }
-        const QString refusal = refusedOutput(output, job.replaceExisting || job.resume, context.inputs);
+        const QString output =
+            outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format, job.suffix);
+        throwIfCancelled(cancel);
+        const QString refusal = writeOutput(output, encoded, outputWriteFor(job, context, path));
         if (!refusal.isEmpty()) {
             stage = refusal;
             throw Error(("Not written: " + output).toStdString());
         }
-        throwIfCancelled(cancel);
-        writeOutputFile(output, encoded);
         outcome.outputPath = output;
         outcome.outputBytes = std::int64_t(encoded.size());
         if (context.manifests)
@@ -343,6 +360,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             outcome.goalMissed = !choice.reached;
             if (job.quality.goal == EncodeGoal::Goal::MinSsim)
                 outcome.ssim = choice.ssim;
+            if (job.quality.goal == EncodeGoal::Goal::MinScore)
+                outcome.score = choice.score;
         }
     } catch (const Cancelled&) {
         outcome.failedStage = QString::fromLatin1(stages::kCancelled);
@@ -358,6 +377,12 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         outcome.failedStage = stage;
         outcome.reason = QString::fromUtf8(e.what());
     }
+    // A failure is kept for the next resumed run, which skips the file while it is unchanged. A
+    // file stopped by the cancel or gone from its folder is not: it is tried again.
+    if (context.manifests && !outcome.failedStage.isEmpty() && outcome.failedStage != QLatin1String(stages::kCancelled) &&
+        outcome.failedStage != QLatin1String(stages::kFileNotFound))
+        context.manifests->recordFailure(possibleOutputsFor(path, job, context.searchRoot).constFirst(), path,
+                                         outcome.failedStage);
     if (!outcome.failedStage.isEmpty()) {
         outcome.outputPath.clear();
         outcome.outputBytes = 0;
@@ -365,6 +390,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         outcome.goalMissed = false;
         outcome.copied = false;
         outcome.ssim.reset();
+        outcome.score.reset();
     }
     outcome.milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();

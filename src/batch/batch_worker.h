@@ -31,9 +31,11 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 // part of the file's folder below the searched root is put under the export folder, whatever
 // characters it holds ("/col/trip:2010/a.png" below "/col" -> "trip:2010"); a file not below the
 // root (or without one) has its whole folder put there, taken without its root ("/home/a/b" ->
-// "home/a/b"). The folder is not created here.
+// "home/a/b"). A suffix goes between the name and the extension after a "-" ("a-small.jpg").
+// The folder is not created here.
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg);
+                      const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg,
+                      const QString& suffix = {});
 
 // Whether the job chooses each file's format by its goal (and so names each output after it).
 bool choosesFormatPerFile(const Job& job);
@@ -64,12 +66,14 @@ struct FileOutcome {
     std::int64_t outputBytes = 0;
     bool copied = false;       // the input was written unchanged (the job's minimum saving)
     bool skipped = false;      // an earlier run finished this output (resume): nothing was done
+    QString earlierFailure;    // skipped because an earlier run failed it at this stage (resume)
     int quality = 0;           // the quality the file was encoded at (success), 1..100
     bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
                                // the nearest end (1 for a size, 100 for an SSIM)
     QStringList warnings;      // what the file met on the way (stages::kDamaged ...); it was
                                // converted all the same
-    std::optional<double> ssim; // the SSIM at `quality`, when a goal measured it
+    std::optional<double> ssim;  // the SSIM at `quality`, when a goal measured it
+    std::optional<double> score; // the SSIMULACRA 2 score at `quality`, when a goal measured it
     std::int64_t milliseconds = 0; // the time the file took
 };
 

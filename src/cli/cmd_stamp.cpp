@@ -29,7 +29,7 @@ class StampCommand : public Command {
 public:
     void declare(CLI::App& app) override {
         app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at the stored quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at --quality) by its extension; - for standard output (BMP)")->required();
         textOption_ =
             app.add_option("--text", text_,
                            "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")
@@ -39,10 +39,12 @@ public:
                 ->type_name("N");
         app.add_flag("--auto-colour", autoColour_,
                      "draw in the contrast colour of the corner instead of the font's");
+        outputOptions_.declare(app);
     }
 
     void run(FileArguments& files) override {
         const OutputFormat format = outputFormatOf(output_);
+        (void)outputOptions_.quality(); // a wrong --quality is refused before anything is read
         StampDrawing drawing;
         drawing.text =
             textOption_->count() > 0 ? textArgument(text_) : QString::fromUtf8(keys::kDefaultCopyrightText);
@@ -55,10 +57,11 @@ public:
         drawing.picture = &picture;
         if (!loadTextModule()(drawing))
             throw Error(drawing.error);
-        writePicture(files, output_, format, picture);
+        writePicture(files, output_, format, picture, outputOptions_);
     }
 
 private:
+    PictureOutputOptions outputOptions_;
     std::string input_, output_, text_, position_;
     bool autoColour_ = false;
     const CLI::Option* textOption_ = nullptr;

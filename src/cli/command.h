@@ -25,6 +25,17 @@ public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Thrown by a subcommand that ends on purpose with an exit code of its own (a batch stopped by
+// SIGTERM exits 143); main prints the message, when there is one, and exits with the code.
+class ExitWith : public std::runtime_error {
+public:
+    ExitWith(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
 // One subcommand: declare() puts its positionals and options on its CLI11 app, which stores
 // the values in the command object; run() does the work after a successful parse. run() throws
 // UsageError for values the parser could not check and any other exception (vistrel::Error

@@ -96,7 +96,7 @@ constexpr CommandEntry kCommands[] = {
      &makeExifCommand},
     {"graph", "IN", "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
-    {"batch", "PATH...",
+    {"batch", "[PATH...]",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
@@ -232,6 +232,14 @@ int run(int argc, char** argv) {
     } catch (const UsageError& e) {
         printUsageError(textArgument(e.what()), &entry);
         return kExitUsage;
+    } catch (const ExitWith& e) {
+        try {
+            files.finish();
+        } catch (const std::exception&) {
+        }
+        if (*e.what())
+            printError(QString::fromUtf8(e.what()));
+        return e.code();
     } catch (const std::exception& e) {
         const QString message = files.shown(QString::fromUtf8(e.what()));
         try {

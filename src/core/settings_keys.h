@@ -43,6 +43,7 @@ inline constexpr char kDefaultLanguage[] = "English";
 inline constexpr int kDefaultBatchWidth = 1280;
 inline constexpr int kDefaultBatchHeight = 1024;
 inline constexpr int kDefaultFitSizeKb = 200;
+inline constexpr int kDefaultReachScore = 80; // "very high" on the score's scale
 
 // Editor and program.
 inline constexpr TextKey tempdir{"tempdir", ""}; // empty: "temp" in the program folder
@@ -68,8 +69,16 @@ inline constexpr BoolKey sendto{"sendto", false};
 inline constexpr BoolKey prompt{"prompt", false};
 // The web map the GPS view asks for a position: a service that answers "/maps?q=".
 inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
+// The user agreed that the GPS view sends the picture's position to the web map above.
+inline constexpr BoolKey mapconsent{"mapconsent", false};
+// The folder Save and the exports last wrote into; empty: beside the opened picture.
+inline constexpr TextKey savedir{"savedir", ""};
+// Quitting after a change that was not saved asks whether to save it first.
+inline constexpr BoolKey askquit{"askquit", true};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
+inline constexpr IntKey fitscore{"fitscore", kDefaultReachScore}; // "Reach score": the last score asked for
+inline constexpr BoolKey scoremap{"scoremap", false}; // the difference map shows where the score is lost
 // What outputs keep of a photo's metadata: 0 all, 1 all but the GPS position, 2 only the colour
 // profile, 3 nothing (see MetaKeep).
 inline constexpr IntKey meta{"meta", 0};
@@ -109,6 +118,10 @@ inline constexpr BoolKey sharpM{"sharpM", false};
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
 inline constexpr IntKey minsaving{"minsaving", kDefaultMinSaving};
+// Batch outputs get their inputs' modification times.
+inline constexpr BoolKey keepdates{"keepdates", false};
+// Put after a "-" between a batch output's name and its extension; empty: none.
+inline constexpr TextKey suffix{"suffix", ""};
 // The export folder's default depends on the platform (a folder in the user's home on Linux);
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
@@ -146,10 +159,11 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
-    entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
+    entry(mapurl),    entry(fitkb),      entry(fitscore),   entry(scoremap),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
-    entry(fmtM),      entry(fitbest), entry(maxdecodemb),
+    entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
+    entry(mapconsent), entry(savedir), entry(askquit),
 };
 
 } // namespace vistrel::keys

@@ -1,15 +1,17 @@
 #include "editor/editor_jobs.h"
 
 #include "core/background_task.h"
-#include "core/encode_goal.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
+#include "core/encode_goal.h"
 #include "core/error.h"
+#include "core/ssimulacra2.h"
 #include "core/format_probe.h"
+#include "core/format_registry.h"
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
-#include "core/picture_file.h"
 #include "core/photo_load.h"
+#include "core/picture_file.h"
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
 #include "core/quality_search.h"
@@ -34,8 +36,14 @@ void startWorkingCopy(BackgroundTask& task, const QString& path, SharedPicture p
 
 // The heat map of output against inputView; null when it cannot be made (sizes differ, no
 // memory). Cancelled passes through.
-SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelToken& cancel) {
+SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, bool scoreMap,
+                                    const CancelToken& cancel) {
     try {
+        if (scoreMap) {
+            Ssimulacra2Map map;
+            ssimulacra2(inputView, output, 0, cancel.flag(), &map);
+            return std::make_shared<const DifferenceMap>(makeScoreHeatMap(map, cancel.flag()));
+        }
         return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, cancel.flag()));
     } catch (const Cancelled&) {
         throw;
@@ -67,12 +75,15 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
                          result.differenceText, result.ssim};
+        // The score follows the readouts, as work of its own (finishScore).
+        probe.figures.scorePending = probe.decoded != nullptr;
         if (result.ssimLeft && probe.decoded) {
             probe.figures.ssimPending = true;
             probe.ssimLeft = std::make_shared<const SsimProgress>(std::move(*result.ssimLeft));
         }
         if (params.differenceMap)
-            out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
+            out.differenceMap =
+                probe.decoded ? differenceMapOf(inputView, *probe.decoded, params.scoreMap, cancel) : nullptr;
         out.probe = std::move(probe);
     } catch (const Cancelled&) {
         out.probe.reset();
@@ -164,6 +175,7 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
         out.metadata = SharedMetadata(); // a pasted picture carries none
+        out.exif = exif::ExifState();    // nor EXIF data or a position
         showAndProbeInto(out, picture, wholeKb(size), params, nullptr, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -269,14 +281,18 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 }
 
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens) {
+    return reachGoal(snapshot, EncodeGoal::largestWithin(maxBytes), params, tokens);
+}
+
+JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParams params, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
-    // The size counts the whole file Save writes, metadata included.
+    // A size counts the whole file Save writes, metadata included.
     const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
     GoalRequest request;
-    request.goal = EncodeGoal::largestWithin(maxBytes);
+    request.goal = goal;
     request.goal.bestSubsampling = params.bestSubsampling;
     request.format = params.format;
     request.bestFormat = params.bestFormat;
@@ -326,13 +342,29 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+    JobOutcome out;
+    if (!snapshot.inputView || !snapshot.output)
+        return out;
+    MeasuredSsim measured{snapshot.inputView, snapshot.output, std::nullopt, true, std::nullopt};
+    try {
+        measured.score = ssimulacra2(*snapshot.inputView, *snapshot.output, 0, tokens.probe.flag());
+    } catch (const Cancelled&) {
+        return out;
+    } catch (const std::exception&) {
+        // Shown as not available (a picture too small to score, no memory).
+    }
+    out.measuredSsim = std::move(measured);
+    return out;
+}
+
+JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
     try {
-        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, cancel);
+        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, scoreMap, cancel);
     } catch (const Cancelled&) {
     }
     return out;
@@ -348,11 +380,16 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
     return out;
 }
 
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path) {
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       std::optional<EncodeFormat> expected) {
     JobOutcome out;
     try {
         if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
             return out;
+        if (expected && format == OutputFormat::Jpeg &&
+            sniffKind(*snapshot.outputJpeg) != outputFormatInfo(*expected).kind)
+            throw Error(std::string("Nothing was written: the output could not be made as ") +
+                        encodeFormatName(*expected));
         if (format == OutputFormat::Jpeg) {
             writeFileAtomically(path, *snapshot.outputJpeg);
             return out;

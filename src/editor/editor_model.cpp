@@ -22,6 +22,7 @@ void EditorModel::stop() {
     runningCancel_.reset();
     owedProbe_.reset();
     owedSsim_.reset();
+    owedScore_ = false;
 }
 
 bool EditorModel::busy() const {
@@ -65,11 +66,16 @@ void EditorModel::queueOwedWork() {
     if (!queue_.empty() || !working_)
         return;
     if (!owedProbe_) {
+        // The SSIM first (the quicker figure), then the score.
         if (owedSsim_ && output_ && inputView_) {
             const std::shared_ptr<const SsimProgress> left = owedSsim_;
             queue_.push_back(std::make_shared<Request>(Request{
                 Kind::FollowUp,
                 [left](const EditorSnapshot& s, const JobTokens& c) { return jobs::finishSsim(s, *left, c); },
+                {}, {}}));
+        } else if (owedScore_ && output_ && inputView_) {
+            queue_.push_back(std::make_shared<Request>(Request{
+                Kind::FollowUp, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::finishScore(s, c); },
                 {}, {}}));
         }
         return;
@@ -130,8 +136,11 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     delivering_ = true;
     if (outcome.source)
         source_ = std::move(*outcome.source);
-    if (outcome.working)
+    if (outcome.working) {
         working_ = std::move(*outcome.working);
+        // A load starts unchanged; every other new working picture is a change not yet saved.
+        unsaved_ = !outcome.titlePath;
+    }
     if (outcome.exif)
         exif_ = *outcome.exif;
     if (outcome.metadata)
@@ -157,6 +166,7 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         output_ = std::move(outcome.probe->decoded);
         figures_ = outcome.probe->figures;
         owedSsim_ = outcome.probe->ssimLeft;
+        owedScore_ = figures_->scorePending;
         outcome.probe->decoded.reset();
         emit probed();
     }
@@ -178,6 +188,15 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
 }
 
 void EditorModel::takeMeasuredSsim(const MeasuredSsim& measured) {
+    if (measured.isScore) {
+        if (!owedScore_ || !figures_ || measured.output != output_ || measured.inputView != inputView_)
+            return;
+        owedScore_ = false;
+        figures_->score = measured.score;
+        figures_->scorePending = false;
+        emit scoreMeasured();
+        return;
+    }
     // Only for the output and input view the figures are about.
     if (!owedSsim_ || !figures_ || measured.output != output_ || measured.inputView != inputView_)
         return;
@@ -288,8 +307,15 @@ void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
            std::move(done));
 }
 
-void EditorModel::makeDifferenceMap(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, c); },
+void EditorModel::reachGoal(EncodeGoal goal, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [goal, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::reachGoal(s, goal, params, c); },
+           std::move(done));
+}
+
+void EditorModel::makeDifferenceMap(bool scoreMap, Done done) {
+    submit(Kind::NoProbe, {},
+           [scoreMap](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, scoreMap, c); },
            std::move(done));
 }
 
@@ -300,10 +326,14 @@ void EditorModel::dropDifferenceMap() {
     emit differenceMapChanged();
 }
 
-void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
-    submit(Kind::NoProbe, {},
-           [format, path](const EditorSnapshot& s, const JobTokens&) { return jobs::writeOutput(s, format, path); },
-           std::move(done));
+void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done,
+                              std::optional<EncodeFormat> expected) {
+    submit(
+        Kind::NoProbe, {},
+        [format, path, expected](const EditorSnapshot& s, const JobTokens&) {
+            return jobs::writeOutput(s, format, path, expected);
+        },
+        std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {

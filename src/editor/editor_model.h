@@ -60,6 +60,11 @@ public:
     const SharedMetadata& metadata() const { return metadata_; }
     // What the last probe's JPEG carries beside its pixels (null without metadata).
     const SharedMetadata& outputMetadata() const { return outputMetadata_; }
+    // The working picture was changed (effect, resize, stamp, paste, undo) since it was
+    // loaded or its output last written.
+    bool unsaved() const { return unsaved_; }
+    // The output was written: the changes so far are saved.
+    void markSaved() { unsaved_ = false; }
     // True while a request runs or waits (the SSIM finished after a probe aside).
     bool busy() const;
 
@@ -79,11 +84,15 @@ public:
     // Fit to size: finds the largest quality whose output is at most maxBytes (params give the
     // rest) and probes at it; the outcome's qualityChoice tells what was found.
     void fitToSize(qint64 maxBytes, ProbeParams params, Done done = {});
+    // The quality (and format, subsampling) a searched goal chooses, then its probe.
+    void reachGoal(EncodeGoal goal, ProbeParams params, Done done = {});
     // Makes the difference map of the current output (no new encode).
-    void makeDifferenceMap(Done done = {});
+    void makeDifferenceMap(bool scoreMap = false, Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.
     void dropDifferenceMap();
-    void writeOutput(OutputFormat format, const QString& path, Done done = {});
+    // `expected`: the format the probe's file must be in to be written (see jobs::writeOutput).
+    void writeOutput(OutputFormat format, const QString& path, Done done = {},
+                     std::optional<EncodeFormat> expected = std::nullopt);
     // The picture shown in the input pane becomes the working picture (no pixel work).
     void keepShownPicture(Done done = {});
 
@@ -109,6 +118,8 @@ signals:
     void probed();
     // The SSIM left for after the last probe is measured: figures() hold it now.
     void ssimMeasured();
+    // The score left for after the last probe is measured: figures() hold it now.
+    void scoreMeasured();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
     // A request failed: the message to show (the failing operation's own). Every failure of a
@@ -149,6 +160,7 @@ private:
     exif::ExifState exif_;
     SharedMetadata metadata_;
     SharedMetadata outputMetadata_;
+    bool unsaved_ = false;
 
     std::deque<std::shared_ptr<Request>> queue_;
     std::deque<std::function<void()>> idleTasks_;
@@ -158,6 +170,7 @@ private:
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet
+    bool owedScore_ = false;                       // the last probe's score, not measured yet
     bool lastBusy_ = false;
     bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
     std::unique_ptr<SerialWorker> worker_;

@@ -107,16 +107,16 @@ TEST_F(ErrorLinesCli, ManifestsAreWrittenOnlyAsRegularFilesOfTheirOwn) {
     ASSERT_EQ(::lstat(QFile::encodeName(manifest).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-    // A link at the name is replaced by the manifest; the file it named is left alone.
+    // A link at the name is no regular file either: refused the same way, and the file it names
+    // is left alone.
     ASSERT_TRUE(QFile::remove(manifest));
     writeFileAtomically(path("victim"), Bytes{'k', 'e', 'e', 'p'});
     ASSERT_TRUE(QFile::link(path("victim"), manifest));
-    outcome = runBatch({"--resume", "--out", path("out"), path("in/a.png")});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    outcome = runBatch({"--resume", "--overwrite", "--out", path("out"), path("in/a.png")});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
     EXPECT_EQ(test::readAll(path("victim")), QByteArray("keep"));
     ASSERT_EQ(::lstat(QFile::encodeName(manifest).constData(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_TRUE(test::readAll(manifest).endsWith(" a.jpg\n"));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 } // namespace

@@ -93,7 +93,8 @@ TEST_F(StandardStreamsCli, AFifoAtTheSettingsFileIsAWarningNotAHang) {
         const test::CliOutcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     }
-    const test::CliOutcome exif = run({"exif", path("in.jpg")});
+    // The command line reads the settings only when asked to.
+    const test::CliOutcome exif = run({"exif", path("in.jpg"), "--settings"});
     EXPECT_TRUE(exif.errors.contains(QStringLiteral("warning: ") +
                                      QString::fromLatin1(settings_texts::kNotARegularFile).arg(path("config/VSTL6/VSTL6.ini"))))
         << exif.errors.toStdString();

@@ -11,7 +11,8 @@
 namespace vistrel::test {
 
 struct Shown {
-    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour", "number"
+    QString kind;  // "error", "warning", "information", "question", "saveChanges", "open", "save", "folder",
+                   // "font", "colour", "number", "choose"
     QString text;  // the message, or the dialog's filter / proposed name
 };
 
@@ -21,17 +22,22 @@ public:
     ~ScriptedPrompts() override { setPrompts(nullptr); }
 
     std::deque<bool> questionAnswers;
+    std::deque<SaveChoice> saveChangesAnswers; // empty: Cancel
+    std::deque<int> actionAnswers;             // empty: OK (-1)
     std::deque<QStringList> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> folderAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<std::optional<QColor>> colourAnswers;
     std::deque<std::optional<int>> numberAnswers;
+    std::deque<int> chooseAnswers; // button indexes; an empty queue closes the box (-1)
 
     QList<Shown> shown;
     std::optional<OpenFilesRequest> lastOpen;
     std::optional<SaveFileRequest> lastSave;
     std::optional<NumberRequest> lastNumber;
+    QStringList lastButtons;
+    QStringList lastActions; // the action buttons of the last information box that had some
 
     // Messages of one kind, in order.
     QStringList messages(const QString& kind) const {
@@ -49,6 +55,15 @@ public:
     bool question(QWidget*, const QString& text) override {
         shown.append({"question", text});
         return take(questionAnswers, false);
+    }
+    SaveChoice saveChanges(QWidget*, const QString& text) override {
+        shown.append({"saveChanges", text});
+        return take(saveChangesAnswers, SaveChoice::Cancel);
+    }
+    int informationWithActions(QWidget*, const QString& text, const QStringList& actions) override {
+        shown.append({"information", text});
+        lastActions = actions;
+        return take(actionAnswers, -1);
     }
     QStringList openFiles(QWidget*, const OpenFilesRequest& request) override {
         shown.append({"open", request.filter});
@@ -74,6 +89,11 @@ public:
     std::optional<QColor> pickColour(QWidget*, const QColor&) override {
         shown.append({"colour", QString()});
         return take(colourAnswers, std::optional<QColor>());
+    }
+    int choose(QWidget*, const QString& text, const QStringList& buttons) override {
+        shown.append({"choose", text});
+        lastButtons = buttons;
+        return take(chooseAnswers, -1);
     }
     std::optional<int> number(QWidget*, const NumberRequest& request) override {
         shown.append({"number", QString::number(request.value)});

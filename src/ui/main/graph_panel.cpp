@@ -6,6 +6,7 @@
 #include "core/photo_metadata.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text_entry.h"
 #include "ui/main/editor_host.h"
 #include "ui/main/main_window_texts.h"
 
@@ -70,10 +71,28 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     SsimViewButton = controls.make<QPushButton>(this, "SsimViewButton", QString::fromUtf8(kSsimView),
                                                 QString::fromUtf8(kSsimViewHint));
     SsimViewButton->setCheckable(true);
-    layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
+    ScoreViewButton = controls.make<QPushButton>(this, "ScoreViewButton", QString::fromUtf8(kScoreView),
+                                                 QString::fromUtf8(kScoreViewHint));
+    ScoreViewButton->setCheckable(true);
+    auto* views = new QHBoxLayout;
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(SsimViewButton);
+    views->addWidget(ScoreViewButton);
+    views->addStretch(1);
+    layout->addLayout(views, 0, 0, Qt::AlignLeft);
+
+    // The panel's texts that belong to no control of their own.
+    for (const auto& [name, text] :
+         {std::pair{"ChartTitle", kChartTitle}, std::pair{"QualityAxis", kQualityAxis},
+          std::pair{"SizeAxis", kSizeAxis}, std::pair{"SsimAxis", kSsimAxis},
+          std::pair{"ScoreAxis", kScoreAxis}, std::pair{"PointTip", kPointTip},
+          std::pair{"FormatPointTip", kFormatPointTip}, std::pair{"FormatPointScoreTip", kFormatPointScoreTip},
+          std::pair{"AbortedByUser", kAbortedByUser}})
+        connect(controls.make<TextEntry>(this, name, QString::fromUtf8(text)), &TextEntry::changed, this,
+                &GraphPanel::showTexts);
 
     chart_ = new QChart();
-    chart_->setTitle(QString::fromUtf8(kChartTitle));
+    chart_->setTitle(graphText("ChartTitle"));
     // The legend lies in the plot's top left corner, which the rising curves leave empty: below
     // the chart it would take the height the axes' texts need (they would show as "...").
     QLegend* legend = chart_->legend();
@@ -144,8 +163,8 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
                                     static_cast<QAbstractSeries*>(targetLine_)})
         for (QLegendMarker* marker : chart_->legend()->markers(series))
             marker->setVisible(false);
-    const QString qualityTitle = QString::fromUtf8(kQualityAxis);
-    const QString sizeTitle = QString::fromUtf8(kSizeAxis);
+    const QString qualityTitle = graphText("QualityAxis");
+    const QString sizeTitle = graphText("SizeAxis");
     bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
     topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
     // The panel is small: the top axis repeats the bottom one's labels and leaves its title to
@@ -210,7 +229,17 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(sButton5, &QToolButton::clicked, this, &GraphPanel::sButton5Click);
     connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
     connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
-    connect(SsimViewButton, &QPushButton::toggled, this, &GraphPanel::showView);
+    // The two views over the look exclude each other; neither is the view over the quality.
+    connect(SsimViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            ScoreViewButton->setChecked(false);
+        showView();
+    });
+    connect(ScoreViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            SsimViewButton->setChecked(false);
+        showView();
+    });
     for (QLineSeries* series : curves_)
         connect(series, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (state)
@@ -220,7 +249,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
         });
     connect(&calculation_, &graph::Calculation::workerStarted, sGauge3, &QProgressBar::setValue);
     connect(&calculation_, &graph::Calculation::aborted, this,
-            [this] { prompts().warning(window_, QString::fromUtf8(kAbortedByUser)); });
+            [this] { prompts().warning(window_, graphText("AbortedByUser")); });
     connect(&calculation_, &graph::Calculation::encodeFailed, this,
             [this](int, const QString& message) { host_.showError(message); });
     connect(&calculation_, &graph::Calculation::finished, this, [this](const QStringList& lines) {
@@ -302,6 +331,8 @@ void GraphPanel::plot(const QStringList& sortedLines) {
 
 bool GraphPanel::ssimView() const { return SsimViewButton->isChecked(); }
 
+bool GraphPanel::scoreView() const { return ScoreViewButton->isChecked(); }
+
 std::size_t GraphPanel::curveOf(EncodeFormat format) {
     const std::span<const OutputFormatInfo> formats = outputFormats();
     for (std::size_t i = 0; i < formats.size(); ++i)
@@ -314,6 +345,7 @@ QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const { return curves_[cu
 
 void GraphPanel::showView() {
     const bool ssim = ssimView();
+    const bool score = scoreView();
     double low = 0, high = 0, lowSsim = 1;
     bool any = false;
     const auto take = [&](QList<QPointF>& values, double x, double kb) {
@@ -327,7 +359,7 @@ void GraphPanel::showView() {
         QList<QPointF> values;
         std::vector<int>& qualities = plottedQualities_[curveOf(format)];
         qualities.clear();
-        if (format == EncodeFormat::Jpeg && !ssim) {
+        if (format == EncodeFormat::Jpeg && !ssim && !score) {
             // JPEG's curve over the quality is the calculation's lines, as they always were.
             for (const graph::Point& point : points_) {
                 take(values, point.quality, point.kb);
@@ -335,7 +367,7 @@ void GraphPanel::showView() {
             }
         } else {
             for (const graph::FormatPoint& point : calculation_.formatPoints(format)) {
-                take(values, ssim ? point.ssim : point.quality, double(point.bytes / 1024));
+                take(values, ssim ? point.ssim : score ? point.score : point.quality, double(point.bytes / 1024));
                 qualities.push_back(point.quality);
                 lowSsim = std::min(lowSsim, point.ssim);
             }
@@ -343,13 +375,19 @@ void GraphPanel::showView() {
         seriesOf(format)->replace(values);
     }
     for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
-        if (ssim) {
-            axis->setTitleText(QString::fromUtf8(kSsimAxis));
+        if (score) {
+            // The score's scale from low quality (30) to identical (100).
+            axis->setTitleText(graphText("ScoreAxis"));
+            axis->setLabelFormat(QStringLiteral("%d"));
+            axis->setRange(30, 100);
+            axis->setTickCount(8);
+        } else if (ssim) {
+            axis->setTitleText(graphText("SsimAxis"));
             axis->setLabelFormat(QStringLiteral("%.2f"));
             axis->setRange(std::max(0.0, std::floor(lowSsim * 100) / 100), 1.0);
             axis->setTickCount(6);
         } else {
-            axis->setTitleText(QString::fromUtf8(kQualityAxis));
+            axis->setTitleText(graphText("QualityAxis"));
             axis->setLabelFormat(QStringLiteral("%d"));
             axis->setRange(graph::kFirstQuality, graph::kLastQuality);
             axis->setTickCount(11);
@@ -427,18 +465,43 @@ void GraphPanel::showNearest(const QPointF& value) {
     const int quality = plottedQualities_[curveOf(nearest.format)][std::size_t(nearest.index)];
     const double kb = seriesOf(nearest.format)->at(nearest.index).y();
     QString tip;
-    if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
-        tip = QString::fromUtf8(kPointTip).arg(quality).arg(kb);
+    if (nearest.format == EncodeFormat::Jpeg && !ssimView() && !scoreView()) {
+        tip = graphText("PointTip").arg(quality).arg(kb);
+    } else if (scoreView()) {
+        const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
+        const double figure = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].score : 0;
+        tip = graphText("FormatPointScoreTip")
+                  .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
+                  .arg(quality)
+                  .arg(kb)
+                  .arg(figure, 0, 'f', 2);
     } else {
         const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
         const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;
-        tip = QString::fromUtf8(kFormatPointTip)
+        tip = graphText("FormatPointTip")
                   .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
                   .arg(quality)
                   .arg(kb)
                   .arg(ssim, 0, 'f', 4);
     }
     QToolTip::showText(QCursor::pos(), tip, Chart1);
+}
+
+QString GraphPanel::graphText(const char* name) const {
+    const auto* entry = findChild<const TextEntry*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return entry ? entry->text() : QString();
+}
+
+void GraphPanel::showTexts() {
+    if (!chart_)
+        return;
+    chart_->setTitle(graphText("ChartTitle"));
+    for (QValueAxis* axis : {bottomAxis_, topAxis_})
+        if (axis)
+            axis->setTitleText(graphText(scoreView() ? "ScoreAxis" : ssimView() ? "SsimAxis" : "QualityAxis"));
+    for (QValueAxis* axis : {leftAxis_, rightAxis_})
+        if (axis)
+            axis->setTitleText(graphText("SizeAxis"));
 }
 
 bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {

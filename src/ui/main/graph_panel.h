@@ -46,6 +46,8 @@ public:
     const std::vector<graph::Point>& points() const { return points_; }
     // Whether the plot shows sizes against SSIM instead of quality.
     bool ssimView() const;
+    // The "Size / Score" view: sizes plotted against the perceptual score.
+    bool scoreView() const;
 
 signals:
     // A click in the plot chose this format and quality.
@@ -61,6 +63,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text entry of that name (a title, an axis title, a tip's format).
+    QString graphText(const char* name) const;
+    // The chart's titles again, in the language just loaded.
+    void showTexts();
     void clearChart();
     void plot(const QStringList& sortedLines);
     void updateMark();
@@ -102,6 +108,7 @@ private:
     QWidget* panel_processing = nullptr;
     QProgressBar* sGauge3 = nullptr;
     QPushButton* SsimViewButton = nullptr;
+    QPushButton* ScoreViewButton = nullptr;
     QPushButton* sBitBtn15 = nullptr;
     QPushButton* sBitBtn16 = nullptr;
     QToolButton* sButton5 = nullptr;

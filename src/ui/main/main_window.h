@@ -114,6 +114,7 @@ public slots:
     void Setup1Click();
     void Addtopicture1Click();
     void About2Click();
+    void Checkforupdates1Click();
     void Options1Click();
     void Exit1Click();
     void QualityTrackbarChange(int position);
@@ -131,6 +132,7 @@ public slots:
     void FormatComboBoxChange(int index);
     // Fit to size and the difference map.
     void Fittosize1Click();
+    void Reachscore1Click();
     void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts.
     void Button1Click();
@@ -154,6 +156,8 @@ private:
     void buildMenus();
     // The shared zoom of the two panes, its View menu items and readout (main_window_zoom.cpp).
     void buildZoom();
+    // The readouts' hints (main_window_hints.cpp).
+    void buildReadoutHints();
     // The parts that own the quality bar, the file commands, EXIF/GPS and the languages.
     void buildParts(QWidget* central);
     void buildEffectsMenu();
@@ -223,6 +227,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* ScorePanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     // Menus
     QMenu* EffectsMenu = nullptr;
@@ -231,6 +236,7 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
+    QAction* Reachscore1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/main/quality_bar.h"
 #include "ui/options/options_window.h"
 
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -28,7 +29,7 @@ namespace vistrel {
 void TForm1::buildParts(QWidget* central) {
     Graf = new GraphPanel(central, this, controls_, *this);
     quality_ = new QualityBar(this, model_, *settings_,
-                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel,
+                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel, ScorePanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
     edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);
@@ -37,6 +38,9 @@ void TForm1::buildParts(QWidget* central) {
     connect(files_, &FileCommands::opening, exif_, &ExifPart::hideMap);
     connect(files_, &FileCommands::exifRead, exif_, &ExifPart::showState);
     connect(files_, &FileCommands::pictureReady, this, [this] { commands_.setState(Needs::Picture, true); });
+    // The chooser follows a format asked for by the name typed in the save dialog.
+    connect(files_, &FileCommands::formatChosen, this,
+            [this](EncodeFormat format) { FormatComboBox->setCurrentIndex(int(format)); });
     connect(files_, &FileCommands::manyFilesChosen, this, [this](const QStringList& files) {
         if (companions_.batch)
             companions_.batch->appendFiles(files);
@@ -68,6 +72,8 @@ void TForm1::QualityTrackbarMouseUp() { quality_->sliderReleased(); }
 void TForm1::sPagecontrol2Change(int index) { quality_->outputTabChanged(index); }
 void TForm1::Differencemap1Toggled(bool shown) { quality_->differenceMapToggled(shown); }
 void TForm1::Fittosize1Click() { quality_->fitToSize(); }
+
+void TForm1::Reachscore1Click() { quality_->reachScore(); }
 
 // The file commands.
 void TForm1::sSpeedButton1Click() { files_->open(); }

@@ -42,6 +42,7 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
     connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
     connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
     connect(&model_, &EditorModel::ssimMeasured, this, &QualityBar::showSsim);
+    connect(&model_, &EditorModel::scoreMeasured, this, &QualityBar::showSsim);
     for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
@@ -81,7 +82,7 @@ ProbeParams QualityBar::probeParams() const {
             metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
             settings_.read(keys::bestsubsampling),
             settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_),
-            settings_.read(keys::fitbest)};
+            settings_.read(keys::fitbest), scoreMap_ && scoreMap_->isChecked()};
 }
 
 void QualityBar::showFigures() {
@@ -91,18 +92,21 @@ void QualityBar::showFigures() {
     else
         w_.preview->setPicture(model_.output());
     settings_.write(keys::q, figures.quality);
-    w_.quality->setText(qualityText(figures.quality));
+    w_.quality->setText(translated(qualityText(figures.quality)));
     w_.outputKb->setValue(figures.outputKb);
     w_.outputKb->setLitColour(displayColour(figures.colour));
     if (figures.ratioText)
-        w_.ratio->setText(*figures.ratioText);
-    w_.difference->setText(figures.differenceText);
+        w_.ratio->setText(translated(*figures.ratioText));
+    w_.difference->setText(translated(figures.differenceText));
     showSsim();
 }
 
 void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
-    w_.ssim->setText(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale()));
+    w_.ssim->setText(
+        translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
+    w_.score->setText(
+        translated(figures.scorePending ? scoreMeasuringText() : scoreText(figures.score, QLocale())));
 }
 
 void QualityBar::startAt(int quality) {
@@ -111,7 +115,9 @@ void QualityBar::startAt(int quality) {
     sliderMoved(quality);
 }
 
-void QualityBar::sliderMoved(int position) { w_.quality->setText(qualityText(position)); }
+void QualityBar::sliderMoved(int position) {
+    w_.quality->setText(translated(qualityText(position)));
+}
 
 void QualityBar::sliderReleased() {
     if (!model_.hasPicture() || !w_.bar->isEnabled())

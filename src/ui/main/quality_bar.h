@@ -6,6 +6,9 @@
 
 #include <QObject>
 
+#include <utility>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -36,6 +39,7 @@ public:
         QLabel* ratio = nullptr;
         QLabel* difference = nullptr;
         QLabel* ssim = nullptr;
+        QLabel* score = nullptr;               // the perceptual score readout
         QTabWidget* outputTabs = nullptr;      // "Output picture" and "Preview"
         QScrollArea* outputBox = nullptr;      // the output tab's scroll area
         PictureView* output = nullptr;
@@ -67,17 +71,28 @@ public:
     void differenceMapToggled(bool shown);
     // Asks for a size and searches the highest quality within it.
     void fitToSize();
+    // "Reach score": the smallest file whose score reaches the figure asked for.
+    void reachScore();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A goal's choice becomes the slider's quality, the chooser's format and the subsampling.
+    void takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params);
+    QAction* scoreMap_ = nullptr; // "Map of the score": what the difference map shows
     void showFigures();
     void showSsim();
     // The output pane shows the output picture, or its difference map while that is chosen.
     void showOutputPane();
     // The text of the window's text entry of that name (text_entry.h).
     QString entryText(const char* name) const;
+    // A readout text with its English label replaced by the language's (the entries
+    // "QualityText", "RatioText", "DifferenceText" and "SsimText").
+    QString translated(const QString& readout) const;
+    // The entries' names and the labels they replace.
+    static std::vector<std::pair<const char*, const char*>> readoutLabels();
+    void showTranslatedReadouts();
 
     QWidget* window_;
     EditorModel& model_;
