@@ -26,7 +26,8 @@ public:
         app.add_option("DISTORTED", distorted_, "the copy to judge, of the same size")->required();
         app.add_option("--threads", threads_,
                        "threads to measure on (0: every processor the process may use)")
-            ->check(CLI::Range(0, 1024));
+            ->check(CLI::Range(0, 1024).description(""))
+            ->type_name("N");
         app.add_flag("--json", json_, "one JSON object with the figures as numbers");
     }
 

@@ -70,6 +70,14 @@ QString ssimMeasuringText() {
     return QLatin1String(probe_texts::kSsimPrefix) + QLatin1String(probe_texts::kMeasuring);
 }
 
+QString ratioPendingText() {
+    return QLatin1String(probe_texts::kRatioPrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
+QString differencePendingText() {
+    return QLatin1String(probe_texts::kDifferencePrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
 SizeColour sizeColour(int inputKb, int outputKb) {
     if (inputKb == outputKb)
         return SizeColour::Yellow;

@@ -26,6 +26,10 @@ QString ssimMeasuringText();
 QString scoreText(std::optional<double> score, const QLocale& locale);
 // "Score: . . ." while the figure is being measured.
 QString scoreMeasuringText();
+// "Compression ratio: . . ." and "Input/Output visual diference: . . .": the readouts of a
+// quality whose probe has not landed yet.
+QString ratioPendingText();
+QString differencePendingText();
 
 enum class SizeColour { Lime, Red, Yellow };
 

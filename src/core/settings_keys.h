@@ -89,6 +89,20 @@ inline constexpr IntKey fmt{"fmt", 0};
 // "Fit to size" chooses the format too: among JPEG, WebP and AVIF the file within the size that
 // looks closest to the picture, which then becomes the editor's format.
 inline constexpr BoolKey fitbest{"fitbest", false};
+// The output pane follows every quality change with the region it shows, encoded on its own,
+// before the whole probe lands.
+inline constexpr BoolKey livepreview{"livepreview", true};
+// One pane with the input left and the output right of a divider, and where the divider stands
+// (per mille of the pane's width).
+inline constexpr BoolKey splitview{"splitview", false};
+inline constexpr IntKey splitpos{"splitpos", 500};
+// The panes' zoom: 0 fits a picture larger than the pane (never enlarging), otherwise a fixed
+// factor in percent. The last one chosen stays.
+inline constexpr IntKey zoom{"zoom", 0};
+// The editor window's place and size (QWidget::saveGeometry, base64) and whether it was
+// maximised when it closed.
+inline constexpr TextKey geometry{"geometry", ""};
+inline constexpr BoolKey maximized{"maximized", false};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -163,7 +177,8 @@ inline constexpr Key kAll[] = {
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
-    entry(mapconsent), entry(savedir), entry(askquit),
+    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(splitview),
+    entry(splitpos),  entry(zoom),     entry(geometry), entry(maximized),
 };
 
 } // namespace vistrel::keys

@@ -3,6 +3,7 @@
 #include "core/background_task.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
+#include "core/encode_format.h"
 #include "core/encode_goal.h"
 #include "core/error.h"
 #include "core/ssimulacra2.h"
@@ -124,6 +125,31 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTo
     static const Picture none;
     const Picture& shown = snapshot.inputView ? *snapshot.inputView : none;
     probeInto(out, *snapshot.working, shown, snapshot.inputKb, params, snapshot.metadata, cancel);
+    return out;
+}
+
+JobOutcome probeKeptFile(const EditorSnapshot& snapshot, ProbeParams params, SharedBytes file,
+                         const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
+    JobOutcome out;
+    if (!snapshot.working || !file)
+        return out;
+    static const Picture none;
+    const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+    probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
+              [&](const Picture& inputView) {
+                  ProbeResult result;
+                  result.jpeg = *file;
+                  try {
+                      result.decoded = decodeEncoded(params.format, *file, cancel.flag());
+                  } catch (const Cancelled&) {
+                      throw;
+                  } catch (const std::exception&) {
+                      // The size readouts stay; the rest reads "N/A", as after a failed decode.
+                  }
+                  finishDecodedProbe(result, inputView, snapshot.inputKb, QLocale(), cancel.flag(), ProbeSsim::Later);
+                  return result;
+              });
     return out;
 }
 

@@ -19,6 +19,12 @@ namespace vistrel::jobs {
 // cancel flag ends it early with probeSuperseded.
 JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens);
 
+// The probe of an output file kept from an earlier probe at the same quality and settings of
+// the same picture (probe_cache.h): the file is decoded, not encoded again; the outcome is the
+// probe's as if it had encoded it.
+JobOutcome probeKeptFile(const EditorSnapshot& snapshot, ProbeParams params, SharedBytes file,
+                         const JobTokens& tokens);
+
 // Reads the file, refuses kinds other than JPEG, BMP and PNG, decodes, writes the working copy
 // and probes. The outcome names the path for the caption as soon as the file was read; the
 // source stream and pictures change only when the picture decoded and its working copy was

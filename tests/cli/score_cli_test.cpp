@@ -96,6 +96,10 @@ TEST_F(ScoreCliTest, FailsClearlyForPicturesItCannotCompare) {
          {original_, distorted_, QStringLiteral("--threads"), QStringLiteral("many")},
          2,
          {}},
+        {"threads out of range",
+         {original_, distorted_, QStringLiteral("--threads"), QStringLiteral("-1")},
+         2,
+         {QStringLiteral("--threads")}},
     };
     for (const Case& c : cases) {
         const test::CliOutcome out = run(QStringList{QStringLiteral("score")} + c.arguments);

@@ -1,4 +1,5 @@
 #include "ui/main/graph_panel.h"
+#include "editor/editor_model.h"
 
 #include "core/format_registry.h"
 
@@ -253,6 +254,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(&calculation_, &graph::Calculation::encodeFailed, this,
             [this](int, const QString& message) { host_.showError(message); });
     connect(&calculation_, &graph::Calculation::finished, this, [this](const QStringList& lines) {
+        fillProbeCache();
         sGauge3->setValue(0);
         plot(lines);
         panel_processing->hide();
@@ -299,7 +301,25 @@ void GraphPanel::sBitBtn15Click() {
             metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
         extra = jpegMetadataBytes(*written);
     }
+    cacheFor_.reset();
+    if (copy == host_.model().inputView())
+        cacheFor_.emplace(host_.model().pictureVersion(), params);
     calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra, true, std::move(written));
+}
+
+void GraphPanel::fillProbeCache() {
+    if (!cacheFor_)
+        return;
+    // Each format's sizes and SSIMs, as the probe at that quality would find them.
+    auto [version, params] = *cacheFor_;
+    cacheFor_.reset();
+    for (const EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+        params.format = format;
+        const ProbeCacheKey key = cacheKeyOf(version, params);
+        for (const graph::FormatPoint& point : calculation_.formatPoints(format))
+            host_.model().probeCache().store(key, point.quality,
+                                             CachedProbe{point.bytes, std::nullopt, point.ssim, std::nullopt, {}});
+    }
 }
 
 void GraphPanel::sBitBtn16Click() {

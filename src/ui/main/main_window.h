@@ -44,6 +44,8 @@ class QualityBar;
 class GraphPanel;
 class CaptionBar;
 class PaneZoom;
+class LivePreview;
+class SplitView;
 class DigitDisplay;
 class FitPictureView;
 class PictureView;
@@ -165,6 +167,9 @@ private:
     void shutdown();
     // The window with its frame inside the screen's available room.
     void fitFrameToScreen();
+    // The window's place, size and maximised state as the last run left them.
+    void restoreWindowPlace();
+    void rememberWindowPlace();
 
     // What the model's outcomes change in the window.
     void showInputView();
@@ -252,6 +257,9 @@ private:
     ResizePanel* ResizePAnel = nullptr;
     GraphPanel* Graf = nullptr;
     PaneZoom* zoom_ = nullptr;
+    SplitView* split_ = nullptr;
+    bool keepWindowPlace_ = true; // false after a reset of the settings
+    LivePreview* live_ = nullptr;
     // The parts
     QualityBar* quality_ = nullptr;
     FileCommands* files_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/main/file_commands.h"
 #include "ui/main/graph_panel.h"
 #include "ui/main/language_part.h"
+#include "ui/main/live_preview.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/quality_bar.h"
 #include "ui/options/options_window.h"
@@ -31,6 +32,8 @@ void TForm1::buildParts(QWidget* central) {
     quality_ = new QualityBar(this, model_, *settings_,
                               {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel, ScorePanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
+    live_ = new LivePreview(this, model_, *settings_, ScrollBox2, Image2, sPagecontrol2);
+    quality_->setRegionSource([this](const ProbeParams& params) { return live_->regionFor(params); });
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
     edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);
     exif_ = new ExifPart(this, panes_, model_, *settings_, controls_, commands_, sPanel3, GEObutton);
@@ -157,7 +160,11 @@ void TForm1::connectOptions() {
             if (companions_.copyright)
                 showModalOver(*companions_.copyright, companions_.options);
         },
-        [this] { close(); },
+        // A reset ends the program with every default: nothing of this run is kept.
+        [this] {
+            keepWindowPlace_ = false;
+            close();
+        },
     });
 }
 

@@ -65,6 +65,10 @@ void QualityBar::showTranslatedReadouts() {
     const ProbeFigures& figures = *model_.figures();
     w_.quality->setText(
         translated(qualityText(w_.slider->isEnabled() ? w_.slider->value() : figures.quality)));
+    if (w_.slider->isEnabled() && figures.quality != w_.slider->value()) {
+        showPending(w_.slider->value()); // the slider's quality has not landed yet
+        return;
+    }
     if (figures.ratioText)
         w_.ratio->setText(translated(*figures.ratioText));
     w_.difference->setText(translated(figures.differenceText));
@@ -205,10 +209,12 @@ void QualityBar::takeGoalChoice(const JobOutcome& outcome, const ProbeParams& pa
             chooser->setCurrentIndex(int(*outcome.chosenFormat));
         }
     }
-    w_.slider->setValue(choice.quality);
+    // The goal has probed at its quality already.
+    setQuietly(choice.quality);
     // A search over the subsamplings chose one: later probes and Save keep it.
     if (params.bestSubsampling)
         settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+    asked_ = probeParams();
 }
 
 void QualityBar::reachScore() {
