@@ -210,8 +210,10 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
     // progressive file needs a buffer of every coefficient (as large as the picture) beside
     // the decoded picture. The progressive output is the same baseline file rewritten without
     // loss, byte for byte what a direct progressive encode writes.
-    // Kept between probes on this thread, so repeated probes write into pages already mapped.
-    thread_local Bytes baseline;
+    // A buffer of this call: a thread-local one kept between probes crashed LeakSanitizer's scan
+    // of the engine module's thread storage (the engine is a module the launcher opens), and the
+    // large pictures that would gain from it take the strip encode above.
+    Bytes baseline;
     encodeJpeg(working, JpegEncodeSettings{quality, sequentialFor(encoding), metadata}, baseline, cancel);
     throwIfCancelled(cancel);
     if (encoding.progressive)
