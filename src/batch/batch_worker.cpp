@@ -90,6 +90,15 @@ const char* decodeStage(PictureKind kind) {
         return stages::kNotWebp;
     case PictureKind::Avif:
         return stages::kNotAvif;
+    case PictureKind::Heif:
+        return stages::kNotHeif;
+    case PictureKind::Jxl:
+        return stages::kNotJxl;
+    case PictureKind::TiffLittleEndian:
+    case PictureKind::TiffBigEndian:
+        return stages::kNotTiff;
+    case PictureKind::Gif:
+        return stages::kNotGif;
     default:
         throw Error("File format is not supported.");
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The directory selection's file search: every picture file below a list of folders, depth
 // first, as one sorted list without duplicates.
+#include "core/input_formats.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,9 @@
 
 namespace vistrel::batch {
 
-// The name endings searched for, in the order the folders are searched for them.
-inline constexpr const char* kSearchMasks[] = {".jpg", ".png", ".bmp", ".jpeg", ".webp", ".avif"};
+// The name endings searched for, in the order the folders are searched for them: every
+// ending of a file the program reads.
+inline constexpr const auto& kSearchMasks = kInputExtensions;
 
 // A text list kept sorted without regard to case that drops a line equal (without regard to
 // case) to one already present; used for the search result and for a run's error lines.

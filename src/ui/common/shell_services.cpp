@@ -1,5 +1,6 @@
 #include "shell_services.h"
 
+#include "core/input_formats.h"
 #include "core/program_texts.h"
 
 #include <QDesktopServices>
@@ -142,8 +143,8 @@ QString sendToEntryText(const QString& name, const QString& programPath, const Q
         QStringLiteral("Exec=") + escapeEntryValue(quoteExecArgument(programPath)) + QStringLiteral(" %F\n");
     text += QStringLiteral("Path=") + escapeEntryValue(workingFolder) + u'\n';
     text += QStringLiteral("Icon=") + QLatin1String(texts::kDesktopId) + u'\n';
-    text += QStringLiteral("MimeType=image/jpeg;image/png;image/bmp;image/webp;image/avif;\n"
-                           "NoDisplay=false\n"
+    text += QStringLiteral("MimeType=") + QLatin1String(kInputMimeTypes) + u'\n';
+    text += QStringLiteral("NoDisplay=false\n"
                            "Terminal=false\n");
     return text;
 }

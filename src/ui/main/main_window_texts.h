@@ -60,7 +60,8 @@ inline constexpr char kMenuLanguage[] = "Language";
 inline constexpr char kMenuAbout[] = "About";
 
 // Dialogs and messages
-inline constexpr char kOpenFilter[] = "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif";
+inline constexpr char kOpenFilter[] =
+    "JPG / BMP / PNG / WEBP / AVIF / HEIC / JXL / TIFF / GIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif;*.heic;*.heif;*.jxl;*.tif;*.tiff;*.gif";
 inline constexpr char kFileMissing[] = "file does not exist anymore";
 inline constexpr char kSendToQuestion[] =
     "Create \"send to\" shortcut for VSTL6?\r(this can be done later in options menu)";

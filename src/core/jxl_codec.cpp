@@ -1,0 +1,388 @@
+#include "core/jxl_codec.h"
+
+#include "core/alpha_flatten.h"
+#include "core/cancel_token.h"
+#include "core/codec_texts.h"
+#include "core/error.h"
+#include "core/exif_payload.h"
+#include "core/jxl_library.h"
+#include "core/processors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace vistrel {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& reason) {
+    throw Error(std::string(codec_texts::kJxlErrorPrefix) + reason);
+}
+
+struct DecoderFree {
+    void operator()(JxlDecoder* decoder) const { jxlLibrary().JxlDecoderDestroy(decoder); }
+};
+struct EncoderFree {
+    void operator()(JxlEncoder* encoder) const { jxlLibrary().JxlEncoderDestroy(encoder); }
+};
+struct RunnerFree {
+    void operator()(void* runner) const { jxlLibrary().JxlThreadParallelRunnerDestroy(runner); }
+};
+using Runner = std::unique_ptr<void, RunnerFree>;
+
+Runner makeRunner(int threads) {
+    Runner runner(jxlLibrary().JxlThreadParallelRunnerCreate(nullptr, std::size_t(threads > 0 ? threads : usableProcessors())));
+    if (!runner)
+        throw std::bad_alloc();
+    return runner;
+}
+
+// A JPEG XL codestream of one colour takes a few bytes for any size; its groups of 256 x 256
+// pixels cost at least a byte or so each, which this figure leaves room above.
+constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
+// Metadata boxes larger than this are not read (a real EXIF block or XMP packet is far smaller).
+constexpr std::size_t kMaxBoxBytes = std::size_t(16) << 20;
+
+// The decoder's floating-point planes (colour and alpha), its 8-bit output, and our picture.
+std::int64_t decodeMemory(std::int64_t width, std::int64_t height, bool alpha) {
+    const std::int64_t pixels = width * height;
+    return pixels * ((alpha ? 16 : 12) + (alpha ? 4 : 0) + 3);
+}
+
+bool isBox(const JxlBoxType type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// Writes everything the encoder has into out.
+void drainEncoder(JxlEncoder* encoder, Bytes& out) {
+    const JxlLibrary& jxl = jxlLibrary();
+    out.resize(64 * 1024);
+    std::uint8_t* next = out.data();
+    std::size_t available = out.size();
+    for (;;) {
+        const JxlEncoderStatus status = jxl.JxlEncoderProcessOutput(encoder, &next, &available);
+        if (status == JXL_ENC_SUCCESS)
+            break;
+        if (status != JXL_ENC_NEED_MORE_OUTPUT)
+            fail("the encoder refused the picture");
+        const std::size_t used = std::size_t(next - out.data());
+        out.resize(out.size() * 2);
+        next = out.data() + used;
+        available = out.size() - used;
+    }
+    out.resize(std::size_t(next - out.data()));
+}
+
+} // namespace
+
+float jxlDistance(int quality) {
+    const int q = std::clamp(quality, 0, 100);
+    const double distance = q >= 30 ? 0.1 + (100 - q) * 0.09 : 6.4 + std::pow(2.5, (30 - q) / 5.0) / 6.25;
+    return float(std::min(distance, 25.0));
+}
+
+Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* metadata, const std::atomic<bool>* cancel) {
+    const JxlLibrary& jxl = jxlLibrary();
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(jxl.JxlDecoderCreate(nullptr));
+    if (!decoder)
+        throw std::bad_alloc();
+    int events = JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE;
+    if (metadata)
+        events |= JXL_DEC_COLOR_ENCODING | JXL_DEC_BOX;
+    if (jxl.JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS)
+        fail("the decoder cannot be set up");
+    if (metadata)
+        jxl.JxlDecoderSetDecompressBoxes(decoder.get(), JXL_TRUE);
+    const Runner runner = makeRunner(0);
+    if (jxl.JxlDecoderSetParallelRunner(decoder.get(), jxl.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS)
+        fail("the decoder cannot be set up");
+    jxl.JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size());
+    jxl.JxlDecoderCloseInput(decoder.get());
+
+    Picture picture;
+    std::unique_ptr<std::uint8_t[]> rgba;
+    std::size_t rgbaStride = 0;
+    bool alpha = false;
+    bool haveImage = false;
+    Bytes box;           // the metadata box being read
+    int boxKind = 0;     // 1 EXIF, 2 XMP, 0 none
+    const auto finishBox = [&] {
+        if (boxKind == 0)
+            return;
+        const std::size_t left = jxl.JxlDecoderReleaseBoxBuffer(decoder.get());
+        box.resize(box.size() - left);
+        if (boxKind == 1 && metadata->exif.empty())
+            metadata->exif = tiffOfOffsetExifBox(box);
+        boxKind = 0;
+        box.clear();
+    };
+    for (;;) {
+        throwIfCancelled(cancel);
+        const JxlDecoderStatus status = jxl.JxlDecoderProcessInput(decoder.get());
+        if (status == JXL_DEC_ERROR)
+            fail("the file is damaged or not a JPEG XL file");
+        if (status == JXL_DEC_NEED_MORE_INPUT) {
+            if (haveImage)
+                break; // boxes after the picture are cut off; the picture is whole
+            fail("the file ends early");
+        }
+        if (status == JXL_DEC_SUCCESS)
+            break;
+        if (status == JXL_DEC_BASIC_INFO) {
+            JxlBasicInfo info;
+            if (jxl.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+                fail("the header cannot be read");
+            const std::int64_t width = info.xsize;
+            const std::int64_t height = info.ysize;
+            alpha = info.alpha_bits > 0;
+            checkDecodeSize(width, height, limits.maxPixels);
+            checkDataFillsPicture(width, height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+            checkDecodeMemory(width, height, decodeMemory(width, height, alpha), limits.memoryBudget);
+            // Orientations 5 to 8 turn the picture a quarter: the decoder hands it over upright.
+            const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
+            picture = Picture(int(turned ? height : width), int(turned ? width : height));
+        } else if (status == JXL_DEC_COLOR_ENCODING) {
+            std::size_t size = 0;
+            if (jxl.JxlDecoderGetICCProfileSize(decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
+                    JXL_DEC_SUCCESS && size > 0 && size <= kMaxBoxBytes) {
+                Bytes icc(size);
+                if (jxl.JxlDecoderGetColorAsICCProfile(decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                                                       icc.data(), size) == JXL_DEC_SUCCESS)
+                    metadata->icc = std::move(icc);
+            }
+        } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+            if (haveImage)
+                break; // a later frame of an animation: the first is the picture
+            const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+            std::size_t needed = 0;
+            if (jxl.JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS)
+                fail("the picture's layout cannot be read");
+            JxlDecoderStatus set;
+            if (alpha) {
+                rgbaStride = std::size_t(picture.width()) * 4;
+                if (needed != rgbaStride * std::size_t(picture.height()))
+                    fail("the picture's layout is not as its header says");
+                rgba.reset(new (std::nothrow) std::uint8_t[needed]);
+                if (!rgba)
+                    throw std::bad_alloc();
+                set = jxl.JxlDecoderSetImageOutBuffer(decoder.get(), &format, rgba.get(), needed);
+            } else {
+                if (needed != picture.byteSize())
+                    fail("the picture's layout is not as its header says");
+                set = jxl.JxlDecoderSetImageOutBuffer(decoder.get(), &format, picture.data(), needed);
+            }
+            if (set != JXL_DEC_SUCCESS)
+                fail("the picture's layout cannot be set");
+        } else if (status == JXL_DEC_FULL_IMAGE) {
+            haveImage = true;
+            if (!metadata)
+                break; // the first frame is the picture; metadata boxes may still follow it
+        } else if (status == JXL_DEC_BOX) {
+            finishBox();
+            JxlBoxType type;
+            if (jxl.JxlDecoderGetBoxType(decoder.get(), type, JXL_TRUE) != JXL_DEC_SUCCESS)
+                continue;
+            std::uint64_t size = 0;
+            jxl.JxlDecoderGetBoxSizeRaw(decoder.get(), &size);
+            const int kind = isBox(type, "Exif") ? 1 : 0;
+            if (kind == 0 || size > kMaxBoxBytes)
+                continue;
+            box.resize(std::max<std::size_t>(std::size_t(size), 256));
+            if (jxl.JxlDecoderSetBoxBuffer(decoder.get(), box.data(), box.size()) == JXL_DEC_SUCCESS)
+                boxKind = kind;
+        } else if (status == JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+            // A compressed box holds more than its stored size.
+            const std::size_t left = jxl.JxlDecoderReleaseBoxBuffer(decoder.get());
+            const std::size_t used = box.size() - left;
+            if (box.size() * 2 > kMaxBoxBytes) {
+                boxKind = 0;
+                continue;
+            }
+            box.resize(box.size() * 2);
+            jxl.JxlDecoderSetBoxBuffer(decoder.get(), box.data() + used, box.size() - used);
+        }
+    }
+    if (metadata && boxKind != 0)
+        finishBox();
+    if (!haveImage)
+        fail("the file holds no picture");
+    if (rgba) {
+        flattenRgbaOverWhite(rgba.get(), rgbaStride, picture);
+    } else {
+        // Red, green, blue as decoded; the picture keeps blue first.
+        for (int y = 0; y < picture.height(); ++y) {
+            std::uint8_t* p = picture.row(y);
+            for (int x = 0; x < picture.width(); ++x, p += 3)
+                std::swap(p[0], p[2]);
+        }
+    }
+    return picture;
+}
+
+void encodeJxl(const Picture& picture, const JxlEncodeSettings& settings, Bytes& out, const std::atomic<bool>* cancel) {
+    throwIfCancelled(cancel);
+    const JxlLibrary& jxl = jxlLibrary();
+    const std::unique_ptr<JxlEncoder, EncoderFree> encoder(jxl.JxlEncoderCreate(nullptr));
+    if (!encoder)
+        throw std::bad_alloc();
+    const Runner runner = makeRunner(settings.threads);
+    jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
+
+    const bool withIcc = settings.metadata && !settings.metadata->icc.empty();
+    const bool withExif = settings.metadata && !settings.metadata->exif.empty();
+    JxlBasicInfo info;
+    jxl.JxlEncoderInitBasicInfo(&info);
+    info.xsize = std::uint32_t(picture.width());
+    info.ysize = std::uint32_t(picture.height());
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    info.uses_original_profile = settings.lossless ? JXL_TRUE : JXL_FALSE;
+    if (withExif)
+        jxl.JxlEncoderUseBoxes(encoder.get());
+    if (jxl.JxlEncoderSetBasicInfo(encoder.get(), &info) != JXL_ENC_SUCCESS)
+        fail("the encoder refused the picture's size");
+    bool colourSet = false;
+    if (withIcc)
+        colourSet = jxl.JxlEncoderSetICCProfile(encoder.get(), settings.metadata->icc.data(),
+                                                settings.metadata->icc.size()) == JXL_ENC_SUCCESS;
+    if (!colourSet) {
+        JxlColorEncoding srgb;
+        jxl.JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        jxl.JxlEncoderSetColorEncoding(encoder.get(), &srgb);
+    }
+    if (withExif) {
+        Bytes exif(4, 0); // the TIFF header follows at once
+        exif.insert(exif.end(), settings.metadata->exif.begin(), settings.metadata->exif.end());
+        const JxlBoxType type = {'E', 'x', 'i', 'f'};
+        jxl.JxlEncoderAddBox(encoder.get(), type, exif.data(), exif.size(), JXL_FALSE);
+        jxl.JxlEncoderCloseBoxes(encoder.get());
+    }
+    JxlEncoderFrameSettings* frame = jxl.JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
+    jxl.JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(settings.effort, 1, 9));
+    if (settings.lossless) {
+        jxl.JxlEncoderSetFrameLossless(frame, JXL_TRUE);
+    } else {
+        jxl.JxlEncoderSetFrameDistance(frame, jxlDistance(settings.quality));
+    }
+    // The encoder takes red, green, blue.
+    Bytes rgb(picture.byteSize());
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* in = picture.row(y);
+        std::uint8_t* o = rgb.data() + std::size_t(y) * picture.stride();
+        for (int x = 0; x < picture.width(); ++x, in += 3, o += 3) {
+            o[0] = in[2];
+            o[1] = in[1];
+            o[2] = in[0];
+        }
+    }
+    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    if (jxl.JxlEncoderAddImageFrame(frame, &format, rgb.data(), rgb.size()) != JXL_ENC_SUCCESS)
+        fail("the encoder refused the picture");
+    jxl.JxlEncoderCloseInput(encoder.get());
+    drainEncoder(encoder.get(), out);
+    throwIfCancelled(cancel);
+}
+
+Bytes encodeJxl(const Picture& picture, const JxlEncodeSettings& settings) {
+    Bytes out;
+    encodeJxl(picture, settings, out);
+    return out;
+}
+
+Bytes repackJpegAsJxl(ByteView jpeg, int effort, const std::atomic<bool>* cancel) {
+    throwIfCancelled(cancel);
+    const JxlLibrary& jxl = jxlLibrary();
+    const std::unique_ptr<JxlEncoder, EncoderFree> encoder(jxl.JxlEncoderCreate(nullptr));
+    if (!encoder)
+        throw std::bad_alloc();
+    const Runner runner = makeRunner(0);
+    jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
+    jxl.JxlEncoderUseContainer(encoder.get(), JXL_TRUE);
+    if (jxl.JxlEncoderStoreJPEGMetadata(encoder.get(), JXL_TRUE) != JXL_ENC_SUCCESS)
+        fail("the encoder cannot keep the JPEG's reconstruction data");
+    JxlEncoderFrameSettings* frame = jxl.JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
+    jxl.JxlEncoderFrameSettingsSetOption(frame, JXL_ENC_FRAME_SETTING_EFFORT, std::clamp(effort, 1, 9));
+    if (jxl.JxlEncoderAddJPEGFrame(frame, jpeg.data(), jpeg.size()) != JXL_ENC_SUCCESS)
+        fail("this JPEG file cannot be repacked without loss");
+    jxl.JxlEncoderCloseInput(encoder.get());
+    Bytes out;
+    drainEncoder(encoder.get(), out);
+    throwIfCancelled(cancel);
+    return out;
+}
+
+namespace {
+
+// Runs the decoder up to the reconstructed JPEG; into `jpeg` when given, otherwise only to
+// learn whether the file holds one.
+bool reconstructJpeg(ByteView bytes, Bytes* jpeg, const DecodeLimits& limits) {
+    const JxlLibrary& jxl = jxlLibrary();
+    const std::unique_ptr<JxlDecoder, DecoderFree> decoder(jxl.JxlDecoderCreate(nullptr));
+    if (!decoder)
+        throw std::bad_alloc();
+    if (jxl.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_JPEG_RECONSTRUCTION |
+                                                         JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS)
+        fail("the decoder cannot be set up");
+    jxl.JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size());
+    jxl.JxlDecoderCloseInput(decoder.get());
+    bool found = false;
+    std::size_t written = 0;
+    for (;;) {
+        const JxlDecoderStatus status = jxl.JxlDecoderProcessInput(decoder.get());
+        if (status == JXL_DEC_ERROR)
+            fail("the file is damaged or not a JPEG XL file");
+        if (status == JXL_DEC_NEED_MORE_INPUT)
+            fail("the file ends early");
+        if (status == JXL_DEC_SUCCESS)
+            break;
+        if (status == JXL_DEC_BASIC_INFO) {
+            JxlBasicInfo info;
+            if (jxl.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+                fail("the header cannot be read");
+            checkDecodeSize(info.xsize, info.ysize, limits.maxPixels);
+            checkDataFillsPicture(info.xsize, info.ysize, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+        } else if (status == JXL_DEC_JPEG_RECONSTRUCTION) {
+            found = true;
+            if (!jpeg)
+                return true;
+            jpeg->resize(std::max<std::size_t>(bytes.size() * 2, 64 * 1024));
+            jxl.JxlDecoderSetJPEGBuffer(decoder.get(), jpeg->data(), jpeg->size());
+        } else if (status == JXL_DEC_JPEG_NEED_MORE_OUTPUT) {
+            const std::size_t left = jxl.JxlDecoderReleaseJPEGBuffer(decoder.get());
+            written = jpeg->size() - left;
+            jpeg->resize(jpeg->size() * 2);
+            jxl.JxlDecoderSetJPEGBuffer(decoder.get(), jpeg->data() + written, jpeg->size() - written);
+        } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+            // No reconstruction data came before the pixels: a JPEG XL file of its own.
+            return false;
+        } else if (status == JXL_DEC_FULL_IMAGE) {
+            if (found && jpeg) {
+                const std::size_t left = jxl.JxlDecoderReleaseJPEGBuffer(decoder.get());
+                jpeg->resize(jpeg->size() - left);
+            }
+            break;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool jxlHoldsJpeg(ByteView jxl) {
+    try {
+        return reconstructJpeg(jxl, nullptr, {});
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+Bytes unpackJpegFromJxl(ByteView jxl, const DecodeLimits& limits) {
+    Bytes jpeg;
+    if (!reconstructJpeg(jxl, &jpeg, limits))
+        throw Error(codec_texts::kJxlNoJpegInside);
+    return jpeg;
+}
+
+} // namespace vistrel
