@@ -264,6 +264,21 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
         throwAvifError(result, decoder->diag);
     if (bgra)
         flattenBgraOverWhite(bgra.get(), rgb.rowBytes, picture);
+    // The clean aperture comes first of the container's transformations: the crop is of the
+    // stored picture, before the turns the caller applies.
+    if (image->transformFlags & AVIF_TRANSFORM_CLAP) {
+        avifCropRect crop{};
+        avifDiagnostics diagnostics{};
+        // A box that describes no rectangle inside the picture is ignored: the whole picture shows.
+        const bool valid = avif.avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height,
+                                                                    image->yuvFormat, &diagnostics);
+        if (valid && crop.width > 0 && crop.height > 0 && (crop.x != 0 || crop.y != 0 || crop.width != image->width || crop.height != image->height)) {
+            Picture cropped(int(crop.width), int(crop.height));
+            for (std::uint32_t y = 0; y < crop.height; ++y)
+                std::memcpy(cropped.row(int(y)), picture.at(int(crop.x), int(crop.y + y)), cropped.stride());
+            picture = std::move(cropped);
+        }
+    }
 
     if (metadata) {
         if (image->icc.size > 0)

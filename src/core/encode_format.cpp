@@ -2,6 +2,7 @@
 
 #include "core/avif_codec.h"
 #include "core/jpeg_codec.h"
+#include "core/jxl_codec.h"
 #include "core/webp_codec.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ const char* encodeFormatName(EncodeFormat format) {
         return "webp";
     case EncodeFormat::Avif:
         return "avif";
+    case EncodeFormat::Jxl:
+        return "jxl";
     case EncodeFormat::Jpeg:
         break;
     }
@@ -33,16 +36,17 @@ const char* encodeFormatName(EncodeFormat format) {
 }
 
 std::optional<EncodeFormat> encodeFormatFromName(std::string_view name) {
-    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif})
+    for (EncodeFormat format : kEncodeFormats)
         if (name == encodeFormatName(format))
             return format;
     return std::nullopt;
 }
 
 EncodeFormat encodeFormatFromSetting(int value) {
-    return value == int(EncodeFormat::Webp) ? EncodeFormat::Webp
-           : value == int(EncodeFormat::Avif) ? EncodeFormat::Avif
-                                              : EncodeFormat::Jpeg;
+    for (EncodeFormat format : kEncodeFormats)
+        if (value == int(format))
+            return format;
+    return EncodeFormat::Jpeg;
 }
 
 const char* encodeFormatExtension(EncodeFormat format) {
@@ -51,6 +55,8 @@ const char* encodeFormatExtension(EncodeFormat format) {
         return ".webp";
     case EncodeFormat::Avif:
         return ".avif";
+    case EncodeFormat::Jxl:
+        return ".jxl";
     case EncodeFormat::Jpeg:
         break;
     }
@@ -64,6 +70,8 @@ std::optional<EncodeFormat> encodeFormatOfName(std::string_view fileName) {
         return EncodeFormat::Webp;
     if (endsWithNoCase(fileName, ".avif"))
         return EncodeFormat::Avif;
+    if (endsWithNoCase(fileName, ".jxl"))
+        return EncodeFormat::Jxl;
     return std::nullopt;
 }
 
@@ -82,6 +90,12 @@ void encodePicture(const Picture& picture, const EncodeRequest& request, Bytes& 
                    AvifEncodeSettings{request.quality, request.effort.avifSpeed, request.metadata, request.effort.threads},
                    out, cancel);
         return;
+    case EncodeFormat::Jxl:
+        encodeJxl(picture,
+                  JxlEncodeSettings{request.quality, request.effort.jxlEffort, false, request.metadata,
+                                    request.effort.threads},
+                  out, cancel);
+        return;
     }
 }
 
@@ -91,6 +105,8 @@ Picture decodeEncoded(EncodeFormat format, ByteView file, const std::atomic<bool
         return decodeWebp(file);
     case EncodeFormat::Avif:
         return decodeAvif(file);
+    case EncodeFormat::Jxl:
+        return decodeJxl(file, {}, nullptr, cancel);
     case EncodeFormat::Jpeg:
         break;
     }
