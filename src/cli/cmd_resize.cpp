@@ -25,7 +25,7 @@ public:
                        "bilinear (default) or sharp (a Lanczos-3 filter: no false patterns from detail finer "
                        "than the new size)")
             ->type_name("bilinear|sharp");
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at the stored quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at the stored quality) by its extension; - for standard output (BMP)")->required();
     }
 
     void run(FileArguments& files) override {

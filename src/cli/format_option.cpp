@@ -5,7 +5,7 @@
 namespace vistrel::cli {
 
 void FormatOption::declare(CLI::App& app) {
-    app.add_option("--format", name_, "output format: jpeg (default), webp, avif or best (the format that meets "
+    app.add_option("--format", name_, "output format: jpeg (default), webp, avif, jxl or best (the format that meets "
                                       "--max-size or --min-ssim best)")
         ->type_name("F");
 }
@@ -17,7 +17,7 @@ EncodeFormat FormatOption::format(const std::string& outputName) const {
         return byName.value_or(EncodeFormat::Jpeg);
     const std::optional<EncodeFormat> given = encodeFormatFromName(name_);
     if (!given)
-        throw UsageError("unknown format \"" + name_ + "\" (jpeg, webp, avif)");
+        throw UsageError("unknown format \"" + name_ + "\" (jpeg, webp, avif, jxl)");
     if (byName && *byName != *given)
         throw UsageError("the output \"" + outputName + "\" names another format than --format " + name_);
     return *given;

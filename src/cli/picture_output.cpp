@@ -30,7 +30,9 @@ OutputFormat outputFormatOf(const std::string& name) {
         return OutputFormat::Webp;
     if (endsWith(".avif"))
         return OutputFormat::Avif;
-    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg, .jpeg, .webp or .avif (the format it is written in)");
+    if (endsWith(".jxl"))
+        return OutputFormat::Jxl;
+    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg, .jpeg, .webp, .avif or .jxl (the format it is written in)");
 }
 
 void writePicture(FileArguments& files, const std::string& name, OutputFormat format, const Picture& picture) {
@@ -51,10 +53,13 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
         return;
     }
     case OutputFormat::Webp:
-    case OutputFormat::Avif: {
+    case OutputFormat::Avif:
+    case OutputFormat::Jxl: {
         const SettingsStore settings;
         EncodeRequest request;
-        request.format = format == OutputFormat::Webp ? EncodeFormat::Webp : EncodeFormat::Avif;
+        request.format = format == OutputFormat::Webp   ? EncodeFormat::Webp
+                         : format == OutputFormat::Avif ? EncodeFormat::Avif
+                                                        : EncodeFormat::Jxl;
         request.quality = std::clamp(settings.read(keys::q), 0, 100);
         Bytes file;
         encodePicture(picture, request, file);

@@ -8,15 +8,15 @@
 
 namespace vistrel::cli {
 
-enum class OutputFormat { Bmp, Png, Jpeg, Webp, Avif };
+enum class OutputFormat { Bmp, Png, Jpeg, Webp, Avif, Jxl };
 
-// ".bmp", ".png", ".jpg", ".jpeg", ".webp" or ".avif" (letter case aside); "-" (standard output)
+// ".bmp", ".png", ".jpg", ".jpeg", ".webp", ".avif" or ".jxl" (letter case aside); "-" (standard output)
 // is BMP. Throws
 // UsageError for any other name, so the command refuses it before it reads anything.
 OutputFormat outputFormatOf(const std::string& name);
 
 // Writes the picture in the format: BMP and PNG as the exports write them, JPEG at the quality
-// and progressive choice stored in the settings (the editor's own Save), WebP and AVIF at that
+// and progressive choice stored in the settings (the editor's own Save), WebP, AVIF and JPEG XL at that
 // quality with their encoders' default effort. Throws Error.
 void writePicture(FileArguments& files, const std::string& name, OutputFormat format, const Picture& picture);
 
