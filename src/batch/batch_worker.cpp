@@ -1,12 +1,12 @@
 #include "batch/batch_worker.h"
+#include "core/format_registry.h"
 
 #include "batch/file_names.h"
 #include "batch/output_file.h"
 #include "batch/resume_manifest.h"
-#include "core/best_format.h"
+#include "core/encode_goal.h"
 #include "core/bmp_reader.h"
 #include "core/error.h"
-#include "core/format_quality_search.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/photo_load.h"
@@ -206,15 +206,15 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
 }
 
 bool choosesFormatPerFile(const Job& job) {
-    return job.bestFormat && job.quality.goal != QualityRule::Goal::Fixed;
+    return job.bestFormat && job.quality.searched();
 }
 
 QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const QString& searchRoot) {
     if (!choosesFormatPerFile(job))
         return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format)};
     QStringList outputs;
-    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif})
-        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format);
+    for (const OutputFormatInfo& format : outputFormats())
+        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format);
     return outputs;
 }
 
@@ -306,54 +306,22 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 throw Error("No text drawing for the copyright stamp");
             job.stamp(picture, job.copyrightText, job.copyrightPosition, job.autoColour);
         }
-        // A size goal is searched on the sizes of files written as the job writes them. The run
-        // keeps one worker per processor busy, so an SSIM goal measures on this worker's thread alone.
-        // The output keeps the metadata the job asks for; a size goal counts its segments.
+        // The output keeps the metadata the job asks for; a size goal counts it. The run keeps one
+        // worker per processor busy, so the measures and the AV1 encoder get this thread alone.
         const PhotoMetadata written = metadataForOutput(metadata, job.keep, picture.width(), picture.height());
-        const std::int64_t extra = jpegMetadataBytes(written);
-        QualityRule rule = job.quality;
-        if (extra > 0 && rule.goal == QualityRule::Goal::MaxBytes)
-            rule.maxBytes = std::max<std::int64_t>(rule.maxBytes - extra, 0);
-        // A search hands over its encode at the chosen quality; a fixed quality is encoded here.
-        ChosenEncode kept;
-        Bytes encoded;
-        QualityChoice choice{job.quality.quality, true};
-        EncodeFormat format = job.format;
-        if (choosesFormatPerFile(job)) {
-            // Every format is searched on files with their metadata in them, on this thread alone.
-            const EncodeRequest request{EncodeFormat::Jpeg, job.quality.quality, job.encoding.progressive, &written,
-                                        EncodeEffort{4, 6, 1}};
-            BestFormat best = job.quality.goal == QualityRule::Goal::MaxBytes
-                                  ? bestFormatWithin(picture, request, job.quality.maxBytes, cancel, 1)
-                                  : bestFormatReaching(picture, request, job.quality.minSsim, cancel, 1);
-            format = best.format;
-            choice = best.found.choice;
-            encoded = std::move(best.found.file);
-        } else if (job.format != EncodeFormat::Jpeg) {
-            // The run keeps one worker per processor busy: the AV1 encoder and the SSIM get this
-            // thread alone. Goals are searched on files with their metadata in them.
-            const EncodeRequest request{job.format, job.quality.quality, false, &written, EncodeEffort{4, 6, 1}};
-            if (job.quality.goal == QualityRule::Goal::Fixed) {
-                encodePicture(picture, request, encoded, cancel);
-            } else {
-                FormatChoice found = job.quality.goal == QualityRule::Goal::MaxBytes
-                                         ? largestFormatQualityWithin(picture, request, job.quality.maxBytes, cancel)
-                                         : smallestFormatQualityReaching(picture, request, job.quality.minSsim, cancel, 1);
-                choice = found.choice;
-                encoded = std::move(found.file);
-            }
-        } else {
-            choice = chooseQuality(picture, rule, job.encoding, cancel, 1, &kept);
-            JpegEncoding encoding = job.encoding;
-            encoding.subsampling = choice.subsampling;
-            if (kept.baseline.empty()) {
-                encodeJpeg(picture, JpegEncodeSettings{choice.quality, encoding, &written}, encoded, cancel);
-            } else {
-                encoded = outputOf(std::move(kept), encoding, cancel);
-                insertJpegMetadata(encoded, written);
-            }
-        }
-        kept = ChosenEncode();
+        GoalRequest request;
+        request.goal = job.quality;
+        request.format = job.format;
+        request.bestFormat = choosesFormatPerFile(job);
+        request.jpeg = job.encoding;
+        request.effort = EncodeEffort{4, 6, 1};
+        request.metadata = &written;
+        request.threads = 1;
+        GoalEncode found = encodeForGoal(picture, request, cancel);
+        const QualityChoice choice = found.choice;
+        const EncodeFormat format = found.format;
+        Bytes encoded = std::move(found.file);
+        found = GoalEncode();
         picture = Picture(); // the encoded file is all that is needed from here on
         if (!original.empty() &&
             std::int64_t(encoded.size()) * 100 > std::int64_t(original.size()) * (100 - job.minSaving)) {
@@ -382,7 +350,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         if (!outcome.copied) {
             outcome.quality = choice.quality;
             outcome.goalMissed = !choice.reached;
-            if (job.quality.goal == QualityRule::Goal::MinSsim)
+            if (job.quality.goal == EncodeGoal::Goal::MinSsim)
                 outcome.ssim = choice.ssim;
         }
     } catch (const Cancelled&) {

@@ -1,6 +1,7 @@
 #include "batch/file_search.h"
 
 #include "batch/file_names.h"
+#include "core/format_registry.h"
 
 #include <QDir>
 
@@ -100,14 +101,15 @@ void searchFolder(const QString& folder, const QString& mask, QStringList& found
 QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump) {
     SortedUniqueList result;
     for (const QString& folder : folders) {
-        for (const char* mask : kSearchMasks) {
-            QStringList found;
-            searchFolder(folder, QString::fromLatin1(mask), found, pump);
-            for (const QString& path : found)
-                result.add(path);
-            if (pump)
-                pump();
-        }
+        for (const InputFormatInfo& format : inputFormats())
+            for (const char* mask : format.extensions) {
+                QStringList found;
+                searchFolder(folder, QString::fromLatin1(mask), found, pump);
+                for (const QString& path : found)
+                    result.add(path);
+                if (pump)
+                    pump();
+            }
     }
     return result.lines();
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The directory selection's file search: every picture file below a list of folders, depth
 // first, as one sorted list without duplicates.
-#include "core/input_formats.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +8,8 @@
 
 namespace vistrel::batch {
 
-// The name endings searched for, in the order the folders are searched for them: every
-// ending of a file the program reads.
-inline constexpr const auto& kSearchMasks = kInputExtensions;
+// The name endings searched for are those of every kind the program opens (the format table,
+// core/format_registry.h), in the table's order.
 
 // A text list kept sorted without regard to case that drops a line equal (without regard to
 // case) to one already present; used for the search result and for a run's error lines.
@@ -39,7 +36,7 @@ private:
 void searchFolder(const QString& folder, const QString& mask, QStringList& found,
                   const std::function<void()>& pump = {});
 
-// Every folder searched for every mask of kSearchMasks, folder by folder, the results merged into
+// Every folder searched for every picture extension, folder by folder, the results merged into
 // one list sorted without regard to case with duplicates dropped. `pump` as above, and also
 // after each folder and mask.
 QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump = {});

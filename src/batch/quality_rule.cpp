@@ -2,41 +2,6 @@
 
 namespace vistrel::batch {
 
-QualityRule QualityRule::largestWithin(std::int64_t maxBytes) {
-    QualityRule rule;
-    rule.goal = Goal::MaxBytes;
-    rule.maxBytes = maxBytes;
-    return rule;
-}
-
-QualityRule QualityRule::smallestReaching(double minSsim) {
-    QualityRule rule;
-    rule.goal = Goal::MinSsim;
-    rule.minSsim = minSsim;
-    return rule;
-}
-
-QualityChoice chooseQuality(const Picture& picture, const QualityRule& rule, const JpegEncoding& encoding,
-                            const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
-    switch (rule.goal) {
-    case QualityRule::Goal::MaxBytes:
-        return rule.bestSubsampling
-                   ? largestQualityWithinAnySubsampling(picture, rule.maxBytes, encoding, cancel, ssimThreads, kept)
-                   : largestQualityWithin(picture, rule.maxBytes, encoding, cancel, kept);
-    case QualityRule::Goal::MinSsim:
-        return rule.bestSubsampling
-                   ? smallestQualityReachingAnySubsampling(picture, rule.minSsim, encoding, cancel, ssimThreads, kept)
-                   : smallestQualityReaching(picture, rule.minSsim, encoding, cancel, ssimThreads, kept);
-    case QualityRule::Goal::Fixed:
-        break;
-    }
-    QualityChoice choice;
-    choice.quality = rule.quality < 1 ? 1 : rule.quality;
-    choice.reached = true;
-    choice.subsampling = encoding.subsampling;
-    return choice;
-}
-
 QString missedGoalNotice(const QualityRule& rule, int quality) {
     switch (rule.goal) {
     case QualityRule::Goal::MaxBytes: {

@@ -5,13 +5,15 @@
 // a size or SSIM goal. The output keeps the photo's metadata as the editor's Save does. With WebP
 // or AVIF chosen the readouts describe that format's file.
 #include "command.h"
+#include "core/format_registry.h"
 #include "encoder_options.h"
 #include "format_option.h"
 #include "photo_options.h"
 #include "quality_options.h"
 
 #include "core/compression_probe.h"
-#include "core/best_format.h"
+#include "batch/quality_rule.h"
+#include "core/encode_goal.h"
 #include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -63,12 +65,12 @@ public:
     }
 
     void run(FileArguments& files) override {
-        const batch::QualityRule rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
+        const EncodeGoal rule = qualityOptions_.rule(keys::kDefaultQuality, "quality must be from 0 to 100");
         const JpegEncoding encoding = encoderOptions_.encoding();
         const MetaKeep keep = photoOptions_.keep();
         // With "best" the format is the search's answer, and it names the output's extension.
         const bool best = formatOption_.best();
-        if (best && rule.goal == batch::QualityRule::Goal::Fixed)
+        if (best && !rule.searched())
             throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
         if (best && jpegPath_ != "-" && encodeFormatOfName(jpegPath_))
             throw UsageError("with --format best the output is named by the format chosen: give --output without "
@@ -77,16 +79,18 @@ public:
 
         const Bytes source = files.read(input_);
         // Every output is checked (never one of the inputs) before anything is written. With the
-        // JPEG file going to standard output, the readouts go to standard error.
+        // output file going to standard output, the readouts go to standard error.
         const auto outputFor = [&](EncodeFormat chosen) {
             return jpegPath_.empty() || jpegPath_ == "-"
                        ? QString()
                        : files.output(best ? jpegPath_ + encodeFormatExtension(chosen) : jpegPath_);
         };
-        QString jpegOut = outputFor(format);
+        QString jpegOut;
         if (best)
-            for (EncodeFormat other : {EncodeFormat::Webp, EncodeFormat::Avif})
-                outputFor(other);
+            for (const OutputFormatInfo& other : outputFormats())
+                outputFor(other.format);
+        else
+            jpegOut = outputFor(format);
         const QString bmpOut = bmpPath_.empty() ? QString() : files.output(bmpPath_);
         const QString pngOut = pngPath_.empty() ? QString() : files.output(pngPath_);
         const auto printLine = json_ ? &ignoreLine : jpegPath_ == "-" ? &printError : &cli::printLine;
@@ -100,55 +104,31 @@ public:
         const int inputKb = int(source.size() / 1024);
         const PhotoMetadata written = metadataForOutput(loaded.metadata, keep, working.width(), working.height());
 
-        // A goal is searched on the working picture with the probe's own encoder, so the probe
-        // below writes exactly the size the search measured; a size counts the metadata's
-        // segments, which every quality carries alike.
-        const bool searched = rule.goal != batch::QualityRule::Goal::Fixed;
-        batch::QualityRule searchedRule = rule;
-        if (searchedRule.goal == batch::QualityRule::Goal::MaxBytes)
-            searchedRule.maxBytes = std::max<std::int64_t>(rule.maxBytes - jpegMetadataBytes(written), 0);
+        // The left pane shows the working picture itself, so it is also the input view. A fixed
+        // quality is the editor's probe; a goal is searched with the probe's own encoder and the
+        // probe takes over the file it settled on (and what it measured of it).
+        const bool searched = rule.searched();
         QualityChoice choice{rule.quality, true};
         ProbeResult result;
-        if (best) {
-            const EncodeRequest request{EncodeFormat::Jpeg, rule.quality, encoding.progressive, &written, {}};
-            BestFormat winner = rule.goal == batch::QualityRule::Goal::MaxBytes
-                                    ? bestFormatWithin(working, request, rule.maxBytes)
-                                    : bestFormatReaching(working, request, rule.minSsim);
-            format = winner.format;
-            jpegOut = outputFor(format);
-            choice = winner.found.choice;
-            result = runFormatProbe(std::move(winner.found), format, working, inputKb, QLocale::system());
-        } else if (format != EncodeFormat::Jpeg) {
-            if (searched) {
-                // WebP and AVIF files are searched with their metadata in them, so a size counts it.
-                const EncodeRequest request{format, rule.quality, false, &written, {}};
-                FormatChoice found = rule.goal == batch::QualityRule::Goal::MaxBytes
-                                         ? largestFormatQualityWithin(working, request, rule.maxBytes)
-                                         : smallestFormatQualityReaching(working, request, rule.minSsim);
-                choice = found.choice;
-                result = runFormatProbe(std::move(found), format, working, inputKb, QLocale::system());
-            } else {
-                result = runFormatProbe(format, working, working, choice.quality, encoding, inputKb,
-                                        QLocale::system(), nullptr, &written);
-            }
+        if (searched) {
+            GoalRequest request;
+            request.goal = rule;
+            request.format = format;
+            request.bestFormat = best;
+            request.jpeg = encoding;
+            request.metadata = &written;
+            request.keepDecoded = true;
+            GoalEncode found = encodeForGoal(working, request);
+            format = found.format;
+            choice = found.choice;
+            const std::optional<double> knownSsim = found.ssim;
+            result = probeOfEncode(std::move(found), working, inputKb, QLocale::system(), nullptr, knownSsim);
         } else {
-            ChosenEncode kept;
-            if (searched)
-                choice = chooseQuality(working, searchedRule, encoding, nullptr, 0, &kept);
-            JpegEncoding writtenAs = encoding;
-            writtenAs.subsampling = searched ? choice.subsampling : encoding.subsampling;
-            // An SSIM goal, and a size searched over the subsamplings, measured the chosen file.
-            const bool ssimKnown =
-                rule.goal == batch::QualityRule::Goal::MinSsim || (searched && rule.bestSubsampling);
-            // The left pane shows the working picture itself, so it is also the input view. A
-            // search hands over the encode it settled on (and an SSIM search its decode and
-            // figure, measured against that same picture) instead of the probe making them again.
-            result = searched
-                         ? runCompressionProbe(std::move(kept), writtenAs, working, inputKb, QLocale::system(), nullptr,
-                                               ssimKnown ? std::optional<double>(choice.ssim) : std::nullopt, &written)
-                         : runCompressionProbe(working, working, choice.quality, encoding, inputKb, QLocale::system(),
-                                               nullptr, &written);
+            result = runFormatProbe(format, working, working, choice.quality, encoding, inputKb, QLocale::system(),
+                                    nullptr, &written);
         }
+        if (best)
+            jpegOut = outputFor(format);
 
         if (format != EncodeFormat::Jpeg || best)
             printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));

@@ -1,12 +1,14 @@
 #include "cli/format_option.h"
 
 #include "cli/command.h"
+#include "core/format_registry.h"
 
 namespace vistrel::cli {
 
 void FormatOption::declare(CLI::App& app) {
-    app.add_option("--format", name_, "output format: jpeg (default), webp, avif, jxl or best (the format that meets "
-                                      "--max-size or --min-ssim best)")
+    app.add_option("--format", name_,
+                   "output format: " + outputFormatNames(", ") + " or best (the format that meets the goal best); " +
+                       encodeFormatName(EncodeFormat::Jpeg) + " by default")
         ->type_name("F");
 }
 
@@ -17,7 +19,7 @@ EncodeFormat FormatOption::format(const std::string& outputName) const {
         return byName.value_or(EncodeFormat::Jpeg);
     const std::optional<EncodeFormat> given = encodeFormatFromName(name_);
     if (!given)
-        throw UsageError("unknown format \"" + name_ + "\" (jpeg, webp, avif, jxl)");
+        throw UsageError("unknown format \"" + name_ + "\" (" + outputFormatNames(", ") + ")");
     if (byName && *byName != *given)
         throw UsageError("the output \"" + outputName + "\" names another format than --format " + name_);
     return *given;

@@ -29,14 +29,14 @@ void QualityOptions::declare(CLI::App& app, const std::string& qualityHelp) {
     minSsimOption_ = minSsim;
 }
 
-batch::QualityRule QualityOptions::rule(int defaultQuality, const char* rangeMessage) const {
+EncodeGoal QualityOptions::rule(int defaultQuality, const char* rangeMessage) const {
     if (bestSubsampling_ && maxSizeOption_->count() == 0 && minSsimOption_->count() == 0)
         throw UsageError("--best-subsampling needs a goal: --max-size or --min-ssim");
     if (maxSizeOption_->count() > 0) {
         const int kilobytes = parseInt(maxSize_, "max-size");
         if (kilobytes < 1)
             throw UsageError("max-size must be a positive number of kilobytes, not \"" + maxSize_ + "\"");
-        batch::QualityRule rule = batch::QualityRule::largestWithin(std::int64_t(kilobytes) * 1024);
+        EncodeGoal rule = EncodeGoal::largestWithin(std::int64_t(kilobytes) * 1024);
         rule.bestSubsampling = bestSubsampling_;
         return rule;
     }
@@ -47,7 +47,7 @@ batch::QualityRule QualityOptions::rule(int defaultQuality, const char* rangeMes
         const double ssim = QString::fromStdString(minSsim_).toDouble(&ok);
         if (!ok || !(ssim >= 0.0 && ssim <= 1.0))
             throw UsageError("min-ssim must be a number from 0 to 1, not \"" + minSsim_ + "\"");
-        batch::QualityRule rule = batch::QualityRule::smallestReaching(ssim);
+        EncodeGoal rule = EncodeGoal::smallestReaching(ssim);
         rule.bestSubsampling = bestSubsampling_;
         return rule;
     }
@@ -57,7 +57,7 @@ batch::QualityRule QualityOptions::rule(int defaultQuality, const char* rangeMes
         if (quality < 0 || quality > 100)
             throw UsageError(rangeMessage);
     }
-    return batch::QualityRule(quality);
+    return EncodeGoal(quality);
 }
 
 } // namespace vistrel::cli

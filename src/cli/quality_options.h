@@ -4,7 +4,7 @@
 // output fits in KB * 1024 bytes) or --min-ssim S (the smallest whose SSIM reaches S). At most
 // one of them; none means the subcommand's default quality. With a goal, --best-subsampling
 // searches it with each chroma subsampling and keeps the best file.
-#include "batch/quality_rule.h"
+#include "core/encode_goal.h"
 
 #include <CLI/App.hpp>
 
@@ -21,7 +21,7 @@ public:
     // UsageError for a value out of range: a quality outside 0..100 (with rangeMessage), a size
     // that is not a positive whole number, an SSIM that is not a number from 0 to 1,
     // --best-subsampling without a goal.
-    batch::QualityRule rule(int defaultQuality, const char* rangeMessage) const;
+    EncodeGoal rule(int defaultQuality, const char* rangeMessage) const;
 
 private:
     std::string quality_, maxSize_, minSsim_;

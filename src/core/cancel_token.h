@@ -4,7 +4,7 @@
 // codecs and measures take the flag itself (flag()) and look at it between batches of rows;
 // longer steps call throwIfCancelled() between them. Work that stops throws Cancelled, which
 // says nothing is wrong with the input.
-#include "core/error.h"
+#include <exception>
 
 #include <atomic>
 #include <memory>
@@ -12,10 +12,11 @@
 namespace vistrel {
 
 // Thrown by work whose cancel token was set: the caller no longer wants the result (a newer
-// request superseded it, or the user stopped it).
-class Cancelled : public Error {
+// request superseded it, or the user stopped it). Not an Error: nothing is wrong with the input,
+// so a handler that reports Errors never shows it as one; catch it before std::exception.
+class Cancelled : public std::exception {
 public:
-    Cancelled() : Error("Cancelled") {}
+    const char* what() const noexcept override { return "Cancelled"; }
 };
 
 // Throws Cancelled when flag is given and set.

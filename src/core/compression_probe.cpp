@@ -165,6 +165,28 @@ void finishDecodedProbe(ProbeResult& result, const Picture& inputView, int input
     result.differenceText = QLatin1String(probe_texts::kNotAvailable);
 }
 
+ProbeResult probeOfEncode(GoalEncode encoded, const Picture& inputView, int inputKb, const QLocale& locale,
+                          const std::atomic<bool>* cancel, std::optional<double> knownSsim, ProbeSsim ssim) {
+    throwIfCancelled(cancel);
+    ProbeResult result;
+    result.jpeg = std::move(encoded.file);
+    result.decoded = std::move(encoded.decoded);
+    if (result.decoded.empty() && encoded.format != EncodeFormat::Jpeg) {
+        try {
+            result.decoded = decodeEncoded(encoded.format, result.jpeg, cancel);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception&) {
+            finishDecodedProbe(result, inputView, inputKb, locale, cancel, ssim); // size readouts only
+            return result;
+        }
+    }
+    // A JPEG not decoded yet is decoded while the figures are measured.
+    finishProbe(result, encoded.sequential.empty() ? result.jpeg : encoded.sequential, inputView, inputKb, locale,
+                cancel, knownSsim, ssim);
+    return result;
+}
+
 ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView, int quality,
                                 const JpegEncoding& encoding, int inputKb, const QLocale& locale,
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata, ProbeSsim ssim) {

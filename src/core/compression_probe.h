@@ -2,6 +2,7 @@
 // The compression probe: encode the working picture as JPEG, decode it for the output view,
 // and build the readouts. Pure computation; the editor shows the result.
 #include "core/bytes.h"
+#include "core/encode_goal.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
 #include "core/quality_search.h"
@@ -64,6 +65,15 @@ ProbeResult runCompressionProbe(ChosenEncode encoded, const JpegEncoding& encodi
                                 const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
                                 std::optional<double> knownSsim = std::nullopt,
                                 const PhotoMetadata* metadata = nullptr, ProbeSsim ssim = ProbeSsim::Now);
+
+// The probe of the file a goal chose (encode_goal.h): nothing is encoded again, and the decoded
+// picture the goal kept (or a JPEG's sequential twin, decoded instead of the progressive file)
+// saves decoding the output itself. When the caller knows that inputView is the very picture
+// the goal encoded, knownSsim (encoded.ssim) saves measuring the SSIM again. A decode failure
+// costs the difference and SSIM readouts. Throws Cancelled.
+ProbeResult probeOfEncode(GoalEncode encoded, const Picture& inputView, int inputKb, const QLocale& locale,
+                          const std::atomic<bool>* cancel = nullptr, std::optional<double> knownSsim = std::nullopt,
+                          ProbeSsim ssim = ProbeSsim::Now);
 
 // The readouts of a probe whose output file (result.jpeg, whatever its format) and its decoded
 // picture (result.decoded) are there already, as the probes above build them: the size, colour

@@ -1,8 +1,7 @@
 #pragma once
-// The output formats a picture is compressed to: JPEG (the program's own), lossy WebP, AVIF and
-// JPEG XL.
-// One place for their names, file name extensions, encoders and decoders, so the probe, batch
-// and command line treat every format alike.
+// The output formats a picture is compressed to (JPEG, the program's own, lossy WebP, AVIF and
+// JPEG XL) and the request one encode takes. The formats' names, extensions and codecs live in one table
+// (format_registry.h); the functions below read it.
 #include "core/bytes.h"
 #include "core/photo_metadata.h"
 #include "core/picture.h"
@@ -13,11 +12,8 @@
 
 namespace vistrel {
 
+// The number is the stored "fmt" setting and the chooser's index.
 enum class EncodeFormat { Jpeg = 0, Webp = 1, Avif = 2, Jxl = 3 };
-
-// Every output format, in the order choosers and graphs list them.
-inline constexpr EncodeFormat kEncodeFormats[] = {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif,
-                                                  EncodeFormat::Jxl};
 
 // "jpeg", "webp", "avif", "jxl".
 const char* encodeFormatName(EncodeFormat format);

@@ -29,22 +29,4 @@ ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Pi
     return result;
 }
 
-ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Picture& inputView, int inputKb,
-                           const QLocale& locale, const std::atomic<bool>* cancel, ProbeSsim ssim) {
-    ProbeResult result;
-    result.jpeg = std::move(found.file);
-    result.decoded = std::move(found.decoded);
-    if (result.decoded.empty()) {
-        try {
-            result.decoded = decodeEncoded(format, result.jpeg, cancel);
-        } catch (const Cancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            result.decoded = Picture();
-        }
-    }
-    finishDecodedProbe(result, inputView, inputKb, locale, cancel, ssim);
-    return result;
-}
-
 } // namespace vistrel

@@ -3,7 +3,6 @@
 // that format's file. JPEG is the probe of compression_probe.h itself, byte for byte.
 #include "core/compression_probe.h"
 #include "core/encode_format.h"
-#include "core/format_quality_search.h"
 
 namespace vistrel {
 
@@ -18,10 +17,6 @@ ProbeResult runFormatProbe(EncodeFormat format, const Picture& working, const Pi
                            const std::atomic<bool>* cancel = nullptr, const PhotoMetadata* metadata = nullptr,
                            const EncodeEffort& effort = {}, ProbeSsim ssim = ProbeSsim::Now);
 
-// The same probe for the file a WebP or AVIF goal search settled on: nothing is encoded again, and
-// a decoded picture the search kept is used instead of decoding once more.
-ProbeResult runFormatProbe(FormatChoice found, EncodeFormat format, const Picture& inputView, int inputKb,
-                           const QLocale& locale, const std::atomic<bool>* cancel = nullptr,
-                           ProbeSsim ssim = ProbeSsim::Now);
+// The probe of a file a goal chose is probeOfEncode (compression_probe.h).
 
 } // namespace vistrel

@@ -57,8 +57,9 @@ FormatChoice largestFormatQualityWithin(const Picture& working, const EncodeRequ
     return result;
 }
 
-FormatChoice smallestFormatQualityReaching(const Picture& working, const EncodeRequest& request, double minSsim,
-                                           const std::atomic<bool>* cancel, int ssimThreads) {
+FormatChoice smallestFormatQualityReaching(const Picture& working, const EncodeRequest& request,
+                                           const LookTarget& target, const std::atomic<bool>* cancel,
+                                           int ssimThreads) {
     // Invariant: quality `reaches` reaches the figure (or is kAbove), `falls` does not (or is kBelow).
     int falls = kBelow, reaches = kAbove;
     FormatChoice best, lastShort;
@@ -73,8 +74,9 @@ FormatChoice smallestFormatQualityReaching(const Picture& working, const EncodeR
         trial.decoded = decodeEncoded(settings.format, trial.file, cancel);
         trial.choice.quality = settings.quality;
         trial.choice.bytes = std::int64_t(trial.file.size());
-        trial.choice.ssim = structuralSimilarity(working, trial.decoded, ssimThreads, cancel);
-        if (trial.choice.ssim >= minSsim) {
+        const double look = measureLook(target.measure, working, trial.decoded, ssimThreads, cancel);
+        setLook(trial.choice, target.measure, look);
+        if (look >= target.minimum) {
             reaches = settings.quality;
             best = std::move(trial);
         } else {

@@ -22,10 +22,11 @@ struct FormatChoice {
 FormatChoice largestFormatQualityWithin(const Picture& working, const EncodeRequest& request, std::int64_t maxBytes,
                                         const std::atomic<bool>* cancel = nullptr);
 
-// The smallest quality whose decoded file has an SSIM against working of at least minSsim; when
-// even quality 100 falls short: {100, reached = false} with that file. The SSIM runs on up to
+// The smallest quality whose decoded file looks at least as good as the target says; when even
+// quality 100 falls short: {100, reached = false} with that file. The measure runs on up to
 // ssimThreads threads (0: one per processor). Throws Cancelled, Error.
-FormatChoice smallestFormatQualityReaching(const Picture& working, const EncodeRequest& request, double minSsim,
-                                           const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0);
+FormatChoice smallestFormatQualityReaching(const Picture& working, const EncodeRequest& request,
+                                           const LookTarget& target, const std::atomic<bool>* cancel = nullptr,
+                                           int ssimThreads = 0);
 
 } // namespace vistrel

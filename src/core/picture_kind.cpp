@@ -1,5 +1,7 @@
 #include "picture_kind.h"
 
+#include "core/format_registry.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -65,23 +67,6 @@ bool isJxl(ByteView bytes) {
 
 } // namespace
 
-const char* kindName(PictureKind kind) {
-    switch (kind) {
-    case PictureKind::Jpeg: return "JPEG";
-    case PictureKind::Gif: return "GIF";
-    case PictureKind::Bmp: return "BMP";
-    case PictureKind::Png: return "PNG";
-    case PictureKind::TiffLittleEndian:
-    case PictureKind::TiffBigEndian: return "TIFF";
-    case PictureKind::Webp: return "WEBP";
-    case PictureKind::Avif: return "AVIF";
-    case PictureKind::Heif: return "HEIF";
-    case PictureKind::Jxl: return "JPEG XL";
-    case PictureKind::Unrecognised: break;
-    }
-    return "";
-}
-
 PictureKind sniffKind(ByteView firstBytes) {
     if (firstBytes.size() < std::size_t(kSniffLength))
         return PictureKind::Unrecognised;
@@ -119,5 +104,7 @@ PictureKind sniffFile(const QString& path) {
         return PictureKind::Unrecognised;
     return sniffKind(ByteView(head.data(), std::size_t(got)));
 }
+
+bool isLoadable(PictureKind kind) { return inputFormatInfo(kind) != nullptr; }
 
 } // namespace vistrel

@@ -40,12 +40,8 @@ PictureKind sniffKind(ByteView firstBytes);
 // holds fewer than five bytes is Unrecognised.
 PictureKind sniffFile(const QString& path);
 
-// Every recognised kind is decoded.
-inline bool isLoadable(PictureKind kind) {
-    return kind != PictureKind::Unrecognised;
-}
-
-// The short name of a kind, as error lines and readouts give it ("JPEG", "HEIF", "TIFF" ...).
-const char* kindName(PictureKind kind);
+// Whether the program decodes files of the kind: those of the format table's inputs
+// (format_registry.h).
+bool isLoadable(PictureKind kind);
 
 } // namespace vistrel

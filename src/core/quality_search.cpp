@@ -19,7 +19,7 @@ constexpr int kAbove = 101;
 // What one encode of the search found.
 struct Trial {
     std::int64_t bytes = 0;
-    double ssim = 0;
+    double look = 0; // the look goal's figure
 };
 
 // Moves the files of the latest encode into `kept`, leaving its old buffers for the next.
@@ -135,7 +135,7 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
     return choice;
 }
 
-QualityChoice smallestQualityReaching(const Picture& working, double minSsim, const JpegEncoding& encoding,
+QualityChoice smallestQualityReaching(const Picture& working, const LookTarget& target, const JpegEncoding& encoding,
                                       const std::atomic<bool>* cancel, int ssimThreads, ChosenEncode* kept) {
     const JpegEncoding sequential = sequentialFor(encoding);
     // Invariant: quality `reaches` reaches the figure (or is kAbove), `fallsShort` does not (or
@@ -150,11 +150,11 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim, co
         throwIfCancelled(cancel);
         encodeJpeg(working, JpegEncodeSettings{quality, sequential}, jpeg, cancel);
         decodeJpeg(jpeg, decoded, cancel);
-        const double ssim = structuralSimilarity(working, decoded, ssimThreads, cancel);
+        const double look = measureLook(target.measure, working, decoded, ssimThreads, cancel);
         ++choice.encodes;
-        trials[quality] = {std::int64_t(jpeg.size()), ssim};
+        trials[quality] = {std::int64_t(jpeg.size()), look};
         tried[quality] = true;
-        return ssim >= minSsim;
+        return look >= target.minimum;
     };
     // Every quality that reaches the figure becomes the answer (the bisection only goes lower,
     // the scan below stops at the first), so it is kept as it is found.
@@ -192,7 +192,7 @@ QualityChoice smallestQualityReaching(const Picture& working, double minSsim, co
         }
     }
     choice.bytes = trials[choice.quality].bytes;
-    choice.ssim = trials[choice.quality].ssim;
+    setLook(choice, target.measure, trials[choice.quality].look);
     choice.subsampling = encoding.subsampling;
     return choice;
 }
@@ -260,18 +260,19 @@ QualityChoice largestQualityWithinAnySubsampling(const Picture& working, std::in
         });
 }
 
-QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, double minSsim,
+QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, const LookTarget& target,
                                                     const JpegEncoding& encoding, const std::atomic<bool>* cancel,
                                                     int ssimThreads, ChosenEncode* kept) {
     return searchEverySubsampling(
         working, encoding, cancel, kept,
         [&](const JpegEncoding& tried, ChosenEncode& files) {
-            return smallestQualityReaching(working, minSsim, tried, cancel, ssimThreads, &files);
+            return smallestQualityReaching(working, target, tried, cancel, ssimThreads, &files);
         },
-        [](const Candidate& a, const Candidate& b) {
+        [&target](const Candidate& a, const Candidate& b) {
             if (a.choice.reached != b.choice.reached)
                 return a.choice.reached;
-            return a.choice.reached ? a.outputBytes < b.outputBytes : a.choice.ssim > b.choice.ssim;
+            return a.choice.reached ? a.outputBytes < b.outputBytes
+                                    : lookOf(a.choice, target.measure) > lookOf(b.choice, target.measure);
         });
 }
 

@@ -13,6 +13,7 @@
 // most kSsimLocalScan - 1 more encodes).
 #include "core/bytes.h"
 #include "core/jpeg_codec.h"
+#include "core/look_measure.h"
 #include "core/picture.h"
 
 #include <atomic>
@@ -59,8 +60,9 @@ QualityChoice largestQualityWithin(const Picture& working, std::int64_t maxBytes
 // Qualities below the binary search's answer that the SSIM search tries as well.
 inline constexpr int kSsimLocalScan = 6;
 
-// The smallest quality whose decoded output has an SSIM against `working` of at least
-// minSsim: the binary search's answer q, or the smallest quality of q - kSsimLocalScan .. q - 1
+// The smallest quality whose decoded output looks at least as good as the target says (its
+// measure against `working` at least target.minimum; the figure is kept as lookOf says): the
+// binary search's answer q, or the smallest quality of q - kSsimLocalScan .. q - 1
 // that reaches the figure too (at most kSsimLocalScan - 1 more encodes, since q - 1 was tried).
 // When even quality 100 falls short: {100, reached = false}. The files are encoded with
 // sequentialFor(encoding): its subsampling decides the pixels, and the output written with
@@ -68,7 +70,7 @@ inline constexpr int kSsimLocalScan = 6;
 // up to `ssimThreads` threads (0: one per processor; a caller that already keeps every
 // processor busy, like a batch worker, passes 1). With `kept`, the baseline file at the chosen
 // quality and its decoded picture are moved there.
-QualityChoice smallestQualityReaching(const Picture& working, double minSsim, const JpegEncoding& encoding,
+QualityChoice smallestQualityReaching(const Picture& working, const LookTarget& target, const JpegEncoding& encoding,
                                       const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
                                       ChosenEncode* kept = nullptr);
 
@@ -83,7 +85,7 @@ QualityChoice largestQualityWithinAnySubsampling(const Picture& working, std::in
                                                  const JpegEncoding& encoding,
                                                  const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
                                                  ChosenEncode* kept = nullptr);
-QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, double minSsim,
+QualityChoice smallestQualityReachingAnySubsampling(const Picture& working, const LookTarget& target,
                                                     const JpegEncoding& encoding,
                                                     const std::atomic<bool>* cancel = nullptr, int ssimThreads = 0,
                                                     ChosenEncode* kept = nullptr);

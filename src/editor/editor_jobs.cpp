@@ -1,7 +1,7 @@
 #include "editor/editor_jobs.h"
 
 #include "core/background_task.h"
-#include "core/best_format.h"
+#include "core/encode_goal.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
 #include "core/error.h"
@@ -105,7 +105,8 @@ QString messageOf(const std::exception& e) { return QString::fromUtf8(e.what());
 
 } // namespace
 
-JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
@@ -115,13 +116,14 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const Cance
     return out;
 }
 
-JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const CancelToken& cancel) {
+JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         Bytes bytes = readFile(path);
         if (!path.isEmpty())
             out.titlePath = QFileInfo(path).absoluteFilePath();
-        out.exif = exif::readExifState(path, bytes, QLocale(), cancel.flag());
+        out.exif = exif::readExifState(path, bytes, QLocale(), tokens.change.flag());
         const PictureKind kind = sniffKind(bytes);
         if (!isLoadable(kind))
             throw Error(probe_texts::kNotSupported);
@@ -152,7 +154,8 @@ JobOutcome load(const EditorSnapshot& snapshot, const QString& path, ProbeParams
     return out;
 }
 
-JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const CancelToken& cancel) {
+JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         if (pasted.isNull())
@@ -168,7 +171,8 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
     return out;
 }
 
-JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const CancelToken& cancel) {
+JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         BackgroundTask undoPoint;
@@ -186,7 +190,8 @@ JobOutcome effect(const EditorSnapshot& snapshot, EffectId id, ProbeParams param
 }
 
 JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bool preview, ProbeParams params,
-                     const CancelToken& cancel) {
+                     const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         const EffectInfo& info = effectInfo(id);
@@ -211,11 +216,12 @@ JobOutcome amountTry(const EditorSnapshot& snapshot, EffectId id, int amount, bo
     return out;
 }
 
-JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const CancelToken& cancel) {
+JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         Picture changed = *snapshot.working;
-        resizeWith(changed, width, height, params.resample, 0, cancel.flag());
+        resizeWith(changed, width, height, params.resample, 0, tokens.change.flag());
         showAndProbeInto(out, share(std::move(changed)), snapshot.inputKb, params, snapshot.metadata, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -224,7 +230,8 @@ JobOutcome resize(const EditorSnapshot& snapshot, int width, int height, ProbePa
 }
 
 JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, ProbeParams params,
-                 const CancelToken& cancel) {
+                 const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         BackgroundTask undoPoint;
@@ -241,7 +248,8 @@ JobOutcome stamp(const EditorSnapshot& snapshot, const StampRequest& request, Pr
     return out;
 }
 
-JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     try {
         if (!QFileInfo::exists(snapshot.workingCopyPath))
@@ -253,57 +261,31 @@ JobOutcome undo(const EditorSnapshot& snapshot, ProbeParams params, const Cancel
     return out;
 }
 
-JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const CancelToken& cancel) {
+JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     showAndProbeInto(out, snapshot.working, snapshot.inputKb, params, snapshot.metadata, cancel);
     return out;
 }
 
-JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const CancelToken& cancel) {
+JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
-    ChosenEncode kept;
-    FormatChoice found; // the search's file for WebP and AVIF
-    SharedMetadata written;
+    // The size counts the whole file Save writes, metadata included.
+    const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+    GoalRequest request;
+    request.goal = EncodeGoal::largestWithin(maxBytes);
+    request.goal.bestSubsampling = params.bestSubsampling;
+    request.format = params.format;
+    request.bestFormat = params.bestFormat;
+    request.jpeg = params.encoding;
+    request.metadata = written.get();
+    request.keepDecoded = true;
+    GoalEncode found;
     try {
-        // The size counts the whole file Save writes: the metadata's segments come on top of
-        // the encoded picture, the same at every quality.
-        written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
-        QualityChoice choice;
-        if (params.bestFormat) {
-            BestFormat best = bestFormatWithin(
-                *snapshot.working,
-                EncodeRequest{EncodeFormat::Jpeg, params.quality, params.encoding.progressive, written.get(), {}},
-                maxBytes, cancel.flag());
-            params.format = best.format;
-            out.chosenFormat = best.format;
-            if (best.format != EncodeFormat::Jpeg) {
-                found = std::move(best.found);
-                choice = found.choice;
-            }
-        }
-        if (params.format == EncodeFormat::Jpeg) {
-            // A JPEG winner is searched again with the editor's own encoder settings, so that its
-            // file is the one a JPEG fit makes.
-            const std::int64_t extra = written ? jpegMetadataBytes(*written) : 0;
-            const std::int64_t limit = std::max<std::int64_t>(maxBytes - extra, 0);
-            choice =
-                params.bestSubsampling
-                    ? largestQualityWithinAnySubsampling(*snapshot.working, limit, params.encoding, cancel.flag(), 0, &kept)
-                    : largestQualityWithin(*snapshot.working, limit, params.encoding, cancel.flag(), &kept);
-            params.encoding.subsampling = choice.subsampling;
-            if (choice.bytes > 0)
-                choice.bytes += extra;
-        } else if (!params.bestFormat) {
-            // WebP and AVIF files are searched with their metadata in them.
-            found = largestFormatQualityWithin(*snapshot.working,
-                                               EncodeRequest{params.format, params.quality, false, written.get(), {}},
-                                               maxBytes, cancel.flag());
-            choice = found.choice;
-        }
-        params.quality = choice.quality;
-        out.qualityChoice = choice;
+        found = encodeForGoal(*snapshot.working, request, cancel.flag());
     } catch (const Cancelled&) {
         out.probeSuperseded = true;
         return out;
@@ -311,20 +293,24 @@ JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParam
         out.error = messageOf(e);
         return out;
     }
-    // The probe takes over the search's encode at the chosen quality instead of making it again.
+    if (params.bestFormat)
+        out.chosenFormat = found.format;
+    params.format = found.format;
+    params.quality = found.choice.quality;
+    params.encoding.subsampling = found.choice.subsampling;
+    out.qualityChoice = found.choice;
+    // The probe takes over the search's file instead of making it again.
     static const Picture none;
     probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
               [&](const Picture& inputView) {
-                  if (params.format != EncodeFormat::Jpeg)
-                      return runFormatProbe(std::move(found), params.format, inputView, snapshot.inputKb, QLocale(),
-                                            cancel.flag(), ProbeSsim::Later);
-                  return runCompressionProbe(std::move(kept), params.encoding, inputView, snapshot.inputKb, QLocale(),
-                                             cancel.flag(), std::nullopt, written.get(), ProbeSsim::Later);
+                  return probeOfEncode(std::move(found), inputView, snapshot.inputKb, QLocale(), cancel.flag(),
+                                       std::nullopt, ProbeSsim::Later);
               });
     return out;
 }
 
-JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const CancelToken& cancel) {
+JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
@@ -340,7 +326,8 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const CancelToken& cancel) {
+JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;

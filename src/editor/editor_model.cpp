@@ -11,6 +11,7 @@ EditorModel::EditorModel(QObject* parent) : QObject(parent), worker_(std::make_u
 EditorModel::~EditorModel() { stop(); }
 
 void EditorModel::stop() {
+    stopToken_.cancel();
     if (runningCancel_)
         runningCancel_->cancel();
     queue_.clear();
@@ -68,7 +69,7 @@ void EditorModel::queueOwedWork() {
             const std::shared_ptr<const SsimProgress> left = owedSsim_;
             queue_.push_back(std::make_shared<Request>(Request{
                 Kind::FollowUp,
-                [left](const EditorSnapshot& s, const CancelToken& c) { return jobs::finishSsim(s, *left, c); },
+                [left](const EditorSnapshot& s, const JobTokens& c) { return jobs::finishSsim(s, *left, c); },
                 {}, {}}));
         }
         return;
@@ -76,7 +77,7 @@ void EditorModel::queueOwedWork() {
     const ProbeParams params = *owedProbe_;
     owedProbe_.reset();
     queue_.push_back(std::make_shared<Request>(Request{
-        Kind::ProbeOnly, [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::probe(s, params, c); },
+        Kind::ProbeOnly, [params](const EditorSnapshot& s, const JobTokens& c) { return jobs::probe(s, params, c); },
         {}, params}));
 }
 
@@ -97,11 +98,11 @@ void EditorModel::startNext() {
         if (waiting->kind != Kind::NoProbe && request->kind != Kind::NoProbe)
             runningCancel_->cancel();
     const EditorSnapshot state = snapshot();
-    const CancelToken cancel = *runningCancel_;
+    const JobTokens tokens{stopToken_, *runningCancel_};
     QPointer<EditorModel> self(this);
-    worker_->post([self, request, state, cancel]() {
-        JobOutcome outcome = request->work(state, cancel);
-        if (cancel.cancelled()) {
+    worker_->post([self, request, state, tokens]() {
+        JobOutcome outcome = request->work(state, tokens);
+        if (tokens.probe.cancelled()) {
             // Finished, but a newer request superseded it meanwhile: the figures are dropped.
             if (outcome.probe) {
                 outcome.probe.reset();
@@ -222,73 +223,73 @@ void EditorModel::waitUntilIdle() {
 
 void EditorModel::load(const QString& path, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [path, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::load(s, path, params, c); },
+           [path, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::load(s, path, params, c); },
            std::move(done));
 }
 
 void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [pasted, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::paste(s, pasted, params, c); },
+           [pasted, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::paste(s, pasted, params, c); },
            std::move(done));
 }
 
 void EditorModel::probe(ProbeParams params, Done done) {
     submit(Kind::ProbeOnly, params,
-           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::probe(s, params, c); },
+           [params](const EditorSnapshot& s, const JobTokens& c) { return jobs::probe(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::effect(EffectId id, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [id, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::effect(s, id, params, c); },
+           [id, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::effect(s, id, params, c); },
            std::move(done));
 }
 
 void EditorModel::amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done) {
     submit(preview ? Kind::EndsWithProbe : Kind::NoProbe, params,
-           [=](const EditorSnapshot& s, const CancelToken& c) { return jobs::amountTry(s, id, amount, preview, params, c); },
+           [=](const EditorSnapshot& s, const JobTokens& c) { return jobs::amountTry(s, id, amount, preview, params, c); },
            std::move(done));
 }
 
 void EditorModel::resize(int width, int height, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [=](const EditorSnapshot& s, const CancelToken& c) { return jobs::resize(s, width, height, params, c); },
+           [=](const EditorSnapshot& s, const JobTokens& c) { return jobs::resize(s, width, height, params, c); },
            std::move(done));
 }
 
 void EditorModel::stamp(jobs::StampRequest request, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [request, params](const EditorSnapshot& s, const CancelToken& c) { return jobs::stamp(s, request, params, c); },
+           [request, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::stamp(s, request, params, c); },
            std::move(done));
 }
 
 void EditorModel::undo(ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::undo(s, params, c); },
+           [params](const EditorSnapshot& s, const JobTokens& c) { return jobs::undo(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::showAndProbe(ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [params](const EditorSnapshot& s, const CancelToken& c) { return jobs::showAndProbe(s, params, c); },
+           [params](const EditorSnapshot& s, const JobTokens& c) { return jobs::showAndProbe(s, params, c); },
            std::move(done));
 }
 
 void EditorModel::saveUndoPoint(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelToken&) { return jobs::saveUndoPoint(s); },
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens&) { return jobs::saveUndoPoint(s); },
            std::move(done));
 }
 
 void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
     submit(Kind::EndsWithProbe, params,
-           [maxBytes, params](const EditorSnapshot& s, const CancelToken& c) {
+           [maxBytes, params](const EditorSnapshot& s, const JobTokens& c) {
                return jobs::fitToSize(s, maxBytes, params, c);
            },
            std::move(done));
 }
 
 void EditorModel::makeDifferenceMap(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const CancelToken& c) { return jobs::differenceMap(s, c); },
+    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, c); },
            std::move(done));
 }
 
@@ -301,13 +302,13 @@ void EditorModel::dropDifferenceMap() {
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
     submit(Kind::NoProbe, {},
-           [format, path](const EditorSnapshot& s, const CancelToken&) { return jobs::writeOutput(s, format, path); },
+           [format, path](const EditorSnapshot& s, const JobTokens&) { return jobs::writeOutput(s, format, path); },
            std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {
     submit(Kind::NoProbe, {},
-           [](const EditorSnapshot& s, const CancelToken&) {
+           [](const EditorSnapshot& s, const JobTokens&) {
                JobOutcome out;
                if (s.inputView)
                    out.working = s.inputView;

@@ -121,7 +121,7 @@ signals:
 private:
     // FollowUp: the SSIM of the last probe, finished after its figures were shown.
     enum class Kind { ProbeOnly, EndsWithProbe, NoProbe, FollowUp };
-    using Work = std::function<JobOutcome(const EditorSnapshot&, const CancelToken&)>;
+    using Work = std::function<JobOutcome(const EditorSnapshot&, const JobTokens&)>;
     struct Request {
         Kind kind;
         Work work;
@@ -153,7 +153,8 @@ private:
     std::deque<std::shared_ptr<Request>> queue_;
     std::deque<std::function<void()>> idleTasks_;
     bool running_ = false;
-    std::optional<CancelToken> runningCancel_;
+    std::optional<CancelToken> runningCancel_; // the running request's probe token
+    CancelToken stopToken_;                    // every request's change token: set by stop()
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet

@@ -50,6 +50,15 @@ struct ProbeParams {
     bool bestFormat = false; // "Fit to size" chooses the format as well ("fitbest")
 };
 
+// The two tokens a request's work runs under. `change` covers what the request changes (a
+// load, an effect, a resize): only stopping the model cancels it, so a newer request never throws
+// a change away. `probe` covers the probe that ends the request: a newer request that ends in a
+// probe cancels it, since that probe would only be replaced.
+struct JobTokens {
+    CancelToken change;
+    CancelToken probe;
+};
+
 // The readouts of one compression probe.
 struct ProbeFigures {
     int quality = 0;

@@ -1,6 +1,8 @@
 #include "core/processors.h"
 #include "graph/graph_engine.h"
 
+#include "core/format_registry.h"
+
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
 #include "core/ssim.h"
@@ -46,10 +48,14 @@ Calculation::~Calculation() {
 
 namespace {
 constexpr int kQualities = kLastQuality - kFirstQuality + 1;
-constexpr EncodeFormat kFormats[] = {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif};
+int formatCount() { return int(outputFormats().size()); }
+// With every format, task t encodes quality t / formats in the format t % formats.
+EncodeFormat formatOfTask(int task, bool everyFormat) {
+    return everyFormat ? outputFormats()[std::size_t(task % formatCount())].format : EncodeFormat::Jpeg;
+}
 } // namespace
 
-int Calculation::taskCount() const { return everyFormat_ ? 3 * kQualities : kQualities; }
+int Calculation::taskCount() const { return everyFormat_ ? formatCount() * kQualities : kQualities; }
 
 bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, const JpegEncoding& encoding,
                         std::int64_t extraBytes, bool everyFormat,
@@ -63,8 +69,7 @@ bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, 
     everyFormat_ = everyFormat;
     metadata_ = std::move(metadata);
     lines_.clear();
-    for (std::vector<FormatPoint>& points : formatPoints_)
-        points.clear();
+    formatPoints_.clear();
     next_ = 0;
     abortRequested_ = false;
     stopped_ = false;
@@ -100,7 +105,7 @@ void Calculation::fill() {
         picture_.reset();
         metadata_.reset();
         lines_.sort();
-        for (std::vector<FormatPoint>& points : formatPoints_)
+        for (auto& [format, points] : formatPoints_)
             std::sort(points.begin(), points.end(),
                       [](const FormatPoint& a, const FormatPoint& b) { return a.quality < b.quality; });
         emit finished(lines_);
@@ -114,8 +119,8 @@ void Calculation::launch(int task) {
     const std::int64_t extra = extraBytes_;
     const bool everyFormat = everyFormat_;
     std::shared_ptr<const PhotoMetadata> metadata = metadata_;
-    const int quality = kFirstQuality + (everyFormat ? task / 3 : task);
-    const EncodeFormat format = everyFormat ? kFormats[task % 3] : EncodeFormat::Jpeg;
+    const int quality = kFirstQuality + (everyFormat ? task / formatCount() : task);
+    const EncodeFormat format = formatOfTask(task, everyFormat);
     workers_[task].start([this, picture, metadata, task, quality, format, encoding, extra,
                           everyFormat](const CancelToken& cancel) {
         QString line, error;
@@ -154,14 +159,14 @@ void Calculation::workerEnded(int task, const QString& line, const FormatPoint& 
         workers_.erase(worker);
     }
     --active_;
-    const EncodeFormat format = everyFormat_ ? kFormats[task % 3] : EncodeFormat::Jpeg;
+    const EncodeFormat format = formatOfTask(task, everyFormat_);
     if (!error.isEmpty()) {
         emit encodeFailed(point.quality, error);
     } else {
         if (format == EncodeFormat::Jpeg)
             lines_ << line;
         if (everyFormat_)
-            formatPoints_[int(format)].push_back(point);
+            formatPoints_[format].push_back(point);
     }
     fill();
 }

@@ -78,7 +78,11 @@ public:
     const QStringList& lines() const { return lines_; }
     // The last calculation's points of the format by quality (sorted once it finished); empty
     // unless it ran over every format.
-    const std::vector<FormatPoint>& formatPoints(EncodeFormat format) const { return formatPoints_[int(format)]; }
+    const std::vector<FormatPoint>& formatPoints(EncodeFormat format) const {
+        static const std::vector<FormatPoint> none;
+        const auto found = formatPoints_.find(format);
+        return found == formatPoints_.end() ? none : found->second;
+    }
 
 signals:
     // An encode for this quality was started (the gauge follows it).
@@ -105,7 +109,7 @@ private:
     // when the calculation is destroyed.
     std::map<int, BackgroundTask> workers_;
     QStringList lines_;
-    std::vector<FormatPoint> formatPoints_[3];
+    std::map<EncodeFormat, std::vector<FormatPoint>> formatPoints_; // with every format
     int maxWorkers_ = 1;
     int next_ = 0; // the next task
     int active_ = 0;

@@ -1,6 +1,7 @@
 // The batch window, its directory selection and effect chooser, and a whole run from "GO !":
 // stored keys, enabling rules, the effect list's edit mode, folder mirroring, the progress
 // panel's texts and the closing messages.
+#include "core/format_registry.h"
 #include "ui/batch/batch_texts.h"
 #include "ui/batch/batch_window.h"
 #include "ui/batch/directory_window.h"
@@ -310,7 +311,7 @@ private slots:
         child<QPushButton>(batch, "sBitBtn11")->click();
         QCOMPARE(batch.fileList(), QStringList{"/p/one.jpg"});
         QVERIFY(!batch.folderMirroring());
-        QCOMPARE(prompts_->lastOpen->filter, text(batch_texts::kOpenFilter));
+        QCOMPARE(prompts_->lastOpen->filter, QString::fromStdString(openFilterText()));
     }
 
     void enterClicksNothingAndTheFieldsNeverStepBelowFive() {

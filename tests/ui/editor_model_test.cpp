@@ -7,6 +7,7 @@
 #include "core/ssim.h"
 #include "editor/editor_model.h"
 #include "imaging/effect_table.h"
+#include "imaging/sharp_resize.h"
 #include "one_processor.h"
 #include "picture_makers.h"
 
@@ -60,6 +61,7 @@ private slots:
     void eventsAreHandledWhileALargeProbeRuns();
     void changesApplyInOrderEachOnTheResultOfTheOneBefore();
     void aFailedChangeAfterASupersededProbeStillEndsWithCurrentReadouts();
+    void aProbeAskedForDuringAResizeKeepsTheResize();
     void aRejectedFileLeavesTheStateAsItWas_data();
     void aRejectedFileLeavesTheStateAsItWas();
     void theSsimFollowsTheReadoutsAndBelongsToTheLastOutput();
@@ -142,6 +144,28 @@ void EditorModelTest::aFailedChangeAfterASupersededProbeStillEndsWithCurrentRead
     QCOMPARE(*f.model.working(), inverted);
     QCOMPARE(f.model.outputJpeg(), expectedJpeg(inverted, 55));
     QCOMPARE(f.model.figures()->quality, 55);
+}
+
+void EditorModelTest::aProbeAskedForDuringAResizeKeepsTheResize() {
+    // A newer probe makes the resize's own probe pointless, never the resize itself: the
+    // resize is kept and shown, and the probe that follows describes it.
+    Fixture f;
+    f.loadPhoto(2400, 1800);
+    Picture expected = *f.model.working();
+    resizeWith(expected, 1500, 1100, Resample::Sharp);
+    ProbeParams sharp{50, true};
+    sharp.resample = Resample::Sharp;
+    QSignalSpy failures(&f.model, &EditorModel::failed);
+    QString error;
+    f.model.resize(1500, 1100, sharp, [&](const JobOutcome& o) { error = o.error; });
+    f.model.probe({60, true});
+    f.model.waitUntilIdle();
+    QCOMPARE(failures.count(), 0);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(*f.model.working(), expected);
+    QCOMPARE(*f.model.inputView(), expected);
+    QCOMPARE(f.model.figures()->quality, 60);
+    QCOMPARE(f.model.outputJpeg(), expectedJpeg(expected, 60));
 }
 
 void EditorModelTest::aRejectedFileLeavesTheStateAsItWas_data() {

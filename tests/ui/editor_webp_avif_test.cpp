@@ -2,7 +2,8 @@
 // by content, upright, with the compression probe run on them; a damaged file is refused with
 // the format's message and the picture already open stays. The format chooser beside the
 // quality slider makes the probe, Fit to size and Save work in the format chosen.
-#include "core/best_format.h"
+#include "core/encode_goal.h"
+#include "core/format_registry.h"
 #include "core/encoder_settings.h"
 #include "core/photo_load.h"
 #include "core/picture_file.h"
@@ -113,8 +114,7 @@ void EditorWebpAvifTest::theChosenFormatIsProbedSavedAndExported() {
         PictureKind kind;
         const char* filter;
         const char* suffix;
-    } formats[] = {{1, PictureKind::Webp, main_texts::kWebpFilter, main_texts::kWebpSuffix},
-                   {2, PictureKind::Avif, main_texts::kAvifFilter, main_texts::kAvifSuffix}};
+    } formats[] = {{1, PictureKind::Webp, "WEBP|*.webp", ".webp"}, {2, PictureKind::Avif, "AVIF|*.avif", ".avif"}};
     for (const auto& format : formats) {
         chooser->setCurrentIndex(format.index);
         QCOMPARE(kindOfOutput(editor), format.kind);
@@ -162,8 +162,8 @@ void EditorWebpAvifTest::fitToSizeSearchesTheChosenFormatAndTheChoiceIsKept() {
     QCOMPARE(h.prompts.count("error"), 0);
 }
 
-// With "Best in fit" the fit searches all three formats; the winner (the one best_format.h picks
-// for the same picture and size) becomes the chooser's format, the readouts describe its file,
+// With "Best in fit" the fit searches every format; the winner (the one encodeForGoal picks for
+// the same picture, size and encoder) becomes the chooser's format, the readouts describe its file,
 // and later probes stay in it.
 void EditorWebpAvifTest::bestFormatFitChoosesTheFormatAndTheChooserFollows() {
     EditorHarness h;
@@ -182,9 +182,11 @@ void EditorWebpAvifTest::bestFormatFitChoosesTheFormatAndTheChooserFollows() {
     QCOMPARE(chooser->currentIndex(), 0);
 
     constexpr int kKb = 3;
-    const BestFormat expected = bestFormatWithin(
-        test::working(editor),
-        EncodeRequest{EncodeFormat::Jpeg, 74, editorEncoding(editor.settings()).progressive, nullptr, {}}, kKb * 1024);
+    GoalRequest request;
+    request.goal = EncodeGoal::largestWithin(kKb * 1024);
+    request.bestFormat = true;
+    request.jpeg = editorEncoding(editor.settings());
+    const GoalEncode expected = encodeForGoal(test::working(editor), request);
     // The fixture is one where a format other than the one chosen wins, so the chooser must follow.
     QVERIFY(expected.format != EncodeFormat::Jpeg);
     h.prompts.numberAnswers.push_back(kKb);
@@ -193,14 +195,11 @@ void EditorWebpAvifTest::bestFormatFitChoosesTheFormatAndTheChooserFollows() {
     QCOMPARE(h.prompts.count("error"), 0);
     QCOMPARE(chooser->currentIndex(), int(expected.format));
     QCOMPARE(editor.settings().read(keys::fmt), int(expected.format));
-    const PictureKind kinds[] = {PictureKind::Jpeg, PictureKind::Webp, PictureKind::Avif};
-    QCOMPARE(kindOfOutput(editor), kinds[int(expected.format)]);
+    QCOMPARE(kindOfOutput(editor), outputFormatInfo(expected.format).kind);
     QVERIFY(test::output(editor).size() <= kKb * 1024);
-    // A WebP or AVIF winner's file is the search's; a JPEG one is made as a JPEG fit makes it.
-    if (expected.format != EncodeFormat::Jpeg) {
-        QCOMPARE(test::output(editor), expected.found.file);
-        QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.found.choice.quality);
-    }
+    // The winner's file is the search's, whatever the format.
+    QCOMPARE(test::output(editor), expected.file);
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.choice.quality);
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), editor.model().figures()->quality);
     QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(test::output(editor).size() / 1024));
 }

@@ -1,5 +1,6 @@
 // The editor window: creation, loading, the probe readouts, enabling rules, the start-up task,
 // the quality slider, the panes' scrolling and the window's size rules.
+#include "core/format_registry.h"
 #include "core/bmp_writer.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -119,7 +120,7 @@ void MainWindowTest::openingAPictureFillsBothPanesAndReadouts() {
     test::settle();
 
     QCOMPARE(h.prompts.count("error"), 0);
-    QCOMPARE(h.prompts.lastOpen->filter, text(main_texts::kOpenFilter));
+    QCOMPARE(h.prompts.lastOpen->filter, QString::fromStdString(openFilterText()));
     QCOMPARE(editor.windowTitle(), path);
     QCOMPARE(test::working(editor).width(), 640);
     QCOMPARE(h.find<QLabel>("ResolutionPanel1")->text(), QStringLiteral("640x480"));

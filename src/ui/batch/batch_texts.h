@@ -44,9 +44,6 @@ inline constexpr char kSubsamplingHint[] =
 // The outputs' format, beside the quality.
 inline constexpr char kFormat[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the outputs are compressed to";
-inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
-inline constexpr char kOpenFilter[] =
-    "JPG / BMP / PNG / WEBP / AVIF / HEIC / JXL / TIFF / GIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif;*.heic;*.heif;*.jxl;*.tif;*.tiff;*.gif";
 inline constexpr char kPickExportFolder[] = "Export directory";
 inline constexpr char kExportFolderTooLong[] =
     "The export directory's path is longer than the system allows for a file in it:\r\n";

@@ -1,4 +1,5 @@
 #include "ui/batch/batch_window.h"
+#include "core/format_registry.h"
 
 #include "batch/effect_entries.h"
 #include "core/encode_format.h"
@@ -147,8 +148,9 @@ void TForm2::buildJobControls() {
     sPanel2->setAlignment(Qt::AlignCenter);
     FormatLabel = build.make<QLabel>(sGroupBox1, "FormatLabel", text(kFormat), text(kFormatHint));
     FormatComboBox = build.make<QComboBox>(sGroupBox1, "FormatComboBox");
-    for (const char* item : kFormatItems)
-        FormatComboBox->addItem(QString::fromLatin1(item));
+    // The formats' own names, in the format table's order (the index is the job's format).
+    for (const OutputFormatInfo& format : outputFormats())
+        FormatComboBox->addItem(QString::fromUtf8(format.label));
     FormatLabel->setBuddy(FormatComboBox);
     quality->addWidget(sScrollBar1, 1);
     quality->addWidget(sPanel2);
@@ -480,7 +482,7 @@ void TForm2::takeSearchResult(const QStringList& files, const QStringList& folde
 
 void TForm2::sBitBtn11Click() {
     OpenFilesRequest request;
-    request.filter = text(batch_texts::kOpenFilter);
+    request.filter = QString::fromStdString(openFilterText());
     request.multiple = true;
     const QStringList chosen = prompts().openFiles(this, request);
     if (!chosen.isEmpty()) {

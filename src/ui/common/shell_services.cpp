@@ -1,6 +1,6 @@
 #include "shell_services.h"
+#include "core/format_registry.h"
 
-#include "core/input_formats.h"
 #include "core/program_texts.h"
 
 #include <QDesktopServices>
@@ -143,7 +143,7 @@ QString sendToEntryText(const QString& name, const QString& programPath, const Q
         QStringLiteral("Exec=") + escapeEntryValue(quoteExecArgument(programPath)) + QStringLiteral(" %F\n");
     text += QStringLiteral("Path=") + escapeEntryValue(workingFolder) + u'\n';
     text += QStringLiteral("Icon=") + QLatin1String(texts::kDesktopId) + u'\n';
-    text += QStringLiteral("MimeType=") + QLatin1String(kInputMimeTypes) + u'\n';
+    text += QStringLiteral("MimeType=") + QString::fromStdString(pictureMimeTypes()) + u'\n';
     text += QStringLiteral("NoDisplay=false\n"
                            "Terminal=false\n");
     return text;

@@ -1,5 +1,6 @@
 // Bringing a picture into the editor: the open handler and its entries.
 #include "ui/main/file_commands.h"
+#include "core/format_registry.h"
 #include "ui/main/output_format_choice.h"
 
 #include "core/encoder_settings.h"
@@ -41,7 +42,7 @@ void FileCommands::openPicture() {
         openFileName_ = openFiles_.first();
     if (!skipOpenDialog_) {
         const QStringList chosen = prompts().openFiles(
-            window_, {QString::fromUtf8(main_texts::kOpenFilter), openFileName_, true});
+            window_, {QString::fromStdString(openFilterText()), openFileName_, true});
         if (chosen.isEmpty())
             return;
         openFiles_ = chosen;

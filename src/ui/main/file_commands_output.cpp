@@ -72,7 +72,7 @@ void FileCommands::saveFinishedOutput(const char* filter, const char* suffix, Ou
 void FileCommands::save() {
     // The probe's file, in the format it was written in.
     const auto [filter, suffix] = saveFilterAndSuffixFor(storedOutputFormat(host_.settings()));
-    saveOutput(filter, suffix, OutputFormat::Jpeg);
+    saveOutput(filter.c_str(), suffix.c_str(), OutputFormat::Jpeg);
 }
 
 void FileCommands::exportBmp() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp); }

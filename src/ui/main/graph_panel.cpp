@@ -1,5 +1,7 @@
 #include "ui/main/graph_panel.h"
 
+#include "core/format_registry.h"
+
 #include "batch/batch_running.h"
 #include "core/photo_metadata.h"
 #include "ui/common/control_registry.h"
@@ -85,8 +87,8 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
         // One line: for each format its marker, a gap, its name and the space before the next.
         const QFontMetrics metrics(shown->font());
         int width = 10;
-        for (const char* name : kFormatItems)
-            width += metrics.horizontalAdvance(QString::fromUtf8(name)) + 2 * metrics.height();
+        for (const OutputFormatInfo& format : outputFormats())
+            width += metrics.horizontalAdvance(QString::fromUtf8(format.label)) + 2 * metrics.height();
         const QSizeF size(width, metrics.height() + 14);
         shown->setGeometry(QRectF(plot.topLeft() + QPointF(4, 4), size));
         shown->update();
@@ -96,27 +98,27 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     // title and both quality axes.
     chart_->layout()->setContentsMargins(0, 0, 0, 0);
     chart_->setBackgroundRoundness(0);
-    // One curve per format, each in a colour of its own.
-    const struct {
-        QLineSeries** series;
-        const char* name;
-        QColor colour;
-    } curves[] = {{&Series1, "Series1", QColor(0, 160, 0)},
-                  {&Series2, "Series2", QColor(150, 60, 200)},
-                  {&Series3, "Series3", QColor(230, 120, 0)}};
-    for (std::size_t i = 0; i < std::size(curves); ++i) {
+    // One curve per output format, each in a colour of its own, named Series1, Series2 ... in
+    // the format table's order.
+    const QColor colours[] = {QColor(0, 160, 0), QColor(150, 60, 200), QColor(230, 120, 0), QColor(0, 150, 170),
+                              QColor(120, 120, 120)};
+    for (const OutputFormatInfo& format : outputFormats()) {
+        const std::size_t i = curves_.size();
+        const QColor colour = colours[std::min(i, std::size(colours) - 1)];
         auto* series = new QLineSeries(chart_);
-        series->setObjectName(QString::fromLatin1(curves[i].name));
-        series->setName(QString::fromUtf8(kFormatItems[i]));
-        series->setColor(curves[i].colour);
+        series->setObjectName(QStringLiteral("Series%1").arg(i + 1));
+        series->setName(QString::fromUtf8(format.label));
+        series->setColor(colour);
         QPen pen = series->pen();
-        pen.setColor(curves[i].colour);
+        pen.setColor(colour);
         pen.setWidth(2);
         series->setPen(pen);
         series->setPointLabelsVisible(false);
         chart_->addSeries(series);
-        *curves[i].series = series;
+        curves_.push_back(series);
     }
+    Series1 = curves_.front();
+    plottedQualities_.resize(curves_.size());
     mark_ = new QScatterSeries(chart_);
     mark_->setObjectName(QStringLiteral("QualityMark"));
     mark_->setMarkerSize(9);
@@ -151,10 +153,9 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     topAxis_->setTitleVisible(false);
     leftAxis_ = makeAxis(chart_, Qt::AlignLeft, sizeTitle);
     rightAxis_ = makeAxis(chart_, Qt::AlignRight, sizeTitle);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(Series1), static_cast<QAbstractSeries*>(Series2),
-                                    static_cast<QAbstractSeries*>(Series3), static_cast<QAbstractSeries*>(mark_),
-                                    static_cast<QAbstractSeries*>(foundMark_),
-                                    static_cast<QAbstractSeries*>(targetLine_)}) {
+    std::vector<QAbstractSeries*> attached(curves_.begin(), curves_.end());
+    attached.insert(attached.end(), {mark_, foundMark_, targetLine_});
+    for (QAbstractSeries* series : attached) {
         series->attachAxis(bottomAxis_);
         series->attachAxis(leftAxis_);
     }
@@ -210,7 +211,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
     connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
     connect(SsimViewButton, &QPushButton::toggled, this, &GraphPanel::showView);
-    for (QLineSeries* series : {Series1, Series2, Series3})
+    for (QLineSeries* series : curves_)
         connect(series, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (state)
                 showNearest(point);
@@ -283,7 +284,7 @@ void GraphPanel::sButton5Click() {
 }
 
 void GraphPanel::clearChart() {
-    for (QLineSeries* series : {Series1, Series2, Series3})
+    for (QLineSeries* series : curves_)
         series->clear();
     for (std::vector<int>& qualities : plottedQualities_)
         qualities.clear();
@@ -301,9 +302,15 @@ void GraphPanel::plot(const QStringList& sortedLines) {
 
 bool GraphPanel::ssimView() const { return SsimViewButton->isChecked(); }
 
-QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const {
-    return format == EncodeFormat::Webp ? Series2 : format == EncodeFormat::Avif ? Series3 : Series1;
+std::size_t GraphPanel::curveOf(EncodeFormat format) {
+    const std::span<const OutputFormatInfo> formats = outputFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        if (formats[i].format == format)
+            return i;
+    return 0;
 }
+
+QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const { return curves_[curveOf(format)]; }
 
 void GraphPanel::showView() {
     const bool ssim = ssimView();
@@ -315,9 +322,10 @@ void GraphPanel::showView() {
         high = any ? std::max(high, kb) : kb;
         any = true;
     };
-    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+    for (const OutputFormatInfo& info : outputFormats()) {
+        const EncodeFormat format = info.format;
         QList<QPointF> values;
-        std::vector<int>& qualities = plottedQualities_[int(format)];
+        std::vector<int>& qualities = plottedQualities_[curveOf(format)];
         qualities.clear();
         if (format == EncodeFormat::Jpeg && !ssim) {
             // JPEG's curve over the quality is the calculation's lines, as they always were.
@@ -380,7 +388,7 @@ void GraphPanel::updateMark() {
     // The marks sit on the curve of the editor's format, wherever the view puts its points.
     const EncodeFormat format = host_.probeParams().format;
     const QList<QPointF> curve = seriesOf(format)->points();
-    const std::vector<int>& qualities = plottedQualities_[int(format)];
+    const std::vector<int>& qualities = plottedQualities_[curveOf(format)];
     for (std::size_t i = 0; i < qualities.size() && i < std::size_t(curve.size()); ++i) {
         if (qualities[i] == markedQuality_)
             mark_->append(curve[qsizetype(i)]);
@@ -397,7 +405,8 @@ void GraphPanel::updateMark() {
 GraphPanel::Nearest GraphPanel::nearestPoint(const QPointF& inChart) const {
     Nearest nearest;
     double best = 0;
-    for (EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+    for (const OutputFormatInfo& info : outputFormats()) {
+        const EncodeFormat format = info.format;
         const QList<QPointF> points = seriesOf(format)->points();
         for (qsizetype i = 0; i < points.size(); ++i) {
             const QPointF d = chart_->mapToPosition(points[i], Series1) - inChart;
@@ -415,7 +424,7 @@ void GraphPanel::showNearest(const QPointF& value) {
     const Nearest nearest = nearestPoint(chart_->mapToPosition(value, Series1));
     if (nearest.index < 0)
         return;
-    const int quality = plottedQualities_[int(nearest.format)][std::size_t(nearest.index)];
+    const int quality = plottedQualities_[curveOf(nearest.format)][std::size_t(nearest.index)];
     const double kb = seriesOf(nearest.format)->at(nearest.index).y();
     QString tip;
     if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
@@ -424,7 +433,7 @@ void GraphPanel::showNearest(const QPointF& value) {
         const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
         const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;
         tip = QString::fromUtf8(kFormatPointTip)
-                  .arg(QString::fromUtf8(kFormatItems[int(nearest.format)]))
+                  .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
                   .arg(quality)
                   .arg(kb)
                   .arg(ssim, 0, 'f', 4);
@@ -440,7 +449,7 @@ bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && Series1->count() > 0 && chart_->plotArea().contains(inChart)) {
             // The nearest point of any curve, on the screen, gives the format and the quality.
             const Nearest nearest = nearestPoint(inChart);
-            emit qualityChosen(plottedQualities_[int(nearest.format)][std::size_t(nearest.index)], nearest.format);
+            emit qualityChosen(plottedQualities_[curveOf(nearest.format)][std::size_t(nearest.index)], nearest.format);
             return true;
         }
     }

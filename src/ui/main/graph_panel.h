@@ -74,23 +74,24 @@ private:
     };
     Nearest nearestPoint(const QPointF& inChart) const;
     QLineSeries* seriesOf(EncodeFormat format) const;
+    // The place of a format's curve: its place in the format table.
+    static std::size_t curveOf(EncodeFormat format);
     void placeBusyPanel();
 
     QWidget* window_;
     EditorHost& host_;
     graph::Calculation calculation_;
     std::vector<graph::Point> points_;
-    // The quality of each plotted point of the JPEG, WebP and AVIF curves, in their order.
-    std::vector<int> plottedQualities_[3];
+    // The quality of each plotted point of each format's curve, in their order.
+    std::vector<std::vector<int>> plottedQualities_;
     int markedQuality_ = -1;
     int foundQuality_ = -1;
     double targetKb_ = 0;
 
     QChartView* Chart1 = nullptr;
     QChart* chart_ = nullptr;
-    QLineSeries* Series1 = nullptr; // JPEG
-    QLineSeries* Series2 = nullptr; // WebP
-    QLineSeries* Series3 = nullptr; // AVIF
+    QLineSeries* Series1 = nullptr;    // JPEG's curve, the first of curves_
+    std::vector<QLineSeries*> curves_; // one per output format, in the format table's order
     QScatterSeries* mark_ = nullptr;
     QScatterSeries* foundMark_ = nullptr;
     QLineSeries* targetLine_ = nullptr;

@@ -2,6 +2,7 @@
 // format chosen (JPEG, WebP or AVIF), its readouts describe that file, and Save writes it under
 // the format's extension.
 #include "ui/main/main_window.h"
+#include "core/format_registry.h"
 #include "ui/main/output_format_choice.h"
 
 #include "core/settings_keys.h"
@@ -24,8 +25,9 @@ void TForm1::buildFormatChooser(QHBoxLayout* qualityRow) {
     FormatLabel = controls_.make<QLabel>(sPanel1, "FormatLabel", QString::fromUtf8(kFormatLabel),
                                          QString::fromUtf8(kFormatHint));
     FormatComboBox = controls_.make<QComboBox>(sPanel1, "FormatComboBox");
-    for (const char* item : kFormatItems)
-        FormatComboBox->addItem(QString::fromUtf8(item));
+    // The formats' own names, in the format table's order (the index is the "fmt" setting).
+    for (const OutputFormatInfo& format : outputFormats())
+        FormatComboBox->addItem(QString::fromUtf8(format.label));
     FormatComboBox->setCurrentIndex(int(encodeFormatFromSetting(settings_->read(keys::fmt))));
     FormatLabel->setBuddy(FormatComboBox);
     BestFormatCheckBox = controls_.make<QCheckBox>(sPanel1, "BestFormatCheckBox", QString::fromUtf8(kBestFormat),
@@ -53,16 +55,12 @@ void TForm1::FormatComboBoxChange(int index) {
         runCompressionProbe();
 }
 
-std::pair<const char*, const char*> saveFilterAndSuffixFor(EncodeFormat format) {
-    switch (format) {
-    case EncodeFormat::Webp:
-        return {kWebpFilter, kWebpSuffix};
-    case EncodeFormat::Avif:
-        return {kAvifFilter, kAvifSuffix};
-    case EncodeFormat::Jpeg:
-        break;
-    }
-    return {kSaveFilter, kSaveSuffix};
+std::pair<std::string, std::string> saveFilterAndSuffixFor(EncodeFormat format) {
+    // "JPG|*.jpg", "WEBP|*.webp": the label the open dialog gives the kind, and the extension
+    // outputs of the format are named with.
+    const OutputFormatInfo& info = outputFormatInfo(format);
+    const InputFormatInfo* input = inputFormatInfo(info.kind);
+    return {std::string(input ? input->label : info.label) + "|*" + info.extension, info.extension};
 }
 
 } // namespace vistrel

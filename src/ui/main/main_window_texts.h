@@ -60,8 +60,6 @@ inline constexpr char kMenuLanguage[] = "Language";
 inline constexpr char kMenuAbout[] = "About";
 
 // Dialogs and messages
-inline constexpr char kOpenFilter[] =
-    "JPG / BMP / PNG / WEBP / AVIF / HEIC / JXL / TIFF / GIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif;*.heic;*.heif;*.jxl;*.tif;*.tiff;*.gif";
 inline constexpr char kFileMissing[] = "file does not exist anymore";
 inline constexpr char kSendToQuestion[] =
     "Create \"send to\" shortcut for VSTL6?\r(this can be done later in options menu)";
@@ -71,15 +69,11 @@ inline constexpr char kBmpSuffix[] = ".bmp";
 inline constexpr char kBmpFilter[] = "BMP|*.bmp";
 inline constexpr char kPngSuffix[] = ".png";
 inline constexpr char kPngFilter[] = "PNG|*.png";
-inline constexpr char kWebpSuffix[] = ".webp";
-inline constexpr char kWebpFilter[] = "WEBP|*.webp";
-inline constexpr char kAvifSuffix[] = ".avif";
-inline constexpr char kAvifFilter[] = "AVIF|*.avif";
 
-// The output format chooser beside the quality slider; its items are the formats' own names.
+// The output format chooser beside the quality slider; its items are the formats' own names
+// (the format table's labels, format_registry.h).
 inline constexpr char kFormatLabel[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the output is compressed to";
-inline constexpr const char* kFormatItems[] = {"JPEG", "WebP", "AVIF"};
 inline constexpr char kBestFormat[] = "Best in fit";
 inline constexpr char kBestFormatHint[] =
     "Fit to size also chooses the format: of JPEG, WebP and AVIF the file that looks closest to the picture";

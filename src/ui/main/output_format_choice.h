@@ -2,6 +2,7 @@
 // The output format the editor's probe writes (the "fmt" setting), and what Save proposes for it.
 #include "core/encode_format.h"
 
+#include <string>
 #include <utility>
 
 namespace vistrel {
@@ -10,6 +11,6 @@ class SettingsStore;
 
 EncodeFormat storedOutputFormat(const SettingsStore& settings);
 // The Save dialog's filter and suffix for a file of the format.
-std::pair<const char*, const char*> saveFilterAndSuffixFor(EncodeFormat format);
+std::pair<std::string, std::string> saveFilterAndSuffixFor(EncodeFormat format);
 
 } // namespace vistrel

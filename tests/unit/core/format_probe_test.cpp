@@ -75,7 +75,7 @@ TEST(FormatQualitySearch, GoalsFindTheBoundaryQualityOrTheNearestEnd) {
         EXPECT_LE(within.choice.encodes, 7);
 
         const double figure = (ssimAt(40) + ssimAt(80)) / 2;
-        const FormatChoice reaching = smallestFormatQualityReaching(picture, request, figure);
+        const FormatChoice reaching = smallestFormatQualityReaching(picture, request, {LookMeasure::Ssim, figure});
         EXPECT_TRUE(reaching.choice.reached);
         EXPECT_GE(reaching.choice.ssim, figure);
         EXPECT_DOUBLE_EQ(reaching.choice.ssim, structuralSimilarity(picture, reaching.decoded));
@@ -85,7 +85,7 @@ TEST(FormatQualitySearch, GoalsFindTheBoundaryQualityOrTheNearestEnd) {
         EXPECT_FALSE(tooSmall.choice.reached);
         EXPECT_EQ(tooSmall.choice.quality, 1);
         EXPECT_EQ(std::int64_t(tooSmall.file.size()), encodedSize(1));
-        const FormatChoice unreachable = smallestFormatQualityReaching(picture, request, 1.0);
+        const FormatChoice unreachable = smallestFormatQualityReaching(picture, request, {LookMeasure::Ssim, 1.0});
         EXPECT_FALSE(unreachable.choice.reached);
         EXPECT_EQ(unreachable.choice.quality, 100);
         EXPECT_FALSE(unreachable.file.empty());

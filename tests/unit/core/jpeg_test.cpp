@@ -340,7 +340,8 @@ TEST(JpegDecoder, DecodesIntoTheCallersPictureReusingItsPixels) {
 }
 
 TEST(JpegCodec, ACancelFlagThatIsSetStopsEncodeAndDecodeWithCancelled) {
-    static_assert(std::is_base_of_v<Error, Cancelled>);
+    // A cancel is not a failure of the input: handlers that report Errors never see it.
+    static_assert(!std::is_base_of_v<Error, Cancelled>);
     const Picture picture = makePhotoLikePicture(64, 48);
     std::atomic<bool> cancel{true};
     const std::atomic<bool> go{false};

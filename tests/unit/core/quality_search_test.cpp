@@ -157,7 +157,7 @@ TEST(QualitySearch, SmallestQualityReachingAnSsimMatchesTryingEveryQuality) {
         for (const double target : targets) {
             SCOPED_TRACE("target " + std::to_string(target));
             ChosenEncode kept;
-            const QualityChoice choice = smallestQualityReaching(sample.picture, target, false, nullptr, 0, &kept);
+            const QualityChoice choice = smallestQualityReaching(sample.picture, LookTarget{LookMeasure::Ssim, target}, false, nullptr, 0, &kept);
             const int q = choice.quality;
             EXPECT_EQ(kept.baseline, encodeJpeg(sample.picture, {q, false}));
             EXPECT_TRUE(kept.output.empty());
@@ -215,7 +215,7 @@ TEST(QualitySearch, SmallestQualityReachingFindsAPeakJustBelowTheBinarySearchsAn
                     expected = below;
                     break;
                 }
-            const QualityChoice choice = smallestQualityReaching(reencoded, target, false);
+            const QualityChoice choice = smallestQualityReaching(reencoded, LookTarget{LookMeasure::Ssim, target}, false);
             if (found == 101) {
                 // The peak stands above every quality the bisection tried, up to 100: the
                 // search is local and reports the goal missed.
@@ -243,7 +243,7 @@ TEST(QualitySearch, SmallestQualityReachingMeasuresTheOutputsEncoding) {
     for (const EncodingCase& e : kEncodings) {
         SCOPED_TRACE(e.name);
         ChosenEncode kept;
-        const QualityChoice choice = smallestQualityReaching(picture, 0.97, e.encoding, nullptr, 0, &kept);
+        const QualityChoice choice = smallestQualityReaching(picture, LookTarget{LookMeasure::Ssim, 0.97}, e.encoding, nullptr, 0, &kept);
         ASSERT_TRUE(choice.reached);
         const Bytes direct = encodeJpeg(picture, {choice.quality, e.encoding});
         EXPECT_EQ(kept.decoded, decodeJpeg(direct));
@@ -291,7 +291,7 @@ TEST(QualitySearch, SearchesOverEverySubsamplingKeepTheBestFile) {
             for (ChromaSubsampling s : {ChromaSubsampling::S420, ChromaSubsampling::S422, ChromaSubsampling::S444}) {
                 JpegEncoding tried = encoding;
                 tried.subsampling = s;
-                Own o{s, largestQualityWithin(sample.picture, limit, tried), smallestQualityReaching(sample.picture, 0.97, tried)};
+                Own o{s, largestQualityWithin(sample.picture, limit, tried), smallestQualityReaching(sample.picture, LookTarget{LookMeasure::Ssim, 0.97}, tried)};
                 const Bytes sized = encodeJpeg(sample.picture, {o.size.quality, tried});
                 o.sizeBytes = std::int64_t(sized.size());
                 o.sizeSsim = structuralSimilarity(sample.picture, decodeJpeg(sized));
@@ -321,7 +321,7 @@ TEST(QualitySearch, SearchesOverEverySubsamplingKeepTheBestFile) {
             winners.insert(choice.subsampling);
 
             kept = ChosenEncode();
-            choice = smallestQualityReachingAnySubsampling(sample.picture, 0.97, encoding, nullptr, 0, &kept);
+            choice = smallestQualityReachingAnySubsampling(sample.picture, LookTarget{LookMeasure::Ssim, 0.97}, encoding, nullptr, 0, &kept);
             won.subsampling = choice.subsampling;
             EXPECT_EQ(choice.subsampling, smallest->subsampling);
             EXPECT_EQ(choice.quality, smallest->ssim.quality);
@@ -338,9 +338,9 @@ TEST(QualitySearch, StopsWhenCancelled) {
     const std::atomic<bool> cancel{true};
     for (const bool progressive : {false, true})
         EXPECT_THROW(largestQualityWithin(p, 5000, progressive, &cancel), Cancelled);
-    EXPECT_THROW(smallestQualityReaching(p, 0.9, false, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReaching(p, LookTarget{LookMeasure::Ssim, 0.9}, false, &cancel), Cancelled);
     EXPECT_THROW(largestQualityWithinAnySubsampling(p, 5000, true, &cancel), Cancelled);
-    EXPECT_THROW(smallestQualityReachingAnySubsampling(p, 0.9, true, &cancel), Cancelled);
+    EXPECT_THROW(smallestQualityReachingAnySubsampling(p, LookTarget{LookMeasure::Ssim, 0.9}, true, &cancel), Cancelled);
 }
 
 } // namespace
