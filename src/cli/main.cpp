@@ -87,6 +87,10 @@ constexpr CommandEntry kCommands[] = {
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
+    {"repack", "IN OUT [--effort N]",
+     "Store a JPEG file as JPEG XL without loss, or turn such a JPEG XL file back into the very JPEG bytes it came "
+     "from.",
+     &makeRepackCommand},
 };
 
 const CommandEntry* findEntry(const std::string& name) {

@@ -32,8 +32,8 @@ std::optional<EncodeFormat> encodeFormatOfName(std::string_view fileName);
 struct EncodeEffort {
     int webpMethod = 4; // 0..6
     int avifSpeed = 6;  // 0..10
+    int threads = 0;    // the AV1 and JPEG XL encoders' threads; 0: one per usable processor
     int jxlEffort = 7;  // 1..9
-    int threads = 0;    // the AV1 encoder's threads; 0: one per usable processor
 };
 
 struct EncodeRequest {

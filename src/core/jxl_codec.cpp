@@ -34,8 +34,13 @@ struct RunnerFree {
 };
 using Runner = std::unique_ptr<void, RunnerFree>;
 
+// A pool of `threads` workers (0: one per usable processor); none for one thread, which then
+// runs the work on the calling thread.
 Runner makeRunner(int threads) {
-    Runner runner(jxlLibrary().JxlThreadParallelRunnerCreate(nullptr, std::size_t(threads > 0 ? threads : usableProcessors())));
+    const int count = threads > 0 ? threads : usableProcessors();
+    if (count <= 1)
+        return nullptr;
+    Runner runner(jxlLibrary().JxlThreadParallelRunnerCreate(nullptr, std::size_t(count)));
     if (!runner)
         throw std::bad_alloc();
     return runner;
@@ -96,7 +101,7 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
     if (metadata)
         jxl.JxlDecoderSetDecompressBoxes(decoder.get(), JXL_TRUE);
     const Runner runner = makeRunner(0);
-    if (jxl.JxlDecoderSetParallelRunner(decoder.get(), jxl.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS)
+    if (runner && jxl.JxlDecoderSetParallelRunner(decoder.get(), jxl.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS)
         fail("the decoder cannot be set up");
     jxl.JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size());
     jxl.JxlDecoderCloseInput(decoder.get());
@@ -228,7 +233,8 @@ void encodeJxl(const Picture& picture, const JxlEncodeSettings& settings, Bytes&
     if (!encoder)
         throw std::bad_alloc();
     const Runner runner = makeRunner(settings.threads);
-    jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
+    if (runner)
+        jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
 
     const bool withIcc = settings.metadata && !settings.metadata->icc.empty();
     const bool withExif = settings.metadata && !settings.metadata->exif.empty();
@@ -298,7 +304,8 @@ Bytes repackJpegAsJxl(ByteView jpeg, int effort, const std::atomic<bool>* cancel
     if (!encoder)
         throw std::bad_alloc();
     const Runner runner = makeRunner(0);
-    jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
+    if (runner)
+        jxl.JxlEncoderSetParallelRunner(encoder.get(), jxl.JxlThreadParallelRunner, runner.get());
     jxl.JxlEncoderUseContainer(encoder.get(), JXL_TRUE);
     if (jxl.JxlEncoderStoreJPEGMetadata(encoder.get(), JXL_TRUE) != JXL_ENC_SUCCESS)
         fail("the encoder cannot keep the JPEG's reconstruction data");
