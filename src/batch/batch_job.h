@@ -71,6 +71,12 @@ struct Job {
     // smallest that reaches it. Each output is named by its own format. Needs a goal; a fixed
     // quality writes `format`.
     bool bestFormat = false;
+    // With `format` JPEG XL: a JPEG input is repacked without loss (its coefficients recoded and
+    // the data that rebuilds its very bytes kept) instead of being decoded and encoded again,
+    // when nothing is to change in it (no resize, effect or stamp, all metadata kept, no sRGB
+    // conversion). Other inputs, and a JPEG the library cannot repack, are encoded as usual.
+    bool losslessJpeg = false;
+    int jxlEffort = 7; // how hard the JPEG XL encoder works, 1..9
 };
 
 // The stage a file is in when it fails; an error line names it.

@@ -58,14 +58,15 @@ struct CommandEntry {
 // Every subcommand, in the order help lists them.
 constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
-     "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
+     "Load a picture as the editor does (kind by content) and write it as BMP, PNG, JPEG, WebP, AVIF or JPEG XL, as "
+     "OUT's extension says.",
      &makeDecodeCommand},
     {"probe",
      "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|best] [--output F] [--export-bmp F] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|jxl|best] [--output F] [--export-bmp F] "
      "[--export-png F]",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
-     "output file (JPEG, WebP or AVIF) and exports on request.",
+     "output file (JPEG, WebP, AVIF or JPEG XL) and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
@@ -81,10 +82,10 @@ constexpr CommandEntry kCommands[] = {
      &makeGraphCommand},
     {"batch",
      "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|best] "
-     "[--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
+     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|jxl|best] "
+     "[--lossless-jpeg] [--effort N] [--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
      "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
-     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP, AVIF or JPEG XL file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
     {"repack", "IN OUT [--effort N]",
