@@ -93,8 +93,11 @@ void readCmyk(TIFF* tiff, Source& source, ByteView icc, std::uint16_t bits, std:
     if (!cmyk || cmsGetColorSpace(cmyk.get()) != cmsSigCmykData)
         throw Error(codec_texts::kTiffCmykWithoutProfile);
     const cmsUInt32Number inFormat = (bits == 8 ? TYPE_CMYK_8 : TYPE_CMYK_16) | EXTRA_SH(samples - 4);
+    // Relative colorimetric with black point compensation, as prints are usually brought to the
+    // screen: the paper's white becomes white, the deepest black black.
     const std::unique_ptr<void, TransformFree> transform(
-        cmsCreateTransform(cmyk.get(), inFormat, srgb.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
+        cmsCreateTransform(cmyk.get(), inFormat, srgb.get(), TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION));
     if (!transform)
         throw Error(codec_texts::kTiffCmykWithoutProfile);
     const std::size_t pixelBytes = std::size_t(samples) * (bits / 8);
