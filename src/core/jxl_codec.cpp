@@ -7,6 +7,9 @@
 #include "core/exif_payload.h"
 #include "core/jxl_library.h"
 #include "core/processors.h"
+#include "core/nclx_profile.h"
+
+#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace vistrel {
 
@@ -55,7 +59,8 @@ constexpr std::size_t kMaxBoxBytes = std::size_t(16) << 20;
 // The decoder's floating-point planes (colour and alpha), its 8-bit output, and our picture.
 std::int64_t decodeMemory(std::int64_t width, std::int64_t height, bool alpha) {
     const std::int64_t pixels = width * height;
-    return pixels * ((alpha ? 16 : 12) + (alpha ? 4 : 0) + 3);
+    // With a profile of its own, 16-bit pixels stand in for the 8-bit ones.
+    return pixels * ((alpha ? 16 : 12) + (alpha ? 8 : 6) + 3);
 }
 
 bool isBox(const JxlBoxType type, const char* name) { return std::memcmp(type, name, 4) == 0; }
@@ -80,6 +85,52 @@ void drainEncoder(JxlEncoder* encoder, Bytes& out) {
     out.resize(std::size_t(next - out.data()));
 }
 
+struct ProfileClose {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+struct TransformFree {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+
+// 16-bit red, green, blue (and alpha) in BT.2020 primaries with the sRGB curve, into the
+// picture in the profile `icc` (or, when Little CMS cannot use it, in sRGB; false then), alpha
+// flattened against white.
+bool convertWide(const std::uint16_t* wide, std::size_t channels, ByteView icc, Picture& picture) {
+    CodedColours bt2020;
+    bt2020.primaries = 9;
+    bt2020.transfer = 13;
+    bt2020.red[0] = 0.708, bt2020.red[1] = 0.292;
+    bt2020.green[0] = 0.170, bt2020.green[1] = 0.797;
+    bt2020.blue[0] = 0.131, bt2020.blue[1] = 0.046;
+    bt2020.white[0] = 0.3127, bt2020.white[1] = 0.3290;
+    const Bytes wideIcc = iccOfCodedColours(bt2020);
+    const std::unique_ptr<void, ProfileClose> from(cmsOpenProfileFromMem(wideIcc.data(), cmsUInt32Number(wideIcc.size())));
+    std::unique_ptr<void, ProfileClose> to(cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size())));
+    bool inProfile = to && cmsGetColorSpace(to.get()) == cmsSigRgbData;
+    if (!inProfile)
+        to.reset(cmsCreate_sRGBProfile());
+    const bool alpha = channels == 4;
+    const std::unique_ptr<void, TransformFree> transform(
+        cmsCreateTransform(from.get(), alpha ? TYPE_RGBA_16 : TYPE_RGB_16, to.get(), alpha ? TYPE_BGRA_8 : TYPE_BGR_8,
+                           INTENT_PERCEPTUAL, alpha ? cmsFLAGS_COPY_ALPHA : 0));
+    if (!transform)
+        fail("the picture's colours cannot be converted");
+    const std::size_t width = std::size_t(picture.width());
+    std::vector<std::uint8_t> row(alpha ? width * 4 : 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint16_t* in = wide + std::size_t(y) * width * channels;
+        if (!alpha) {
+            cmsDoTransform(transform.get(), in, picture.row(y), cmsUInt32Number(width));
+            continue;
+        }
+        cmsDoTransform(transform.get(), in, row.data(), cmsUInt32Number(width));
+        Picture line(picture.width(), 1);
+        flattenBgraOverWhite(row.data(), row.size(), line);
+        std::memcpy(picture.row(y), line.data(), picture.stride());
+    }
+    return inProfile;
+}
+
 } // namespace
 
 float jxlDistance(int quality) {
@@ -93,9 +144,9 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
     const std::unique_ptr<JxlDecoder, DecoderFree> decoder(jxl.JxlDecoderCreate(nullptr));
     if (!decoder)
         throw std::bad_alloc();
-    int events = JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE;
+    int events = JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE;
     if (metadata)
-        events |= JXL_DEC_COLOR_ENCODING | JXL_DEC_BOX;
+        events |= JXL_DEC_BOX;
     if (jxl.JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS)
         fail("the decoder cannot be set up");
     if (metadata)
@@ -110,6 +161,10 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
     std::unique_ptr<std::uint8_t[]> rgba;
     std::size_t rgbaStride = 0;
     bool alpha = false;
+    bool lossyColours = false; // stored as XYB: the decoder turns them into a profile of our choice
+    Bytes intoProfile;         // the file's own profile, which the wide pixels are converted into
+    std::unique_ptr<std::uint16_t[]> wide; // 16-bit pixels in the wide intermediate, then
+    std::size_t wideChannels = 0;
     bool haveImage = false;
     Bytes box;           // the metadata box being read
     int boxKind = 0;     // 1 EXIF, 2 XMP, 0 none
@@ -142,6 +197,7 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
             const std::int64_t width = info.xsize;
             const std::int64_t height = info.ysize;
             alpha = info.alpha_bits > 0;
+            lossyColours = !info.uses_original_profile;
             checkDecodeSize(width, height, limits.maxPixels);
             checkDataFillsPicture(width, height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
             checkDecodeMemory(width, height, decodeMemory(width, height, alpha), limits.memoryBudget);
@@ -149,23 +205,64 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
             const bool turned = info.orientation >= JXL_ORIENT_TRANSPOSE;
             picture = Picture(int(turned ? height : width), int(turned ? width : height));
         } else if (status == JXL_DEC_COLOR_ENCODING) {
-            std::size_t size = 0;
-            if (jxl.JxlDecoderGetICCProfileSize(decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) ==
-                    JXL_DEC_SUCCESS && size > 0 && size <= kMaxBoxBytes) {
-                Bytes icc(size);
-                if (jxl.JxlDecoderGetColorAsICCProfile(decoder.get(), nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
-                                                       icc.data(), size) == JXL_DEC_SUCCESS)
-                    metadata->icc = std::move(icc);
+            const auto profileOf = [&](JxlColorProfileTarget target) {
+                std::size_t size = 0;
+                Bytes icc;
+                if (jxl.JxlDecoderGetICCProfileSize(decoder.get(), nullptr, target, &size) == JXL_DEC_SUCCESS &&
+                    size > 0 && size <= kMaxBoxBytes) {
+                    icc.resize(size);
+                    if (jxl.JxlDecoderGetColorAsICCProfile(decoder.get(), nullptr, target, icc.data(), size) !=
+                        JXL_DEC_SUCCESS)
+                        icc.clear();
+                }
+                return icc;
+            };
+            JxlColorEncoding original{};
+            const bool named = jxl.JxlDecoderGetColorAsEncodedProfile(decoder.get(), nullptr,
+                                                                     JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
+                               JXL_DEC_SUCCESS;
+            const bool srgb = named && original.color_space == JXL_COLOR_SPACE_RGB &&
+                              original.white_point == JXL_WHITE_POINT_D65 &&
+                              original.primaries == JXL_PRIMARIES_SRGB &&
+                              original.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+            if (lossyColours) {
+                // Left to itself the decoder gives linear light for a profile it cannot name. A
+                // named one it gives as stored; anything else in a gamut wide enough for any
+                // photo (BT.2020 primaries, the sRGB curve) at 16 bits, which Little CMS then
+                // turns into the file's own profile.
+                JxlColorEncoding wanted = original;
+                if (!named) {
+                    intoProfile = profileOf(JXL_COLOR_PROFILE_TARGET_ORIGINAL);
+                    jxl.JxlColorEncodingSetToSRGB(&wanted, JXL_FALSE);
+                    wanted.primaries = JXL_PRIMARIES_2100;
+                    if (intoProfile.empty())
+                        wanted.primaries = JXL_PRIMARIES_SRGB;
+                }
+                jxl.JxlDecoderSetPreferredColorProfile(decoder.get(), &wanted);
             }
+            // Pixels in sRGB need no profile; any other is handed on with them.
+            if (metadata && !intoProfile.empty())
+                metadata->icc = intoProfile;
+            else if (metadata && !srgb)
+                metadata->icc = profileOf(JXL_COLOR_PROFILE_TARGET_DATA);
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             if (haveImage)
                 break; // a later frame of an animation: the first is the picture
-            const JxlPixelFormat format{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+            const JxlPixelFormat format{alpha ? 4u : 3u, intoProfile.empty() ? JXL_TYPE_UINT8 : JXL_TYPE_UINT16,
+                                        JXL_NATIVE_ENDIAN, 0};
             std::size_t needed = 0;
             if (jxl.JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS)
                 fail("the picture's layout cannot be read");
             JxlDecoderStatus set;
-            if (alpha) {
+            if (!intoProfile.empty()) {
+                wideChannels = format.num_channels;
+                if (needed != std::size_t(picture.width()) * picture.height() * wideChannels * 2)
+                    fail("the picture's layout is not as its header says");
+                wide.reset(new (std::nothrow) std::uint16_t[needed / 2]);
+                if (!wide)
+                    throw std::bad_alloc();
+                set = jxl.JxlDecoderSetImageOutBuffer(decoder.get(), &format, wide.get(), needed);
+            } else if (alpha) {
                 rgbaStride = std::size_t(picture.width()) * 4;
                 if (needed != rgbaStride * std::size_t(picture.height()))
                     fail("the picture's layout is not as its header says");
@@ -213,6 +310,11 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
         finishBox();
     if (!haveImage)
         fail("the file holds no picture");
+    if (wide) {
+        if (!convertWide(wide.get(), wideChannels, intoProfile, picture) && metadata)
+            metadata->icc.clear(); // a profile Little CMS cannot use: the pixels came out sRGB
+        return picture;
+    }
     if (rgba) {
         flattenRgbaOverWhite(rgba.get(), rgbaStride, picture);
     } else {

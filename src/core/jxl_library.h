@@ -21,6 +21,8 @@ namespace vistrel {
     F(JxlDecoderSetImageOutBuffer)                                                                           \
     F(JxlDecoderGetICCProfileSize)                                                                           \
     F(JxlDecoderGetColorAsICCProfile)                                                                        \
+    F(JxlDecoderGetColorAsEncodedProfile)                                                                    \
+    F(JxlDecoderSetPreferredColorProfile)                                                                    \
     F(JxlDecoderSetDecompressBoxes)                                                                          \
     F(JxlDecoderGetBoxType)                                                                                  \
     F(JxlDecoderGetBoxSizeRaw)                                                                               \
