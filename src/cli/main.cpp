@@ -55,44 +55,63 @@ struct CommandEntry {
     std::unique_ptr<Command> (*make)();
 };
 
-// Every subcommand, in the order help lists them.
+// Every subcommand, in the order help lists them. The usage lines give the positional
+// arguments as written here; the options are read off each subcommand's own declarations.
 constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
      "Load a picture as the editor does (kind by content) and write it as BMP, PNG, JPEG, WebP, AVIF or JPEG XL, as "
      "OUT's extension says.",
      &makeDecodeCommand},
-    {"probe",
-     "IN [--quality Q | --max-size KB | --min-ssim S] [--baseline | --progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|jxl|best] [--output F] [--export-bmp F] "
-     "[--export-png F]",
+    {"probe", "IN",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
      "output file (JPEG, WebP, AVIF or JPEG XL) and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
-    {"resize", "W H IN OUT [--resample bilinear|sharp]",
-     "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
+    {"resize", "W H IN OUT", "The editor's resampling resize to W x H pixels, written as OUT's extension says.",
      &makeResizeCommand},
-    {"stamp", "IN OUT [--text T] [--position N] [--auto-colour]",
+    {"stamp", "IN OUT",
      "The copyright stamp with the font record font.ini (see man vistrel-cli), written as OUT's extension says.", &makeStampCommand},
     {"exif", "FILE", "The EXIF data of a picture file: text, GPS position, map address and summary.",
      &makeExifCommand},
-    {"graph", "IN [--threads N]",
-     "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
+    {"graph", "IN", "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
-    {"batch",
-     "--out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize] "
-     "[--subsampling 420|422|444 | --best-subsampling] [--format jpeg|webp|avif|jxl|best] "
-     "[--lossless-jpeg] [--effort N] [--resize none|exact|to-x|to-y|fit] [--resample bilinear|sharp] [--x X] [--y Y] "
-     "[--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite] [--min-saving P] [--shard K/N|auto [--shards N]] [--resume] PATH...",
+    {"batch", "PATH...",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP, AVIF or JPEG XL file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
-    {"repack", "IN OUT [--effort N]",
+    {"repack", "IN OUT",
      "Store a JPEG file as JPEG XL without loss, or turn such a JPEG XL file back into the very JPEG bytes it came "
      "from.",
      &makeRepackCommand},
 };
+
+// The subcommands' parsers, in kCommands' order, once declared.
+std::vector<const CLI::App*>& declaredApps() {
+    static std::vector<const CLI::App*> apps;
+    return apps;
+}
+
+// "[--quality Q] [--json] ...": a subcommand's options as declared, in their order.
+std::string optionsOf(const CLI::App& app) {
+    std::string text;
+    for (const CLI::Option* option : app.get_options()) {
+        if (!option->nonpositional() || option == app.get_help_ptr())
+            continue;
+        std::string names;
+        for (const std::string& name : option->get_snames())
+            names += (names.empty() ? "-" : "|-") + name;
+        for (const std::string& name : option->get_lnames())
+            names += (names.empty() ? "--" : "|--") + name;
+        if (!option->get_type_name().empty()) // a flag takes no value
+            names += ' ' + option->get_type_name();
+        const bool required = option->get_required();
+        text += required ? ' ' + names : " [" + names + ']';
+        if (option->get_expected_max() > 1)
+            text += "...";
+    }
+    return text;
+}
 
 const CommandEntry* findEntry(const std::string& name) {
     for (const CommandEntry& entry : kCommands)
@@ -102,7 +121,11 @@ const CommandEntry* findEntry(const std::string& name) {
 }
 
 std::string usageOf(const CommandEntry& entry) {
-    return std::string(kProgram) + ' ' + entry.name + ' ' + entry.arguments;
+    std::string usage = std::string(kProgram) + ' ' + entry.name + ' ' + entry.arguments;
+    const std::size_t index = std::size_t(&entry - kCommands);
+    if (index < declaredApps().size())
+        usage += optionsOf(*declaredApps()[index]);
+    return usage;
 }
 
 // Every usage line: the program's, then one per subcommand.
@@ -152,6 +175,7 @@ int run(int argc, char** argv) {
         commands.push_back(entry.make());
         commands.back()->declare(*subcommand);
         subcommands.push_back(subcommand);
+        declaredApps().push_back(subcommand);
     }
 
     std::size_t chosen = std::size(kCommands);

@@ -88,7 +88,7 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     // Stops the helpers still running and waits for them: before the decoded picture is
     // dropped or handed on, and whatever way this function is left.
     const auto stopSsim = [&] {
-        rows.abandoned.store(true);
+        rows.abandon();
         for (std::future<void>& helper : helpers)
             if (helper.valid())
                 helper.wait();

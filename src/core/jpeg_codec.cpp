@@ -252,7 +252,7 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
         if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
             break;
         if (progress) {
-            progress->ready.store(int(cinfo->output_scanline), std::memory_order_release);
+            progress->publish(int(cinfo->output_scanline));
             if (progress->onRows)
                 progress->onRows();
         }
@@ -261,8 +261,9 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
     // against leaving memory unset should the library ever stop early.
     for (int y = int(cinfo->output_scanline); y < outHeight; ++y)
         std::memset(into.row(y), 128, into.stride());
-    if (progress)
-        progress->ready.store(outHeight, std::memory_order_release);
+    if (progress) {
+        progress->publish(outHeight);
+    }
     // The rest of the file (markers after the last scan) is not read: every pixel is here.
     return true;
 }

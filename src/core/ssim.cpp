@@ -46,7 +46,15 @@ constexpr float kLumaOffset = 128.0f;
 // loader picks the widest the processor runs: two to four times the lanes per instruction.
 // Both builds do the same operations in the same order on each lane (no fused multiply-add),
 // so the figure does not depend on the processor.
-#if defined(__x86_64__) && defined(__clang__) && __clang_major__ >= 14
+// ThreadSanitizer's runtime is not ready when the loader resolves the clones (before any
+// constructor runs), so every instrumented program would crash at start: its build keeps the
+// baseline loop.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VISTREL_NO_CLONES 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__clang__) && __clang_major__ >= 14 && !defined(VISTREL_NO_CLONES)
 #define VISTREL_ROW_LOOP __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define VISTREL_ROW_LOOP
@@ -313,16 +321,20 @@ private:
 } // namespace
 
 namespace {
-// Waits until the first `rows` rows of a picture being decoded are there.
+// Waits until the first `rows` rows of a picture being decoded are there, asleep until the
+// decoder raises `ready` (it wakes the waiters after every batch, and once more when the decode
+// is abandoned). A cancel or stop is seen at the next wake-up: a batch of rows takes the decoder
+// well under a millisecond.
 void waitForRows(const RowsReady& progress, int rows, const std::atomic<bool>* cancel,
                  const std::atomic<bool>& stop) {
-    while (progress.ready.load(std::memory_order_acquire) < rows) {
-        if (progress.abandoned.load() || stop.load(std::memory_order_relaxed) ||
+    for (;;) {
+        const int ready = progress.ready.load(std::memory_order_acquire);
+        if (progress.abandoned.load() || stop.load() ||
             (cancel && cancel->load(std::memory_order_relaxed)))
             throw Cancelled();
-        // A batch of rows takes the decoder well under a millisecond; a short nap keeps the
-        // waiting thread off the processor the decoder needs.
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (ready >= rows)
+            return;
+        progress.ready.wait(ready, std::memory_order_acquire);
     }
 }
 } // namespace
@@ -336,6 +348,10 @@ struct SsimFollower::State {
     std::atomic<int> next{0}; // the first strip nobody took
     std::atomic<int> done{0}; // strips measured (release: their sums are stored)
     std::atomic<bool> stop{false};
+    // Raised (and waited on by finish) after every strip measured and every failure.
+    std::atomic<int> events{0};
+    // The rows the helpers follow, so that stop() can wake those waiting for them.
+    std::atomic<const RowsReady*> followed{nullptr};
     std::mutex failureLock;
     std::exception_ptr failure;
     std::vector<double> stripSums;
@@ -352,6 +368,12 @@ struct SsimFollower::State {
         stripSums[std::size_t(s)] = by.strip(y0, std::min(y0 + kStripRows, outHeight), cancel, stop);
         measured[std::size_t(s)] = 1;
         done.fetch_add(1, std::memory_order_release);
+        raise();
+    }
+
+    void raise() {
+        events.fetch_add(1, std::memory_order_release);
+        events.notify_all();
     }
 };
 
@@ -401,6 +423,7 @@ void SsimFollower::advance(int rowsOfB) {
 
 void SsimFollower::help(const RowsReady& rows) noexcept {
     State& s = *state_;
+    s.followed.store(&rows);
     try {
         std::optional<StripWorker> worker;
         for (int strip = s.next.fetch_add(1); strip < s.strips; strip = s.next.fetch_add(1)) {
@@ -416,21 +439,26 @@ void SsimFollower::help(const RowsReady& rows) noexcept {
                 s.failure = std::current_exception();
         }
         s.stop.store(true);
+        s.raise();
     }
 }
 
 double SsimFollower::finish() {
     State& s = *state_;
     advance(std::numeric_limits<int>::max());
-    // The helpers' last strips: each is a few milliseconds of work at most.
-    while (s.done.load(std::memory_order_acquire) < s.strips) {
+    // The helpers' last strips (each a few milliseconds of work at most), asleep until a helper
+    // reports a strip or a failure.
+    for (;;) {
+        const int seen = s.events.load(std::memory_order_acquire);
+        if (s.done.load(std::memory_order_acquire) >= s.strips)
+            break;
         if (s.stop.load()) {
             const std::lock_guard<std::mutex> lock(s.failureLock);
             if (s.failure)
                 std::rethrow_exception(s.failure);
             throw Cancelled();
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        s.events.wait(seen, std::memory_order_acquire);
     }
     // Added in strip order, as structuralSimilarity adds them.
     double total = 0;
@@ -441,7 +469,18 @@ double SsimFollower::finish() {
 
 bool SsimFollower::complete() const { return state_->done.load(std::memory_order_acquire) == state_->strips; }
 
-void SsimFollower::stop() { state_->stop.store(true); }
+void SsimFollower::stop() {
+    State& s = *state_;
+    s.stop.store(true);
+    // Helpers asleep until more rows come see the stop once woken: the count is raised by one,
+    // which they read only after looking at the stop (the decoder stores its own count anew).
+    if (const RowsReady* rows = s.followed.load()) {
+        auto& ready = const_cast<std::atomic<int>&>(rows->ready);
+        ready.fetch_add(1, std::memory_order_release);
+        ready.notify_all();
+    }
+    s.raise();
+}
 
 SsimProgress SsimFollower::leaveOff() const {
     const State& s = *state_;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -84,6 +85,36 @@ protected:
     const Picture picture_ = test::makePhotoLikePicture(48, 32, 7);
 };
 
+// The usage lines are read off each subcommand's declarations; the manual page describes every
+// option they list, in the subcommand's own section.
+TEST_F(CliCommandLineTest, TheManualPageDescribesEveryDeclaredOption) {
+    QFile manual(QStringLiteral(VISTREL_SOURCE_DIR "/docs/vistrel-cli.1"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll());
+    const QString usage = QString::fromUtf8(test::runCli({"--help"}).output);
+    const QRegularExpression line(QStringLiteral("vistrel-cli (\\w+) (.*)"));
+    const QRegularExpression option(QStringLiteral("\\[?(--[a-z][a-z-]*)"));
+    int subcommands = 0;
+    for (const QString& text : usage.split(u'\n')) {
+        const QRegularExpressionMatch entry = line.match(text);
+        if (!entry.hasMatch() || entry.captured(1) == QLatin1String("SUBCOMMAND"))
+            continue;
+        ++subcommands;
+        const QString name = entry.captured(1);
+        // The section runs from its heading to the next heading.
+        const qsizetype start = page.indexOf(QStringLiteral(".SS \"") + name + u' ');
+        ASSERT_GE(start, 0) << name.toStdString() << " has no section";
+        qsizetype end = page.indexOf(QStringLiteral("\n.S"), start + 1);
+        const QString section = page.mid(start, end < 0 ? -1 : end - start);
+        for (auto it = option.globalMatch(entry.captured(2)); it.hasNext();) {
+            QString escaped = it.next().captured(1);
+            escaped.replace(u'-', QStringLiteral("\\-"));
+            EXPECT_TRUE(section.contains(escaped)) << name.toStdString() << ": " << escaped.toStdString();
+        }
+    }
+    EXPECT_GE(subcommands, 8);
+}
+
 TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {
     const struct {
         QStringList arguments;
@@ -94,7 +125,7 @@ TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {
         {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT\n"},
         {{"probe", "--help"}, "--export-png"},
         {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT\n"},
-        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT [--resample bilinear|sharp]\n"},
+        {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT [--resample bilinear|sharp]"},
         {{"stamp", "--help"}, "--auto-colour"},
         {{"stamp", path("in.bmp"), "--help"}, "usage: vistrel-cli stamp"},
     };

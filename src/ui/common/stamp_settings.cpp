@@ -18,9 +18,4 @@ StampSettings readStampSettings(const SettingsStore& settings) {
     return result;
 }
 
-void stampFromSettings(Picture& picture, const SettingsStore& settings, StampFont& editorFont, int dpi) {
-    const StampSettings stamp = readStampSettings(settings);
-    stampCopyright(picture, stamp.text, stamp.position, stamp.autoColour, fontRecordPath(), editorFont, dpi);
-}
-
 } // namespace vistrel

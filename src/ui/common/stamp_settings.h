@@ -21,9 +21,4 @@ struct StampSettings {
 // Reads the stamp's settings now (main thread only).
 StampSettings readStampSettings(const SettingsStore& settings);
 
-// The editor's "Add to picture": the settings read at this moment, the record of
-// fontRecordPath() applied to the editor's stamping font, then the stamp.
-void stampFromSettings(Picture& picture, const SettingsStore& settings, StampFont& editorFont,
-                       int dpi = kStampDefaultDpi);
-
 } // namespace vistrel

@@ -50,7 +50,6 @@ using namespace main_texts;
 namespace {
 QString text(const char* literal) { return QString::fromUtf8(literal); }
 
-int logicalProcessors() { return usableProcessors(); }
 
 QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);
@@ -110,7 +109,6 @@ TForm1::TForm1(QWidget* parent)
 
     // The creation step proper.
     version_ = QString::fromUtf8(texts::kVersion);
-    processorCount_ = logicalProcessors();
     sLabel2->setText(version_);
     tempDirectory_ = paths::tempDirectory(settings_->read(keys::tempdir));
     paths::ensureFolder(tempDirectory_);

@@ -80,7 +80,6 @@ public:
     void undoLastChange() override { sSpeedButton9Click(); }
 
     const QString& version() const { return version_; }
-    int processorCount() const { return processorCount_; }
     const QString& tempDirectory() const { return tempDirectory_; }
 
     void setCompanions(const CompanionWindows& companions) {
@@ -179,7 +178,6 @@ private:
     ControlBuilder controls_;
     CommandSet commands_{*this, controls_};
     QString version_;
-    int processorCount_ = 1;
     QString tempDirectory_; // always ends with a separator
     CompanionWindows companions_;
     QStringList commandLine_;

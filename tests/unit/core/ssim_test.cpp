@@ -225,7 +225,7 @@ TEST(Ssim, FollowerGivesTheSameFigureHoweverTheStripsAreShared) {
         SsimFollower waiting(input, input);
         RowsReady none;
         std::thread stalled([&] { waiting.help(none); });
-        none.abandoned = true;
+        none.abandon();
         stalled.join();
     }
 

@@ -303,9 +303,13 @@ TEST_F(StampRecordTest, AddToPictureReadsTextPositionAndAutoColourFromTheSetting
     settings.write(keys::cptext, QStringLiteral("Z"));
     settings.write(keys::cpos, 2);
     settings.write(keys::autocolor, true);
+    const auto stampAsSet = [&](Picture& picture, StampFont& editorFont) {
+        const StampSettings stamp = readStampSettings(settings);
+        stampCopyright(picture, stamp.text, stamp.position, stamp.autoColour, fontRecordPath(), editorFont);
+    };
     Picture viaSettings = before;
     StampFont editorFont;
-    stampFromSettings(viaSettings, settings, editorFont);
+    stampAsSet(viaSettings, editorFont);
     Picture direct = before;
     StampFont font = testFont(12);
     drawCopyright(direct, QStringLiteral("Z"), kStampDownLeft, true, font);
@@ -314,7 +318,7 @@ TEST_F(StampRecordTest, AddToPictureReadsTextPositionAndAutoColourFromTheSetting
 
     settings.write(keys::cpos, 3);
     Picture untouched = before;
-    stampFromSettings(untouched, settings, editorFont);
+    stampAsSet(untouched, editorFont);
     EXPECT_TRUE(untouched == before);
     settings.deleteAll();
 }
