@@ -46,7 +46,11 @@ std::int64_t decodeMemory(std::int64_t width, std::int64_t height, bool alpha) {
     return pixels * (2 * (alpha ? 4 : 3) + 2 * interleaved + 3);
 }
 
-void readProfile(const HeifLibrary& heif, const heif_image_handle* handle, PhotoMetadata& metadata) {
+// The file's colour profile: an ICC profile of the container, or one made from its coded colour
+// description, which the container holds or (when it holds none) the decoded picture brings
+// from the coded stream.
+void readProfile(const HeifLibrary& heif, const heif_image_handle* handle, const heif_image* image,
+                 PhotoMetadata& metadata) {
     const heif_color_profile_type type = heif.heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
         const std::size_t size = heif.heif_image_handle_get_raw_color_profile_size(handle);
@@ -56,7 +60,11 @@ void readProfile(const HeifLibrary& heif, const heif_image_handle* handle, Photo
         return;
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif.heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    if (type == heif_color_profile_type_nclx)
+        heif.heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    else if (heif.heif_image_get_color_profile_type(image) == heif_color_profile_type_nclx)
+        heif.heif_image_get_nclx_color_profile(image, &nclx);
+    if (!nclx)
         return;
     CodedColours colours;
     colours.primaries = nclx->color_primaries;
@@ -150,7 +158,7 @@ Picture decodeHeif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
         }
     }
     if (metadata) {
-        readProfile(heif, handle.get(), *metadata);
+        readProfile(heif, handle.get(), image.get(), *metadata);
         readBlocks(heif, handle.get(), *metadata);
     }
     return picture;

@@ -37,7 +37,9 @@ namespace vistrel {
     F(heif_image_release)                                                                                    \
     F(heif_image_get_width)                                                                                  \
     F(heif_image_get_height)                                                                                 \
-    F(heif_image_get_plane_readonly)
+    F(heif_image_get_plane_readonly)                                                                         \
+    F(heif_image_get_color_profile_type)                                                                     \
+    F(heif_image_get_nclx_color_profile)
 
 struct HeifLibrary {
 #define VISTREL_HEIF_MEMBER(name) decltype(&::name) name = nullptr;

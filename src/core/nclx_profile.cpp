@@ -36,9 +36,38 @@ std::unique_ptr<cmsToneCurve, CurveFree> curveOf(int transfer) {
     }
 }
 
+// The chromaticities of the common primaries' code points (red, green, blue, white x and y).
+bool chromaticitiesOf(int primaries, CodedColours& colours) {
+    static constexpr struct {
+        int code;
+        double values[8];
+    } kTable[] = {
+        {1, {0.640, 0.330, 0.300, 0.600, 0.150, 0.060, 0.3127, 0.3290}},  // BT.709, sRGB
+        {4, {0.670, 0.330, 0.210, 0.710, 0.140, 0.080, 0.310, 0.316}},    // BT.470 M
+        {5, {0.640, 0.330, 0.290, 0.600, 0.150, 0.060, 0.3127, 0.3290}},  // BT.601 625 lines
+        {6, {0.630, 0.340, 0.310, 0.595, 0.155, 0.070, 0.3127, 0.3290}},  // BT.601 525 lines
+        {7, {0.630, 0.340, 0.310, 0.595, 0.155, 0.070, 0.3127, 0.3290}},  // SMPTE 240M
+        {9, {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290}},  // BT.2020
+        {11, {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.314, 0.351}},   // DCI-P3
+        {12, {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}}, // Display P3
+        {22, {0.630, 0.340, 0.295, 0.605, 0.155, 0.077, 0.3127, 0.3290}}, // EBU 3213
+    };
+    for (const auto& entry : kTable)
+        if (entry.code == primaries) {
+            const double* v = entry.values;
+            colours.red[0] = v[0], colours.red[1] = v[1], colours.green[0] = v[2], colours.green[1] = v[3];
+            colours.blue[0] = v[4], colours.blue[1] = v[5], colours.white[0] = v[6], colours.white[1] = v[7];
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
-Bytes iccOfCodedColours(const CodedColours& colours) {
+Bytes iccOfCodedColours(const CodedColours& given) {
+    CodedColours colours = given;
+    if (colours.white[1] <= 0 && !chromaticitiesOf(colours.primaries, colours))
+        return {};
     if (colours.primaries == 2 || colours.transfer == 2 || colours.primaries == 0)
         return {};
     if (colours.primaries == 1 && colours.transfer == 13)

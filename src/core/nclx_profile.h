@@ -9,7 +9,8 @@ namespace vistrel {
 struct CodedColours {
     int primaries = 2; // the code point of the colour primaries (1 BT.709/sRGB, 9 BT.2020, 12 P3 ...)
     int transfer = 2;  // the code point of the transfer function (13 sRGB, 1/6/14/15 BT.709, ...)
-    // The chromaticities of red, green, blue and white (x, y each).
+    // The chromaticities of red, green, blue and white (x, y each); all 0: those the primaries'
+    // code point stands for.
     double red[2] = {0, 0}, green[2] = {0, 0}, blue[2] = {0, 0}, white[2] = {0, 0};
 };
 

@@ -2,6 +2,7 @@
 
 #include "exif_fixtures.h"
 
+#include <avif/avif.h>
 #include <gif_lib.h>
 #include <jxl/encode.h>
 #include <lcms2.h>
@@ -90,8 +91,21 @@ Bytes makeHeif(const Picture& picture, const HeifFile& options) {
             }
     if (!options.icc.empty())
         checkHeif(heif_image_set_raw_color_profile(image, "prof", options.icc.data(), options.icc.size()), "profile");
+    heif_color_profile_nclx* nclx = nullptr;
+    if (options.icc.empty() && options.nclxPrimaries != 0) {
+        nclx = heif_nclx_color_profile_alloc();
+        nclx->color_primaries = heif_color_primaries(options.nclxPrimaries);
+        nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+        nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+        nclx->full_range_flag = 1;
+        checkHeif(heif_image_set_nclx_color_profile(image, nclx), "nclx");
+    }
     heif_encoding_options* encoding = heif_encoding_options_alloc();
     encoding->image_orientation = heif_orientation(options.orientation);
+    if (nclx) {
+        encoding->output_nclx_profile = nclx;
+        encoding->macOS_compatibility_workaround_no_nclx_profile = 0; // the box is wanted here
+    }
     heif_image_handle* handle = nullptr;
     checkHeif(heif_context_encode_image(context, image, encoder, encoding, &handle), "encode");
     if (!options.exif.empty()) {
@@ -103,10 +117,46 @@ Bytes makeHeif(const Picture& picture, const HeifFile& options) {
     checkHeif(heif_context_write(context, &writer, &out), "write");
     heif_image_handle_release(handle);
     heif_encoding_options_free(encoding);
+    if (nclx)
+        heif_nclx_color_profile_free(nclx);
     heif_image_release(image);
     heif_encoder_release(encoder);
     heif_context_free(context);
     return out;
+}
+
+Bytes makeHeifGrid(const Picture& picture, int columns, int rows) {
+    const int cellWidth = picture.width() / columns, cellHeight = picture.height() / rows;
+    std::vector<avifImage*> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            avifImage* cell = avifImageCreate(std::uint32_t(cellWidth), std::uint32_t(cellHeight), 8, AVIF_PIXEL_FORMAT_YUV444);
+            cell->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY; // lossless RGB
+            avifRGBImage rgb;
+            avifRGBImageSetDefaults(&rgb, cell);
+            rgb.format = AVIF_RGB_FORMAT_BGR;
+            rgb.pixels = const_cast<std::uint8_t*>(picture.at(c * cellWidth, r * cellHeight));
+            rgb.rowBytes = std::uint32_t(picture.stride());
+            if (avifImageRGBToYUV(cell, &rgb) != AVIF_RESULT_OK)
+                throw std::runtime_error("grid fixture: conversion");
+            cells.push_back(cell);
+        }
+    avifEncoder* encoder = avifEncoderCreate();
+    encoder->speed = AVIF_SPEED_FASTEST;
+    encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+    avifRWData output = AVIF_DATA_EMPTY;
+    avifResult result = avifEncoderAddImageGrid(encoder, std::uint32_t(columns), std::uint32_t(rows), cells.data(),
+                                                AVIF_ADD_IMAGE_FLAG_SINGLE);
+    if (result == AVIF_RESULT_OK)
+        result = avifEncoderFinish(encoder, &output);
+    avifEncoderDestroy(encoder);
+    for (avifImage* cell : cells)
+        avifImageDestroy(cell);
+    if (result != AVIF_RESULT_OK)
+        throw std::runtime_error(std::string("grid fixture: ") + avifResultToString(result));
+    Bytes file(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return file;
 }
 
 Bytes makeJxl(const Picture& picture, const JxlFile& options) {

@@ -17,8 +17,15 @@ struct HeifFile {
     Bytes icc;                       // a "prof" colour profile when not empty
     Bytes exif;                      // the TIFF structure, stored as an Exif item when not empty
     int orientation = 1;             // 1..8: how the stored pixels are to be shown (irot/imir)
+    int nclxPrimaries = 0;           // a coded colour description ("nclx") with these primaries
+                                     // and the sRGB curve when not 0 (and no profile is given)
 };
 Bytes makeHeif(const Picture& picture, const HeifFile& options = {});
+
+// A HEIF file whose primary picture is a grid of columns x rows tiles, each coded on its own
+// (lossless AV1 through libavif: libheif puts a grid together whatever codes its tiles). The
+// picture's sides must divide into tiles of at least 64 x 64 pixels.
+Bytes makeHeifGrid(const Picture& picture, int columns, int rows);
 
 struct JxlFile {
     float distance = 1.0f;           // 0: lossless

@@ -8,6 +8,7 @@
 #include "core/jxl_codec.h"
 #include "core/photo_load.h"
 #include "core/photo_metadata.h"
+#include "core/srgb_convert.h"
 
 #include "support/exif_fixtures.h"
 #include "support/heif_jxl_tiff_gif_files.h"
@@ -89,6 +90,27 @@ TEST(HeifDecode, DepthsLoadWithTheirPixelsAndAlphaOverWhite) {
                     std::memset(expected.at(x, y), 255, 3);
         EXPECT_LE(largestDifference(expected, loaded.picture), 24);
     }
+}
+
+TEST(HeifDecode, AGridIsPutTogetherFromItsTiles) {
+    const Picture source = test::makeGradientPicture(256, 192);
+    const Picture picture = decodeHeif(test::makeHeifGrid(source, 2, 3));
+    EXPECT_EQ(largestDifference(source, picture), 0);
+}
+
+TEST(HeifDecode, ACodedColourDescriptionBecomesAProfileUnlessItIsSrgb) {
+    const Picture blocks = test::uprightBlocks();
+    // BT.709 primaries with the sRGB curve are sRGB: no profile; Display P3's need one.
+    EXPECT_TRUE(loadPhoto(test::makeHeif(blocks, {.nclxPrimaries = 1})).metadata.icc.empty());
+    const Bytes p3 = loadPhoto(test::makeHeif(blocks, {.nclxPrimaries = 12})).metadata.icc;
+    ASSERT_FALSE(p3.empty());
+    EXPECT_TRUE(isRgbProfile(p3));
+    // The profile is Display P3's: its pure green, seen in sRGB, lies outside sRGB's green.
+    Picture green(1, 1);
+    green.fill(0, 255, 0);
+    ASSERT_TRUE(convertToSrgb(green, p3));
+    EXPECT_LT(green.at(0, 0)[2], 10);  // no red: still green
+    EXPECT_EQ(green.at(0, 0)[1], 255); // clipped at sRGB's edge
 }
 
 TEST(HeifDecode, ContainerTurnsAreAppliedAndOutweighTheExifOrientation) {
