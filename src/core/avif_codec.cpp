@@ -5,6 +5,7 @@
 #include "core/codec_texts.h"
 #include "core/error.h"
 #include "core/exif_payload.h"
+#include "core/iso_boxes.h"
 #include "core/jpeg_codec.h"
 #include "core/processors.h"
 
@@ -61,73 +62,6 @@ std::int64_t decodeMemory(const avifImage& image, bool alpha) {
 // a bit per block, and libaom at its lowest quality writes 16000 x 16000 pixels of one colour at
 // 110000 pixels a byte; the figure here leaves room above that.
 constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
-
-std::uint32_t readBig32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// One box of an ISO base media file: its type and content, or nothing when the bytes left hold
-// no whole box header.
-struct Box {
-    char type[4];
-    ByteView content;
-};
-
-std::optional<Box> nextBox(ByteView& bytes) {
-    if (bytes.size() < 8)
-        return std::nullopt;
-    std::uint64_t size = readBig32(bytes.data());
-    std::size_t header = 8;
-    if (size == 1) {
-        if (bytes.size() < 16)
-            return std::nullopt;
-        size = std::uint64_t(readBig32(bytes.data() + 8)) << 32 | readBig32(bytes.data() + 12);
-        header = 16;
-    } else if (size == 0) {
-        size = bytes.size();
-    }
-    if (size < header || size > bytes.size())
-        size = bytes.size(); // cut short: what is there
-    Box box;
-    std::memcpy(box.type, bytes.data() + 4, 4);
-    box.content = bytes.subspan(header, std::size_t(size) - header);
-    bytes = bytes.subspan(std::size_t(size));
-    return box;
-}
-
-std::optional<ByteView> childBox(ByteView content, const char* type) {
-    while (const std::optional<Box> box = nextBox(content))
-        if (std::memcmp(box->type, type, 4) == 0)
-            return box->content;
-    return std::nullopt;
-}
-
-// The largest picture size any image size property of the file claims (the primary picture's,
-// its alpha plane's, a grid's tiles'), read from the item properties of the file's meta box
-// before the library parses anything, so that a huge claim gets the same refusal as in every
-// other format. {0, 0} when the file holds no such property.
-std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
-    std::pair<std::int64_t, std::int64_t> largest{0, 0};
-    const std::optional<ByteView> meta = childBox(file, "meta");
-    if (!meta || meta->size() < 4)
-        return largest;
-    const std::optional<ByteView> iprp = childBox(meta->subspan(4), "iprp"); // after version, flags
-    const std::optional<ByteView> ipco = iprp ? childBox(*iprp, "ipco") : std::nullopt;
-    if (!ipco)
-        return largest;
-    ByteView properties = *ipco;
-    while (const std::optional<Box> box = nextBox(properties)) {
-        if (std::memcmp(box->type, "ispe", 4) != 0 || box->content.size() < 12)
-            continue;
-        const std::int64_t width = readBig32(box->content.data() + 4);
-        const std::int64_t height = readBig32(box->content.data() + 8);
-        if (width > Picture::kMaxSide || height > Picture::kMaxSide)
-            return {width, height}; // refused whatever else the file claims
-        if (width * height > largest.first * largest.second)
-            largest = {width, height};
-    }
-    return largest;
-}
 
 struct ImageFree {
     void operator()(avifImage* image) const { avifLibrary().avifImageDestroy(image); }

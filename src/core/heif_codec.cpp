@@ -5,10 +5,12 @@
 #include "core/error.h"
 #include "core/exif_payload.h"
 #include "core/heif_library.h"
+#include "core/iso_boxes.h"
 #include "core/nclx_profile.h"
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,26 @@ void readBlocks(const HeifLibrary& heif, const heif_image_handle* handle, PhotoM
 } // namespace
 
 Picture decodeHeif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* metadata) {
+    // What the file claims anywhere (tiles, alpha planes, a grid's canvas), before the library
+    // reads it: the decoder allocates by those claims, not by the primary picture's size.
+    const auto [claimedWidth, claimedHeight] = largestClaimedSize(bytes);
+    if (claimedWidth > 0 && claimedHeight > 0)
+        checkDecodeSize(claimedWidth, claimedHeight, limits.maxPixels);
+    // The HEVC decoder allocates what the coded stream's parameter sets say.
+    const auto [codedWidth, codedHeight] = largestHevcSize(bytes);
+    if (codedWidth > 0 && codedHeight > 0) {
+        checkDecodeSize(codedWidth, codedHeight, limits.maxPixels);
+        checkDataFillsPicture(codedWidth, codedHeight, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+        checkDecodeMemory(codedWidth, codedHeight, decodeMemory(codedWidth, codedHeight, true), limits.memoryBudget);
+    }
+    const GridClaim grid = primaryGridClaim(bytes);
+    if (grid.grid && !grid.readable)
+        throw Error(std::string(codec_texts::kHeifErrorPrefix) + "the grid's description lies outside the file");
+    if (grid.grid) {
+        checkDecodeSize(grid.width, grid.height, limits.maxPixels);
+        checkDataFillsPicture(grid.width, grid.height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+        checkDecodeMemory(grid.width, grid.height, decodeMemory(grid.width, grid.height, true), limits.memoryBudget);
+    }
     const HeifLibrary& heif = heifLibrary();
     const std::unique_ptr<heif_context, ContextFree> context(heif.heif_context_alloc());
     if (!context)

@@ -16,6 +16,8 @@
 #include "support/oriented_photos.h"
 #include "support/picture_makers.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -148,6 +150,14 @@ TEST(HeifDecode, ProfileAndExifFollowTheMetaSetting) {
     EXPECT_TRUE(metadataForOutput(loaded.metadata, MetaKeep::None, 48, 32).empty());
 }
 
+// A file of the fuzzer's seed corpus.
+Bytes seed(const char* name) {
+    QFile file(QStringLiteral(VISTREL_SOURCE_DIR "/tests/fuzz/corpus/heif/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    const QByteArray bytes = file.readAll();
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 TEST(HeifDecode, HugeClaimsAndDamageAreRefused) {
     const Bytes file = test::makeHeif(test::makeGradientPicture(64, 64));
     DecodeLimits fewPixels;
@@ -168,6 +178,10 @@ TEST(HeifDecode, HugeClaimsAndDamageAreRefused) {
         {"cut short", [&] { decodeHeif(Bytes(file.begin(), file.begin() + long(file.size() / 2))); },
          codec_texts::kHeifErrorPrefix},
         {"no file", [&] { decodeHeif(Bytes{0, 0, 0, 8, 'f', 't', 'y', 'p'}); }, codec_texts::kHeifErrorPrefix},
+        // A grid whose description starts a byte into its box and so reaches past it: the
+        // library would read the next box's first byte into the canvas size (16384 x 13568).
+        {"grid description past its box", [&] { decodeHeif(seed("grid_description_past_its_box.heic")); },
+         codec_texts::kHeifErrorPrefix},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

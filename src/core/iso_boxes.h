@@ -1,0 +1,47 @@
+#pragma once
+// Reading the boxes of an ISO base media file (HEIF, AVIF) far enough to learn the picture sizes
+// a file claims before a library parses it, so a huge claim gets the same refusal as in every
+// other format. Every size and offset is checked against the bytes given.
+#include "core/bytes.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace vistrel {
+
+// One box: its type and content.
+struct IsoBox {
+    char type[4];
+    ByteView content;
+};
+
+// The box at the start of `bytes`, which then start after it; nothing when the bytes left hold
+// no whole box header. A box that claims more than is there holds what is there.
+std::optional<IsoBox> nextIsoBox(ByteView& bytes);
+
+// The content of the first box of the type among those in `content`.
+std::optional<ByteView> childIsoBox(ByteView content, const char* type);
+
+// The largest picture size any image size property ("ispe") of the file claims (the primary
+// picture's, its alpha plane's, a grid's tiles'); {0, 0} when the file holds none. A side
+// beyond Picture::kMaxSide is returned at once, whatever else the file claims.
+std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file);
+
+// The largest picture size the HEVC parameter sets of the file's decoder configurations
+// ("hvcC", each tile's and the alpha plane's) claim: what the HEVC decoder allocates, whatever
+// the image size properties say. {0, 0} when the file holds none that can be read.
+std::pair<std::int64_t, std::int64_t> largestHevcSize(ByteView file);
+
+// What a grid primary picture's descriptor claims: the output size (the canvas its tiles are put
+// together on). `readable` is false for a grid whose descriptor does not lie whole inside the
+// file (a library would read past it and take what follows for the size).
+struct GridClaim {
+    bool grid = false;
+    bool readable = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+GridClaim primaryGridClaim(ByteView file);
+
+} // namespace vistrel
