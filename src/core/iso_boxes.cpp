@@ -21,7 +21,7 @@ struct Reader {
     std::size_t at = 0;
     bool ok = true;
     std::uint64_t read(std::size_t size) {
-        if (!ok || size > bytes.size() - at) {
+        if (!ok || at > bytes.size() || size > bytes.size() - at) {
             ok = false;
             return 0;
         }
