@@ -1,5 +1,6 @@
 // The desktop program: one copy per user, eight windows created at start, the editor first.
 #include "app/program_windows.h"
+#include "app/shutdown_deadline.h"
 #include "core/desktop_options.h"
 #include "core/program_texts.h"
 #include "ui/common/command_line_paths.h"
@@ -9,6 +10,7 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char** argv) {
     using namespace vistrel;
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
 
     applyDarkStyle(application);
     applyProgramIcon(application);
+    // Outlives the windows, so that it bounds their teardown once the event loop has ended.
+    ShutdownDeadline deadline;
     // The windows, created in their fixed order and wired to one another (program_windows.h).
     ProgramWindows windows;
     TForm1& editor = windows.editor();
@@ -40,5 +44,8 @@ int main(int argc, char** argv) {
                      [&editor] { raiseWindow(&editor); });
 
     editor.show();
-    return application.exec();
+    const int exitCode = application.exec();
+    // Should a task outlast the deadline, the working copy it would have removed goes all the same.
+    deadline.arm(exitCode, kShutdownWithin, [copy = editor.model().workingCopyPath()] { QFile::remove(copy); });
+    return exitCode;
 }

@@ -49,6 +49,14 @@ struct Job {
     // was stopped), but never an input.
     bool resume = false;
     QString manifestName;
+    // With resume: files an earlier run recorded as failed (their source unchanged since) are
+    // skipped, their error lines logged again but not counted as new failures, unless this is set.
+    bool retryFailed = false;
+    // Outputs get the modification and access times of their inputs.
+    bool keepDates = false;
+    // Put between an output's name and its extension as "-" + suffix ("a.png" -> "a-small.jpg");
+    // empty: no suffix. Lets outputs be written beside their originals.
+    QString suffix;
     QualityRule quality = 76;   // a fixed quality 0..100 (0 encodes as 1) or a size / SSIM goal
     JpegEncoding encoding = false; // how the JPEG files are written: baseline 4:2:0 unless asked
     ResizeMode resizeMode = ResizeMode::None;

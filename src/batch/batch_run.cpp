@@ -24,23 +24,18 @@ namespace vistrel::batch {
 
 namespace {
 
-// A run killed mid-write leaves hidden temporaries in the folders it wrote to; a new run
-// removes those of the folders it will write to, each folder once, before it writes anything.
+// A run killed mid-write leaves temporaries in the folders it wrote to; a new run removes those
+// of the folders it will write to, each folder once, before it writes anything. Only temporaries
+// whose writer is gone are removed: other runs and shards may be writing into the same folders.
 void removeEarlierTemporaries(const Job& job) {
-    // A run that keeps manifests may be one part of a sharded job, whose parts run at the same
-    // time and write into the same folders: a temporary changed shortly before this run began
-    // may be another part's write under way. There only temporaries untouched for longer than
-    // any picture takes to write count as left over.
-    constexpr qint64 kShardGraceSeconds = 600;
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime runStart = job.manifestName.isEmpty() ? now : now.addSecs(-kShardGraceSeconds);
     QSet<QString> folders{job.exportFolder};
     if (job.mirrorFolders)
         for (const QString& file : job.files)
-            folders.insert(
-                QFileInfo(outputPathFor(file, job.exportFolder, true, searchRootOf(file, job.searchRoots), job.format)).path());
+            folders.insert(QFileInfo(outputPathFor(file, job.exportFolder, true, searchRootOf(file, job.searchRoots),
+                                                   job.format, job.suffix))
+                               .path());
     for (const QString& folder : folders)
-        removeLeftTemporaries(folder, runStart);
+        removeAbandonedOutputs(job.exportFolder, folder);
 }
 
 } // namespace
@@ -68,10 +63,11 @@ bool BatchRun::start(Job job) {
     job_ = std::make_shared<const Job>(std::move(job));
     cancel_ = CancelToken();
     inputs_ = std::make_shared<const InputIdentities>(job_->files);
-    manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName) : nullptr;
+    manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName, job_->exportFolder) : nullptr;
     claimedOutputs_.clear();
     next_ = 0;
     started_ = 0;
+    notStarted_ = 0;
     progress_ = Progress{0, int(job_->files.size()), 0, 0, 0};
     errors_.clear();
     removeEarlierTemporaries(*job_);
@@ -96,6 +92,15 @@ void BatchRun::requestAbort() {
     }
     // Draining with workers still running: they stop at once and report; the last one's
     // report finishes the run.
+}
+
+void BatchRun::stopStarting() {
+    if (state_ != State::Looping && state_ != State::WaitingForSlot)
+        return;
+    notStarted_ = int(job_->files.size()) - next_;
+    state_ = State::Draining;
+    if (running_ == 0)
+        finish();
 }
 
 void BatchRun::scheduleStep() {
@@ -217,7 +222,10 @@ void BatchRun::workerDone(std::uint64_t run, std::uint64_t worker, const QString
     }
     --running_;
     if (run == runId_ && state_ != State::Idle) {
-        if (outcome.failedStage.isEmpty()) {
+        if (!outcome.earlierFailure.isEmpty()) {
+            errors_.add(errorLine(outcome.earlierFailure, path));
+            ++progress_.failedEarlier;
+        } else if (outcome.failedStage.isEmpty()) {
             progress_.outputKb += outcome.outputBytes / 1024;
             ++progress_.converted;
         } else {
@@ -248,8 +256,12 @@ void BatchRun::reportProgress(int index) {
 }
 
 void BatchRun::finish() {
-    if (manifests_)
+    if (manifests_) {
         manifests_->flush();
+        for (const auto& [manifest, reason] : manifests_->failures())
+            errors_.add(errorLine(QLatin1String(stages::kSave) + QStringLiteral(": ") + reason, manifest));
+        progress_.errors = errors_.size() - warnings_;
+    }
     state_ = State::Ending;
     runningFlag() = false;
     reportProgress(started_);

@@ -49,6 +49,7 @@ struct Progress {
     std::int64_t outputKb = 0;
     int converted = 0;        // files written
     int failed = 0;           // files that failed (each has its error line)
+    int failedEarlier = 0;    // files skipped since an earlier run failed them (resume; logged again)
 };
 
 // The processor count: logical processors, 1 when the system does not tell.
@@ -66,6 +67,12 @@ public:
     bool start(Job job);
     // The user's cancel: acted on as described above.
     void requestAbort();
+    // A stop asked for from outside (a job engine's SIGTERM): no further file is started, the
+    // running ones go on to their end, and the run then finishes as usual (manifests written,
+    // "finished"). requestAbort afterwards stops the running files too.
+    void stopStarting();
+    // Files of the job that were never started because of stopStarting.
+    int notStarted() const { return notStarted_; }
 
     bool isActive() const { return state_ != State::Idle; }
     int workerLimit() const { return workers_; }
@@ -122,6 +129,7 @@ private:
     QHash<QString, QString> claimedOutputs_; // output -> the file that claimed it
     int next_ = 0;    // the file the loop is at
     int started_ = 0; // files started in this run (missing ones included)
+    int notStarted_ = 0;
     bool stepQueued_ = false;
     Progress progress_;
     SortedUniqueList errors_; // the log's lines: errors and warnings

@@ -32,11 +32,11 @@
 namespace vistrel::batch {
 
 QString errorLine(const QString& stage, const QString& path) {
-    return QStringLiteral("[ERROR][") + stage + QLatin1Char(']') + path;
+    return QStringLiteral("[ERROR][") + stage + QLatin1Char(']') + withControlsEscaped(path);
 }
 
 QString warningLine(const QString& what, const QString& path) {
-    return QStringLiteral("[WARNING][") + what + QLatin1Char(']') + path;
+    return QStringLiteral("[WARNING][") + what + QLatin1Char(']') + withControlsEscaped(path);
 }
 
 namespace {
@@ -147,6 +147,18 @@ Bytes readSource(const QString& path, QString& stage) {
     }
 }
 
+// How the job writes the file's output.
+OutputWrite outputWriteFor(const Job& job, const FileContext& context, const QString& path) {
+    OutputWrite how;
+    how.exportFolder = job.exportFolder;
+    how.createFolders = job.mirrorFolders;
+    how.replaceExisting = job.replaceExisting || job.resume;
+    how.inputs = context.inputs;
+    if (job.keepDates)
+        how.datesFrom = path;
+    return how;
+}
+
 } // namespace
 
 std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, int y) {
@@ -166,7 +178,7 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 }
 
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot, EncodeFormat format) {
+                      const QString& searchRoot, EncodeFormat format, const QString& suffix) {
     QString source = QDir::fromNativeSeparators(sourcePath);
     if (!QDir::isAbsolutePath(source))
         source = QDir::currentPath() + QLatin1Char('/') + source;
@@ -175,6 +187,8 @@ QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bo
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('-') + suffix;
     name += QLatin1String(encodeFormatExtension(format));
 
     QString folder = exportFolder;
@@ -212,10 +226,10 @@ bool choosesFormatPerFile(const Job& job) {
 
 QStringList possibleOutputsFor(const QString& sourcePath, const Job& job, const QString& searchRoot) {
     if (!choosesFormatPerFile(job))
-        return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format)};
+        return {outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, job.format, job.suffix)};
     QStringList outputs;
     for (const OutputFormatInfo& format : outputFormats())
-        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format);
+        outputs << outputPathFor(sourcePath, job.exportFolder, job.mirrorFolders, searchRoot, format.format, job.suffix);
     return outputs;
 }
 
@@ -237,28 +251,31 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                     return outcome;
                 }
             }
+            if (!job.retryFailed) {
+                const QString key = possibleOutputsFor(path, job, context.searchRoot).constFirst();
+                if (const std::optional<QString> stage = context.manifests->failedBefore(key, path)) {
+                    outcome.skipped = true;
+                    outcome.earlierFailure = *stage;
+                    return outcome;
+                }
+            }
         }
         Picture picture;
         PhotoMetadata metadata;
         Bytes original; // kept only when it may be written unchanged
         Bytes repacked; // the JPEG input repacked into JPEG XL without loss
-        // Writes an output file of the format: named, its folder made, refused as refusedOutput
-        // says, written beside an existing file and renamed over it, recorded for a resume.
+        // Writes the output file of the format as writeOutput says (named, refused or written),
+        // recorded for a resume.
         const auto writeEncoded = [&](EncodeFormat format, const Bytes& encoded) {
             stage = QString::fromLatin1(stages::kSave);
-            const QString output = outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format);
-            if (job.mirrorFolders) {
-                const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
-                if (!makeFolders(output.left(slash)))
-                    throw Error("Cannot create folder");
-            }
-            const QString refusal = refusedOutput(output, job.replaceExisting || job.resume, context.inputs);
+            const QString output =
+                outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format, job.suffix);
+            throwIfCancelled(cancel);
+            const QString refusal = writeOutput(output, encoded, outputWriteFor(job, context, path));
             if (!refusal.isEmpty()) {
                 stage = refusal;
                 throw Error(("Not written: " + output).toStdString());
             }
-            throwIfCancelled(cancel);
-            writeOutputFile(output, encoded);
             outcome.outputPath = output;
             outcome.outputBytes = std::int64_t(encoded.size());
             if (context.manifests)
@@ -383,10 +400,23 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
     } catch (const Cancelled&) {
         outcome.failedStage = QString::fromLatin1(stages::kCancelled);
         outcome.reason = outcome.failedStage;
+    } catch (const Error& e) {
+        // A write the system refused says why after its stage ("UNABLE TO SAVE: No space left on
+        // device"), as a read it refused does.
+        outcome.failedStage = stage;
+        if (stage == QLatin1String(stages::kSave) && !e.reason().empty())
+            outcome.failedStage += QStringLiteral(": ") + QString::fromStdString(e.reason());
+        outcome.reason = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         outcome.failedStage = stage;
         outcome.reason = QString::fromUtf8(e.what());
     }
+    // A failure is kept for the next resumed run, which skips the file while it is unchanged. A
+    // file stopped by the cancel or gone from its folder is not: it is tried again.
+    if (context.manifests && !outcome.failedStage.isEmpty() && outcome.failedStage != QLatin1String(stages::kCancelled) &&
+        outcome.failedStage != QLatin1String(stages::kFileNotFound))
+        context.manifests->recordFailure(possibleOutputsFor(path, job, context.searchRoot).constFirst(), path,
+                                         outcome.failedStage);
     if (!outcome.failedStage.isEmpty()) {
         outcome.outputPath.clear();
         outcome.outputBytes = 0;

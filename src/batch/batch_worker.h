@@ -31,9 +31,11 @@ std::optional<Size> targetSize(ResizeMode mode, int width, int height, int x, in
 // part of the file's folder below the searched root is put under the export folder, whatever
 // characters it holds ("/col/trip:2010/a.png" below "/col" -> "trip:2010"); a file not below the
 // root (or without one) has its whole folder put there, taken without its root ("/home/a/b" ->
-// "home/a/b"). The folder is not created here.
+// "home/a/b"). A suffix goes between the name and the extension after a "-" ("a-small.jpg").
+// The folder is not created here.
 QString outputPathFor(const QString& sourcePath, const QString& exportFolder, bool mirrorFolders,
-                      const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg);
+                      const QString& searchRoot = {}, EncodeFormat format = EncodeFormat::Jpeg,
+                      const QString& suffix = {});
 
 // Whether the job chooses each file's format by its goal (and so names each output after it).
 bool choosesFormatPerFile(const Job& job);
@@ -65,6 +67,7 @@ struct FileOutcome {
     bool copied = false;       // the input was written unchanged (the job's minimum saving)
     bool repacked = false;     // the JPEG input was repacked into JPEG XL without loss
     bool skipped = false;      // an earlier run finished this output (resume): nothing was done
+    QString earlierFailure;    // skipped because an earlier run failed it at this stage (resume)
     int quality = 0;           // the quality the file was encoded at (success), 1..100
     bool goalMissed = false;   // the job's size or SSIM goal was out of reach: `quality` is
                                // the nearest end (1 for a size, 100 for an SSIM)

@@ -1,5 +1,7 @@
 #include "batch/file_names.h"
 
+#include <algorithm>
+
 namespace vistrel::batch {
 
 namespace {
@@ -128,6 +130,25 @@ QByteArray bytesOfName(const QString& name) {
 
 QByteArray localBytes(const QString& text) {
     return convert(text, [](const QString& run) { return run.toLocal8Bit(); });
+}
+
+QString withControlsEscaped(const QString& name) {
+    const auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; };
+    if (std::none_of(name.cbegin(), name.cend(), [&](QChar c) { return isControl(c.unicode()); }))
+        return name;
+    QString shown;
+    shown.reserve(name.size() + 8);
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!isControl(u)) {
+            shown += c;
+            continue;
+        }
+        const bool small = u < 0x100;
+        shown += (small ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                 QString::number(unsigned(u), 16).toUpper().rightJustified(small ? 2 : 4, u'0');
+    }
+    return shown;
 }
 
 } // namespace vistrel::batch

@@ -24,4 +24,9 @@ bool holdsRawBytes(const QString& name);
 // so that it names the very file).
 QByteArray localBytes(const QString& text);
 
+// The name as a log line shows it: every control character (C0, DEL, C1, and the Unicode line
+// and paragraph separators) written as \xHH or \uHHHH, so that a name can neither end its line
+// nor start one that reads like the program's own. Kept bytes stay as they are.
+QString withControlsEscaped(const QString& name);
+
 } // namespace vistrel::batch

@@ -6,6 +6,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
@@ -33,85 +35,144 @@ bool SortedUniqueList::add(const QString& line) {
 
 namespace {
 
-struct Entry {
-    QString name;
-    bool folder = false;     // a folder, also through a link
-    bool linkedFolder = false;
-};
-
-// The folder's entries (without "." and ".."), their names as bytes so that names that are not
-// valid UTF-8 are kept (see file_names.h). Links are followed to tell folders from files; the
-// entry type the system gives saves that look-up for everything else.
-std::vector<Entry> listFolder(const QString& folder) {
-    std::vector<Entry> entries;
-    const int fd = ::open(bytesOfName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return entries;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return entries;
-    }
-    while (const dirent* item = ::readdir(dir)) {
-        const char* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
-        Entry entry;
-        entry.name = nameFromBytes(QByteArray(name));
-        if (item->d_type == DT_DIR) {
-            entry.folder = true;
-        } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-                entry.folder = true;
-                struct stat own {};
-                entry.linkedFolder = ::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
-            }
-        }
-        entries.push_back(std::move(entry));
-    }
-    ::closedir(dir);
-    return entries;
+// Whether the name ends in the extension of a kind of file the program opens (the format table),
+// letters compared without regard to case.
+bool matchesMask(const char* name, std::size_t length) {
+    return hasPictureExtension(std::string_view(name, length));
 }
+
+// The name for the bytes: the common case of valid UTF-8 by Qt's fast decoder, anything else
+// kept as file_names.h describes.
+QString nameOf(const QByteArray& bytes) {
+    QString name = QString::fromUtf8(bytes);
+    if (name.contains(QChar::ReplacementCharacter))
+        return nameFromBytes(bytes);
+    return name;
+}
+
+class Walk {
+public:
+    Walk(const QStringList& roots, const std::function<void()>& pump, const SearchFilter& keep)
+        : roots_(roots), pump_(pump), keep_(keep) {}
+
+    void root(const QString& folder) {
+        QString base = QDir::fromNativeSeparators(folder);
+        while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        // The root as named (a link to it is the user's choice); the levels below never
+        // through a link.
+        const int fd = ::open(bytesOfName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            folder_(fd, base == QLatin1String("/") ? QString() : base);
+        else if (errno == ENAMETOOLONG)
+            found_.push_back(base + QLatin1Char('/'));
+    }
+
+    std::vector<QString> take() { return std::move(found_); }
+
+private:
+    // Lists the folder open at fd (which it closes) whose path is `path`, then its subfolders.
+    void folder_(int fd, const QString& path) {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return;
+        }
+        const QString prefix = path + QLatin1Char('/');
+        std::vector<QByteArray> subfolders;
+        int examined = 0;
+        while (const dirent* item = ::readdir(dir)) {
+            const char* name = item->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (pump_ && ++examined % 256 == 0)
+                pump_();
+            unsigned char type = item->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+            }
+            if (type == DT_DIR) {
+                if (name[0] != '.')
+                    subfolders.emplace_back(name);
+                continue;
+            }
+            const std::size_t length = std::strlen(name);
+            if (!matchesMask(name, length))
+                continue;
+            if (type == DT_LNK) {
+                // A link is listed unless it leads to a folder (a broken one fails with its line).
+                struct stat st {};
+                if (::fstatat(::dirfd(dir), name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+                    continue;
+            }
+            QString file = prefix + nameOf(QByteArray::fromRawData(name, qsizetype(length)));
+            if (keep_ && !keep_(file, searchRootOf(file, roots_)))
+                continue;
+            found_.push_back(std::move(file));
+        }
+        // Each level keeps its folder open while its subfolders are walked, so that they are opened
+        // from it; far down a deep tree the folder is closed first and they are opened by path,
+        // so the depth of a tree never runs the process out of descriptors.
+        const bool deep = ++depth_ > kOpenLevels;
+        if (deep)
+            ::closedir(dir);
+        for (const QByteArray& sub : subfolders) {
+            const QString path = prefix + nameOf(sub);
+            const int child = deep ? ::open(bytesOfName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                   : ::openat(::dirfd(dir), sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                folder_(child, path);
+            else if (errno == ENAMETOOLONG)
+                // A folder the system cannot reach by its name is not passed over in silence: it
+                // joins the list, and reading it fails with the system's reason in an error line.
+                found_.push_back(path + QLatin1Char('/'));
+        }
+        --depth_;
+        if (!deep)
+            ::closedir(dir);
+        if (pump_)
+            pump_();
+    }
+
+    const QStringList& roots_;
+    const std::function<void()>& pump_;
+    const SearchFilter& keep_;
+    static constexpr int kOpenLevels = 32;
+    std::vector<QString> found_;
+    int depth_ = 0;
+};
 
 } // namespace
 
-void searchFolder(const QString& folder, const QString& mask, QStringList& found,
-                  const std::function<void()>& pump) {
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')) && !base.endsWith(QDir::separator()))
-        base += QLatin1Char('/');
-    const std::vector<Entry> entries = listFolder(base);
-
-    for (const Entry& entry : entries) {
-        if (!entry.folder && entry.name.endsWith(mask, Qt::CaseInsensitive))
-            found << base + entry.name;
+QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump, const SearchFilter& keep) {
+    Walk walk(folders, pump, keep);
+    for (const QString& folder : folders)
+        walk.root(folder);
+    std::vector<QString> found = walk.take();
+    // Sorted once by a case-folded key computed once per name, names equal but for case in
+    // their own order; overlapping folders' twice-found files then lie side by side.
+    // The key's UTF-8 bytes compare with memcmp, in code point order.
+    std::vector<std::pair<QByteArray, qsizetype>> keys;
+    keys.reserve(found.size());
+    for (qsizetype i = 0; i < qsizetype(found.size()); ++i)
+        keys.emplace_back(found[std::size_t(i)].toCaseFolded().toUtf8(), i);
+    std::sort(keys.begin(), keys.end(), [&found](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return found[std::size_t(a.second)] < found[std::size_t(b.second)];
+    });
+    QStringList result;
+    result.reserve(qsizetype(keys.size()));
+    for (const auto& [key, index] : keys) {
+        QString& path = found[std::size_t(index)];
+        if (!result.isEmpty() && result.constLast() == path)
+            continue;
+        result.append(std::move(path));
     }
-    QStringList subfolders;
-    for (const Entry& entry : entries) {
-        if (entry.folder && !entry.linkedFolder && !entry.name.startsWith(QLatin1Char('.')))
-            subfolders << base + entry.name;
-        if (pump)
-            pump();
-    }
-    for (const QString& subfolder : subfolders)
-        searchFolder(subfolder, mask, found, pump);
-}
-
-QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump) {
-    SortedUniqueList result;
-    for (const QString& folder : folders) {
-        for (const InputFormatInfo& format : inputFormats())
-            for (const char* mask : format.extensions) {
-                QStringList found;
-                searchFolder(folder, QString::fromLatin1(mask), found, pump);
-                for (const QString& path : found)
-                    result.add(path);
-                if (pump)
-                    pump();
-            }
-    }
-    return result.lines();
+    return result;
 }
 
 QString searchRootOf(const QString& path, const QStringList& folders) {

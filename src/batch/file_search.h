@@ -1,6 +1,6 @@
 #pragma once
-// The directory selection's file search: every picture file below a list of folders, depth
-// first, as one sorted list without duplicates.
+// The directory selection's file search: every picture file below a list of folders as one
+// sorted list without duplicates.
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +8,8 @@
 
 namespace vistrel::batch {
 
-// The name endings searched for are those of every kind the program opens (the format table,
-// core/format_registry.h), in the table's order.
+// The name endings searched for are the extensions of every kind of file the program opens, as
+// the format table (core/format_registry.h) lists them.
 
 // A text list kept sorted without regard to case that drops a line equal (without regard to
 // case) to one already present; used for the search result and for a run's error lines.
@@ -26,20 +26,22 @@ private:
     QStringList lines_;
 };
 
-// Appends to `found` every file (hidden ones included) whose name ends in `mask` (without
-// regard to case) in `folder` and, depth first, in its subfolders whose names do not begin
-// with "." (so ".cache" and its kind are skipped), a folder's own files before those of its
-// subfolders. Symbolic links to folders are not followed, so a link back up the tree cannot make
-// the search endless. A folder that cannot be listed contributes nothing. Names that are not
-// valid UTF-8 are found and kept as file_names.h describes. `pump` (when given)
-// runs after every folder entry examined, so a caller can keep its window alive.
-void searchFolder(const QString& folder, const QString& mask, QStringList& found,
-                  const std::function<void()>& pump = {});
+// Decides while the folders are walked whether a found file is listed: the file and the searched
+// folder it belongs to (searchRootOf). A shard keeps only its own files this way.
+using SearchFilter = std::function<bool(const QString& path, const QString& root)>;
 
-// Every folder searched for every picture extension, folder by folder, the results merged into
-// one list sorted without regard to case with duplicates dropped. `pump` as above, and also
-// after each folder and mask.
-QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump = {});
+// Every file (hidden ones included) whose name ends in one of those extensions (without regard to
+// case) in the folders and, depth first, in their subfolders whose names do not begin with "."
+// (so ".cache" and its kind are skipped). Each folder is walked once for all masks. Symbolic
+// links to folders are not followed, so a link back up the tree cannot make the search endless;
+// links to files are listed. A folder that cannot be listed contributes nothing. Names are
+// kept byte for byte (file_names.h): two names that differ only in letter case are two files.
+// The result is sorted once, without regard to case (names equal but for case in byte order),
+// with the files that overlapping folders give twice listed once. `keep`, when given, decides
+// for each file as it is found. `pump` (when given) runs after every folder and every few
+// hundred entries, so a caller can keep its window alive or stop the search by throwing.
+QStringList searchFolders(const QStringList& folders, const std::function<void()>& pump = {},
+                          const SearchFilter& keep = {});
 
 // The searched folder a found file belongs to: the first of the folders (in their order, as the
 // search adds a file the first time it finds it) that holds the file at some depth. Empty when

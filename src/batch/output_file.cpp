@@ -4,6 +4,7 @@
 #include "batch/file_names.h"
 #include "core/error.h"
 #include "core/safe_file.h"
+#include "batch/output_tree.h"
 
 #include <QRandomGenerator>
 
@@ -15,6 +16,13 @@
 namespace vistrel::batch {
 
 bool InputIdentities::holds(const QString& path) const {
+    struct stat st {};
+    if (::stat(bytesOfName(path).constData(), &st) != 0)
+        return false;
+    return holdsIdentity(st.st_dev, st.st_ino);
+}
+
+bool InputIdentities::holdsIdentity(dev_t device, ino_t inode) const {
     std::call_once(built_, [this] {
         for (const QString& file : files_) {
             struct stat st {};
@@ -22,10 +30,7 @@ bool InputIdentities::holds(const QString& path) const {
                 identities_.emplace(st.st_dev, st.st_ino);
         }
     });
-    struct stat st {};
-    if (::stat(bytesOfName(path).constData(), &st) != 0)
-        return false;
-    return identities_.count({st.st_dev, st.st_ino}) > 0;
+    return identities_.count({device, inode}) > 0;
 }
 
 bool makeFolders(const QString& folder) {
@@ -51,43 +56,60 @@ bool makeFolders(const QString& folder) {
     return ::stat(path.constData(), &st) == 0 && isFolder();
 }
 
-QString refusedOutput(const QString& output, bool replaceExisting, const InputIdentities* inputs) {
+namespace {
+
+// The part of the output's folder below the export folder ("" for the export folder itself).
+QString folderBelow(const QString& exportFolder, const QString& folder) {
+    QString root = exportFolder;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (folder == root)
+        return {};
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!folder.startsWith(prefix))
+        throw Error(("The output folder is not below the export folder: " + folder).toStdString());
+    return folder.mid(prefix.size());
+}
+
+} // namespace
+
+QString writeOutput(const QString& output, ByteView bytes, const OutputWrite& how) {
+    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : output.left(slash);
+    const QByteArray name = bytesOfName(output.mid(slash + 1));
+    if (how.createFolders && !makeFolders(how.exportFolder))
+        throw fileError("Cannot create folder", how.exportFolder, systemReason(errno));
+    const FolderHandle handle = openOutputFolder(how.exportFolder, folderBelow(how.exportFolder, folder), how.createFolders);
     struct stat st {};
-    if (::lstat(bytesOfName(output).constData(), &st) != 0)
-        return {}; // nothing there yet
-    if (inputs && inputs->holds(output))
-        return QString::fromLatin1(stages::kOutputIsInput);
-    if (!replaceExisting)
+    if (::fstatat(handle.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        struct stat target {};
+        if (how.inputs && (how.inputs->holdsIdentity(st.st_dev, st.st_ino) ||
+                           (::fstatat(handle.fd(), name.constData(), &target, 0) == 0 &&
+                            how.inputs->holdsIdentity(target.st_dev, target.st_ino))))
+            return QString::fromLatin1(stages::kOutputIsInput);
+        if (!how.replaceExisting)
+            return QString::fromLatin1(stages::kOutputExists);
+    }
+    PublishOptions options;
+    options.replace = how.replaceExisting;
+    if (!how.datesFrom.isEmpty()) {
+        struct stat source {};
+        if (::stat(bytesOfName(how.datesFrom).constData(), &source) != 0)
+            throw fileError("Cannot read the dates of", how.datesFrom, systemReason(errno));
+        options.modified = source.st_mtim;
+        options.accessed = source.st_atim;
+    }
+    if (publishOutput(handle.fd(), name, bytes, options) == PublishResult::NameTaken)
         return QString::fromLatin1(stages::kOutputExists);
     return {};
 }
 
-void writeOutputFile(const QString& output, ByteView bytes) {
-    if (!holdsRawBytes(output)) {
-        writeFileAtomically(output, bytes);
-        return;
-    }
-    // Qt cannot spell the name: the file is written under a name of ours in the same folder,
-    // reached through a descriptor of the folder, and renamed to its own name from there.
-    const qsizetype slash = output.lastIndexOf(QLatin1Char('/'));
-    const QByteArray folder = slash <= 0 ? QByteArray("/") : bytesOfName(output.left(slash));
-    const QByteArray name = bytesOfName(output.mid(slash + 1));
-    const int fd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw Error("Cannot open the output folder");
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat existing {};
-    if (::fstatat(fd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode))
-        throw Error("The output is not a regular file");
-    const QByteArray standIn =
-        ".vistrel-batch-" + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".jpg";
-    writeFileAtomically(QStringLiteral("/proc/self/fd/%1/").arg(fd) + QString::fromLatin1(standIn), bytes);
-    if (::renameat(fd, standIn.constData(), fd, name.constData()) != 0) {
-        ::unlinkat(fd, standIn.constData(), 0);
-        throw Error("Cannot rename the output into place");
+void removeAbandonedOutputs(const QString& exportFolder, const QString& folder) {
+    try {
+        const FolderHandle handle = openOutputFolder(exportFolder, folderBelow(exportFolder, folder), false);
+        removeAbandonedTemporaries(handle.fd());
+    } catch (const std::exception&) {
+        // A folder that is not there yet holds no temporaries; one behind a link is not ours.
     }
 }
 

@@ -1,10 +1,16 @@
 #include "batch/resume_manifest.h"
 
+#include "core/error.h"
+
 #include "batch/file_names.h"
+#include "batch/output_tree.h"
+#include "core/error.h"
 #include "core/safe_file.h"
 
 #include <QByteArray>
 #include <QFile>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -40,9 +46,34 @@ std::pair<QString, QString> split(const QString& output) {
 
 } // namespace
 
+QString ResumeManifests::below(const QString& folder) const {
+    QString root = exportFolder_;
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (folder == root)
+        return {};
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    if (!folder.startsWith(prefix))
+        throw Error(("The manifest's folder is not below the export folder: " + folder).toStdString());
+    return folder.mid(prefix.size());
+}
+
 QHash<QString, ManifestEntry> parseManifest(const QByteArray& text) {
     QHash<QString, ManifestEntry> entries;
     for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("failed ")) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() < 4)
+                continue;
+            bool timeOk = false;
+            const std::int64_t time = parts[1].toLongLong(&timeOk);
+            const QString stage = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
+            const qsizetype at = parts[0].size() + parts[1].size() + parts[2].size() + 3;
+            const QByteArray name = line.mid(at);
+            if (timeOk && !stage.isEmpty() && !name.isEmpty())
+                entries.insert(nameFromBytes(name), ManifestEntry{0, time, stage});
+            continue;
+        }
         const qsizetype first = line.indexOf(' ');
         const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
         if (second < 0)
@@ -52,7 +83,7 @@ QHash<QString, ManifestEntry> parseManifest(const QByteArray& text) {
         const std::int64_t time = line.mid(first + 1, second - first - 1).toLongLong(&timeOk);
         const QByteArray name = line.mid(second + 1);
         if (sizeOk && timeOk && bytes >= 0 && !name.isEmpty())
-            entries.insert(nameFromBytes(name), ManifestEntry{bytes, time});
+            entries.insert(nameFromBytes(name), ManifestEntry{bytes, time, {}});
     }
     return entries;
 }
@@ -63,13 +94,19 @@ QByteArray manifestText(const QHash<QString, ManifestEntry>& entries) {
         const QByteArray name = bytesOfName(it.key());
         if (name.isEmpty() || name.contains('\n'))
             continue;
+        if (!it->failedStage.isEmpty()) {
+            text += "failed " + QByteArray::number(it->sourceTime) + ' ' + it->failedStage.toUtf8().toPercentEncoding() +
+                    ' ' + name + '\n';
+            continue;
+        }
         text += QByteArray::number(it->bytes) + ' ' + QByteArray::number(it->sourceTime) + ' ' + name + '\n';
     }
     return text;
 }
 
-ResumeManifests::ResumeManifests(QString manifestName)
-    : manifestName_(manifestName.isEmpty() ? QString::fromLatin1(kDefaultName) : std::move(manifestName)) {}
+ResumeManifests::ResumeManifests(QString manifestName, QString exportFolder)
+    : manifestName_(manifestName.isEmpty() ? QString::fromLatin1(kDefaultName) : std::move(manifestName)),
+      exportFolder_(std::move(exportFolder)) {}
 
 ResumeManifests::~ResumeManifests() {
     flush();
@@ -88,8 +125,18 @@ ResumeManifests::Folder& ResumeManifests::folderOf(const QString& folder) {
     state.loaded = true;
     // Our own manifest: read as bytes, every line that does not parse is ignored.
     QFile file;
-    const int fd = ::open(bytesOfName(folder + QLatin1Char('/') + manifestName_).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = -1;
+    if (exportFolder_.isEmpty()) {
+        fd = ::open(bytesOfName(folder + QLatin1Char('/') + manifestName_).constData(),
+                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    } else {
+        try {
+            const FolderHandle handle = openOutputFolder(exportFolder_, below(folder), false);
+            fd = ::openat(handle.fd(), bytesOfName(manifestName_).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        } catch (const std::exception&) {
+            return state; // a folder not there yet, or behind a link: no manifest
+        }
+    }
     if (fd < 0)
         return state;
     struct stat st {};
@@ -111,7 +158,7 @@ bool ResumeManifests::isDone(const QString& output, const QString& source, std::
         std::lock_guard lock(mutex_);
         const Folder& state = folderOf(folder);
         const auto found = state.entries.constFind(name);
-        if (found == state.entries.constEnd())
+        if (found == state.entries.constEnd() || !found->failedStage.isEmpty())
             return false;
         entry = *found;
     }
@@ -127,7 +174,36 @@ void ResumeManifests::record(const QString& output, const QString& source, std::
     const std::int64_t time = modificationTime(source);
     std::lock_guard lock(mutex_);
     Folder& state = folderOf(folder);
-    state.entries.insert(name, ManifestEntry{bytes, time});
+    state.entries.insert(name, ManifestEntry{bytes, time, {}});
+    state.dirty = true;
+    if (std::chrono::steady_clock::now() - state.written >= kWriteInterval)
+        write(folder, state);
+}
+
+std::optional<QString> ResumeManifests::failedBefore(const QString& output, const QString& source) {
+    const auto [folder, name] = split(output);
+    ManifestEntry entry;
+    {
+        std::lock_guard lock(mutex_);
+        const Folder& state = folderOf(folder);
+        const auto found = state.entries.constFind(name);
+        if (found == state.entries.constEnd() || found->failedStage.isEmpty())
+            return std::nullopt;
+        entry = *found;
+    }
+    if (modificationTime(source) != entry.sourceTime)
+        return std::nullopt;
+    return entry.failedStage;
+}
+
+void ResumeManifests::recordFailure(const QString& output, const QString& source, const QString& stage) {
+    const auto [folder, name] = split(output);
+    const std::int64_t time = modificationTime(source);
+    if (time < 0)
+        return; // a source that is gone is not skipped next time either
+    std::lock_guard lock(mutex_);
+    Folder& state = folderOf(folder);
+    state.entries.insert(name, ManifestEntry{0, time, stage});
     state.dirty = true;
     if (std::chrono::steady_clock::now() - state.written >= kWriteInterval)
         write(folder, state);
@@ -140,17 +216,33 @@ void ResumeManifests::flush() {
             write(it.key(), *it);
 }
 
+std::vector<std::pair<QString, QString>> ResumeManifests::failures() {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
 void ResumeManifests::write(const QString& folder, Folder& state) {
     const QByteArray text = manifestText(state.entries);
     const QString path = folder + QLatin1Char('/') + manifestName_;
     try {
         // writeFileAtomically cannot spell a folder that is not valid UTF-8; such folders go
         // without a manifest, so their files are converted again on a resume.
-        if (!holdsRawBytes(path))
-            writeFileAtomically(path, ByteView(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size())));
+        const ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size()));
+        if (!exportFolder_.isEmpty()) {
+            const FolderHandle handle = openOutputFolder(exportFolder_, below(folder), false);
+            PublishOptions options;
+            options.replace = true;
+            publishOutput(handle.fd(), bytesOfName(manifestName_), bytes, options);
+        } else if (!holdsRawBytes(path)) {
+            writeFileAtomically(path, bytes);
+        }
         state.dirty = false;
-    } catch (const std::exception&) {
-        // A manifest that cannot be written only costs the resume its shortcut.
+    } catch (const Error& e) {
+        // A manifest that cannot be written costs the resume its shortcut; the run says so once.
+        const bool known = std::any_of(failures_.begin(), failures_.end(),
+                                       [&path](const auto& failure) { return failure.first == path; });
+        if (!known)
+            failures_.emplace_back(path, QString::fromStdString(e.reason().empty() ? e.what() : e.reason()));
     }
     state.written = std::chrono::steady_clock::now();
 }

@@ -7,6 +7,9 @@
 // always describes outputs that were complete (every output itself is renamed into place whole).
 // An output counts as done when its line is there, the output still has that size and its source
 // still has that modification time; anything else is converted again.
+// A file that failed has a line "failed <source modification time in ns> <stage> <output name>"
+// instead (the stage percent-encoded, so it holds no space), so that a run started again can
+// skip it while its source is unchanged rather than fail it again.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -14,12 +17,16 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vistrel::batch {
 
 struct ManifestEntry {
     std::int64_t bytes = 0;      // the output's size
     std::int64_t sourceTime = 0; // the source's modification time, ns since the epoch
+    QString failedStage;         // the stage it failed at; empty for a finished output
     bool operator==(const ManifestEntry&) const = default;
 };
 
@@ -32,7 +39,9 @@ QByteArray manifestText(const QHash<QString, ManifestEntry>& entries);
 class ResumeManifests {
 public:
     // manifestName: the file name of the manifests ("" for the default).
-    explicit ResumeManifests(QString manifestName = {});
+    // exportFolder: the root of the output tree; the folders below it are opened without
+    // following links (output_tree.h). Empty: the manifests' folders are opened as named.
+    explicit ResumeManifests(QString manifestName = {}, QString exportFolder = {});
     ~ResumeManifests(); // writes what is still pending
 
     ResumeManifests(const ResumeManifests&) = delete;
@@ -46,8 +55,18 @@ public:
     // moment, whose outputs are then converted again.
     void record(const QString& output, const QString& source, std::int64_t bytes);
 
+    // The stage the source failed at in an earlier run whose record is still valid (its source
+    // has not changed since); nothing when it has no such record.
+    std::optional<QString> failedBefore(const QString& output, const QString& source);
+    // Records that the source failed at the stage (its output named by `output`).
+    void recordFailure(const QString& output, const QString& source, const QString& stage);
+
     // Writes every folder's pending lines now.
     void flush();
+
+    // Manifests that could not be written (a FIFO, a link or a folder at the name, a full disk),
+    // each once, as (manifest path, the system's reason), in the order they failed.
+    std::vector<std::pair<QString, QString>> failures();
 
     static QString manifestNameFor(int shardIndex, int shardCount);
 
@@ -60,10 +79,13 @@ private:
     };
 
     Folder& folderOf(const QString& folder);
+    QString below(const QString& folder) const; // the folder's part below the export folder
     void write(const QString& folder, Folder& state);
 
     QString manifestName_;
+    QString exportFolder_;
     std::mutex mutex_;
+    std::vector<std::pair<QString, QString>> failures_;
     QHash<QString, Folder> folders_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace vistrel::batch {
 
@@ -68,6 +69,12 @@ Shard shardFromEnvironment(int shards, const std::function<const char*(const cha
         const auto count = wholeNumber(getenv("SLURM_ARRAY_TASK_COUNT"));
         if (!minimum || !count || *count < 1)
             throw Error("SLURM_ARRAY_TASK_ID is set without SLURM_ARRAY_TASK_MIN and SLURM_ARRAY_TASK_COUNT");
+        // A task run again alone (sbatch --array=5) is an array of one: it would take the whole
+        // collection as its part. A count given on the command line must be the array's.
+        if (shards > 0 && *count != shards)
+            throw Error("--shards " + std::to_string(shards) + " does not match the job engine's count "
+                        "SLURM_ARRAY_TASK_COUNT=" + std::to_string(*count) +
+                        "; to run one part again alone, give it as --shard K/N");
         // Arrays with steps ("0-30:10") are counted by position, not by value.
         const auto step = wholeNumber(getenv("SLURM_ARRAY_TASK_STEP"));
         const long long stride = step && *step > 0 ? *step : 1;

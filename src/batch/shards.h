@@ -35,7 +35,8 @@ std::optional<Shard> parseShard(const std::string& text);
 //   Kubernetes Indexed Job: JOB_COMPLETION_INDEX (from 0), count from `shards`;
 //   Slurm job array: SLURM_ARRAY_TASK_ID counted from SLURM_ARRAY_TASK_MIN, SLURM_ARRAY_TASK_COUNT;
 //   GNU parallel: PARALLEL_SEQ (from 1, taken modulo the count), count from `shards`.
-// Throws Error with what is missing when no engine's variables (or no count) are found.
+// Throws Error with what is missing when no engine's variables (or no count) are found, and when
+// `shards` is given but differs from the count the engine tells (Slurm).
 Shard shardFromEnvironment(int shards, const std::function<const char*(const char*)>& getenv);
 
 } // namespace vistrel::batch

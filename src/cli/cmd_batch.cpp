@@ -1,7 +1,8 @@
 // vistrel-cli batch --out DIR [--quality Q | --max-size KB | --min-ssim S] [--progressive] [--optimize]
 // [--subsampling 420|422|444 | --best-subsampling] [--resize MODE] [--resample bilinear|sharp] [--x X]
 // [--y Y] [--effect ENTRY]... [--copyright] [--dirs] [--log FILE] [-j N] [--json] [--overwrite]
-// [--format jpeg|webp|avif|best] PATH...: the batch window's run without the window, on the same engine: the same files, error
+// [--format jpeg|webp|avif|best] [--files-from FILE|- [--null] [--base DIR]] [--dry-run] [--keep-dates]
+// [--suffix TEXT] [--resume [--retry-failed]] [--settings] PATH...: the batch window's run without the window, on the same engine: the same files, error
 // lines, "error.log" and closing text. A size or SSIM goal chooses each file's quality on its
 // final picture. File names are taken as the bytes given (file_names.h), so names that are not
 // valid UTF-8 are converted like any other.
@@ -16,6 +17,7 @@
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
 #include "batch/effect_entries.h"
+#include "batch/file_list.h"
 #include "batch/file_names.h"
 #include "batch/file_search.h"
 #include "batch/output_file.h"
@@ -25,15 +27,20 @@
 #include "core/error.h"
 #include "core/safe_file.h"
 #include "core/settings_keys.h"
-#include "core/settings_store.h"
+#include "desktop_settings.h"
+#include "stop_signals.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -134,7 +141,9 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
                                        : outcome.copied            ? QStringLiteral("copied")
                                        : outcome.repacked          ? QStringLiteral("repacked")
                                                                    : QStringLiteral("converted");
-    object[QStringLiteral("error")] = outcome.failedStage.isEmpty() ? QJsonValue() : QJsonValue(outcome.failedStage);
+    // A file skipped as failed before names the stage it failed at then.
+    const QString& error = outcome.failedStage.isEmpty() ? outcome.earlierFailure : outcome.failedStage;
+    object[QStringLiteral("error")] = error.isEmpty() ? QJsonValue() : QJsonValue(error);
     object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
     object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
     object[QStringLiteral("quality")] =
@@ -149,7 +158,7 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
 class BatchCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("PATH", paths_, "files to convert, or folders with --dirs")->required();
+        app.add_option("PATH", paths_, "files to convert, or folders with --dirs");
         app.add_option("--out", out_, "export folder (not created unless --dirs mirrors folders into it)")
             ->required()
             ->type_name("DIR");
@@ -167,10 +176,11 @@ public:
                        "effect entry, in order: Black&White, Contrast|N, Lightness|N, Darkness|N, "
                        "Saturation|N (N 0..255), Rotate 90CW, Rotate 90CCW")
             ->type_name("ENTRY")
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false);
         app.add_flag("--copyright", copyright_,
-                     "stamp the copyright text (text, position and colour choice from the settings, font "
-                     "from font.ini, see man vistrel-cli)");
+                     "stamp the copyright text (\"By Ostrik\" in the upper left, black, or the desktop's with "
+                     "--settings; font from font.ini, see man vistrel-cli)");
         app.add_flag("--dirs", dirs_, "PATHs are folders: convert every picture below them, mirroring folders");
         app.add_option("--log", log_, "error log (default: error.log in the program's log folder, see man vistrel-cli)")->type_name("FILE");
         photoOptions_.declare(app);
@@ -189,11 +199,27 @@ public:
         app.add_option("--shards", shards_, "the number of parts for --shard auto (Kubernetes, GNU parallel)")
             ->type_name("N");
         app.add_flag("--resume", resume_,
-                     "skip files an earlier run with --resume finished (recorded beside the outputs) and "
-                     "replace what it left unfinished");
+                     "skip files an earlier run with --resume finished or failed (recorded beside the outputs; "
+                     "a run with nothing newly failed exits 0) and replace what it left unfinished");
         app.add_option("--min-saving", minSaving_,
                        "copy a JPEG input unchanged when its output would not be at least P % smaller")
             ->type_name("P");
+        app.add_option("--files-from", filesFrom_,
+                       "also convert the files listed in FILE (- for standard input), one path a line")
+            ->type_name("FILE|-");
+        app.add_flag("--null", null_, "the --files-from list is separated by NUL bytes (find -print0)");
+        app.add_option("--base", base_,
+                       "relative paths of --files-from are below DIR, and the folders below DIR are mirrored "
+                       "under the export folder")
+            ->type_name("DIR");
+        app.add_flag("--dry-run", dryRun_,
+                     "print what would be written (with --json one object per file) and write nothing");
+        app.add_flag("--keep-dates", keepDates_, "outputs get the modification time of their input");
+        app.add_option("--suffix", suffix_, "name outputs NAME-TEXT.EXT (so they can be written beside their inputs)")
+            ->type_name("TEXT");
+        app.add_flag("--retry-failed", retryFailed_,
+                     "with --resume: convert again the files an earlier run failed (they are skipped otherwise)");
+        settings_.declare(app, "the copyright text, position and colour choice");
         app.add_flag("--lossless-jpeg", losslessJpeg_,
                      "with --format jxl: repack each JPEG input without loss (the very JPEG comes back from it "
                      "with vistrel-cli repack) instead of encoding it again; other inputs are encoded");
@@ -208,8 +234,13 @@ public:
         if (jobs < 1)
             throw UsageError("jobs must be at least 1");
         // The export folder is ready before any file is read or searched for.
-        prepareExportFolder(job.exportFolder);
+        if (!dryRun_)
+            prepareExportFolder(job.exportFolder);
         findFiles(job);
+        if (dryRun_) {
+            dryRun(job);
+            return;
+        }
         // The log is written over whatever has its name: never over one of the inputs.
         if (!log_.empty() && batch::InputIdentities(job.files).holds(absoluteName(log_)))
             throw Error(("Cannot write file \"" + QDir::toNativeSeparators(absoluteName(log_)) +
@@ -278,6 +309,7 @@ public:
             notices << QDir::toNativeSeparators(path) + QStringLiteral(": ") + batch::missedGoalNotice(rule, quality);
         });
         QObject::connect(&run, &batch::BatchRun::finished, &run, [] { QCoreApplication::exit(0); });
+        StopSignals stop(run);
         bar.show(0, fileCount);
         run.start(std::move(job));
         if (run.isActive())
@@ -305,6 +337,7 @@ public:
             closing[QStringLiteral("repacked")] = repacked;
             closing[QStringLiteral("skipped")] = skipped;
             closing[QStringLiteral("failed")] = progress.failed;
+            closing[QStringLiteral("failed_earlier")] = progress.failedEarlier;
             closing[QStringLiteral("bytes_in")] = double(bytesIn);
             closing[QStringLiteral("bytes_out")] = double(bytesOut);
             closing[QStringLiteral("milliseconds")] = double(run.elapsedMilliseconds());
@@ -316,11 +349,24 @@ public:
         }
         if (!report.logFailure.isEmpty())
             throw Error(report.logFailure.toStdString());
+        if (stop.signal() != 0)
+            throw ExitWith(128 + stop.signal(),
+                           QStringLiteral("stopped by %1: %2 files not started; running files finished or stopped")
+                               .arg(QLatin1String(stop.signal() == SIGINT ? "SIGINT" : "SIGTERM"))
+                               .arg(run.notStarted())
+                               .toStdString());
         if (errors.isEmpty())
             return;
-        // Warnings (a damaged picture converted all the same) are logged but fail nothing.
-        if (progress.failed == 0)
+        // Warnings (a damaged picture converted all the same) and the lines of failures a resumed
+        // run remembers are logged but fail nothing; an error of the run's own (a resume manifest
+        // that could not be written) fails it too.
+        if (progress.failed == 0 && progress.errors <= progress.failedEarlier)
             return;
+        if (progress.failed == 0)
+            throw Error(QStringLiteral("Every picture was converted, but not all of the run's records were written; the "
+                                       "errors were saved to \"%1\"")
+                            .arg(QDir::toNativeSeparators(report.logPath))
+                            .toStdString());
         throw Error(QStringLiteral("%1 of %2 pictures failed; the errors were saved to \"%3\"")
                         .arg(progress.failed)
                         .arg(fileCount)
@@ -370,14 +416,28 @@ private:
         }
         job.copyright = copyright_;
         if (copyright_) {
-            const SettingsStore settings;
-            job.copyrightText = settings.read(keys::cptext);
-            job.copyrightPosition = settings.read(keys::cpos);
-            job.autoColour = settings.read(keys::autocolor);
+            job.copyrightText = settings_.read(keys::cptext);
+            job.copyrightPosition = settings_.read(keys::cpos);
+            job.autoColour = settings_.read(keys::autocolor);
         }
         job.exportFolder = absoluteName(out_);
         job.replaceExisting = overwrite_;
         job.resume = resume_;
+        if (retryFailed_ && !resume_)
+            throw UsageError("--retry-failed is for --resume");
+        job.retryFailed = retryFailed_;
+        job.keepDates = keepDates_;
+        if (!suffix_.empty()) {
+            job.suffix = batch::nameFromBytes(QByteArray::fromStdString(suffix_));
+            if (suffix_.find('/') != std::string::npos || suffix_.find('\0') != std::string::npos)
+                throw UsageError("the suffix is part of a file name: it cannot hold \"/\"");
+        }
+        if (paths_.empty() && filesFrom_.empty())
+            throw UsageError("give the files to convert: PATH... or --files-from FILE");
+        if (!filesFrom_.empty() && dirs_)
+            throw UsageError("--files-from lists files; it does not go with --dirs");
+        if ((null_ || !base_.empty()) && filesFrom_.empty())
+            throw UsageError("--null and --base are for --files-from");
         if (!shard_.empty()) {
             if (shard_ == "auto") {
                 const int shards = shards_.empty() ? 0 : parseInt(shards_, "shards");
@@ -407,12 +467,17 @@ private:
         return job;
     }
 
-    // The files of the job: the paths given, or every picture below them with --dirs.
+    // The files of the job: the paths given (every picture below them with --dirs) and those of
+    // the --files-from list, only the shard's own when the job is sharded.
     void findFiles(batch::Job& job) const {
         QStringList given;
         for (const std::string& path : paths_)
             given << absoluteName(path);
         job.mirrorFolders = dirs_;
+        // Only a shard filters; without one the search lists every file as it finds it.
+        batch::SearchFilter keep;
+        if (shard_choice_)
+            keep = [this](const QString& file, const QString& root) { return batch::inShard(file, root, *shard_choice_); };
         if (dirs_) {
             // A folder that is not there would only give an empty run that looks like success.
             for (const QString& folder : given) {
@@ -422,22 +487,136 @@ private:
                                          .toStdString());
             }
             job.searchRoots = given;
+            job.files = batch::searchFolders(given, {}, keep);
+            return;
         }
-        job.files = dirs_ ? batch::searchFolders(given) : given;
-        if (shard_choice_) {
-            QStringList mine;
-            for (const QString& file : job.files)
-                if (batch::inShard(file, batch::searchRootOf(file, job.searchRoots), *shard_choice_))
-                    mine << file;
-            job.files = mine;
+        QStringList files = given;
+        if (!filesFrom_.empty()) {
+            const QString base = base_.empty() ? QString() : absoluteName(base_);
+            if (!base.isEmpty()) {
+                job.mirrorFolders = true;
+                job.searchRoots = {base};
+            }
+            files += listedFiles(base);
         }
+        for (const QString& file : files)
+            if (!keep || keep(file, batch::searchRootOf(file, job.searchRoots)))
+                job.files << file;
+    }
+
+    // The paths of the --files-from list, relative ones taken below the base (or the current
+    // folder), in the order listed.
+    QStringList listedFiles(const QString& base) const {
+        return batch::parseFileList(readList(), null_, base.isEmpty() ? absoluteName(".") : base);
+    }
+
+    // The list's bytes, from the file or standard input, up to a bound no real list reaches.
+    QByteArray readList() const {
+        constexpr qint64 kMaxList = qint64(1) << 30;
+        QFile file;
+        const bool standardInput = filesFrom_ == "-";
+        if (standardInput ? !file.open(stdin, QIODevice::ReadOnly)
+                          : (file.setFileName(QFile::decodeName(filesFrom_.c_str())), !file.open(QIODevice::ReadOnly)))
+            throw UsageError("the list \"" + filesFrom_ + "\" cannot be read: " + file.errorString().toStdString());
+        QByteArray list;
+        while (true) {
+            const QByteArray piece = file.read(1 << 20);
+            if (piece.isEmpty())
+                break;
+            list += piece;
+            if (list.size() > kMaxList)
+                throw UsageError("the list \"" + filesFrom_ + "\" is longer than 1 GiB");
+        }
+        if (file.error() != QFileDevice::NoError)
+            throw UsageError("the list \"" + filesFrom_ + "\" cannot be read: " + file.errorString().toStdString());
+        return list;
+    }
+
+    // What the run would write, file by file, without writing anything: an output that would be
+    // written (or replaced), or the reason it would be skipped.
+    void dryRun(const batch::Job& job) const {
+        std::unique_ptr<batch::ResumeManifests> manifests;
+        if (job.resume)
+            manifests = std::make_unique<batch::ResumeManifests>(job.manifestName, job.exportFolder);
+        QSet<QString> claimed;
+        QHash<QString, bool> folders; // output folder -> whether it exists
+        int writes = 0, skips = 0;
+        QByteArray text;
+        for (const QString& file : job.files) {
+            const QString root = batch::searchRootOf(file, job.searchRoots);
+            const QStringList outputs = batch::possibleOutputsFor(file, job, root);
+            const QString& output = outputs.constFirst();
+            QString action = QStringLiteral("write");
+            // A folder not there yet holds no outputs: its files are not looked up one by one.
+            const QString folder = output.left(output.lastIndexOf(QLatin1Char('/')));
+            auto known = folders.constFind(folder);
+            if (known == folders.constEnd()) {
+                struct stat st {};
+                known = folders.insert(folder, ::stat(batch::bytesOfName(folder).constData(), &st) == 0);
+            }
+            struct stat st {};
+            const bool exists = *known && ::lstat(batch::bytesOfName(output).constData(), &st) == 0;
+            bool taken = false;
+            for (const QString& candidate : outputs)
+                taken = taken || claimed.contains(candidate);
+            if (taken)
+                action = QStringLiteral("skip-taken");
+            else if (manifests && manifests->isDone(output, file))
+                action = QStringLiteral("skip-done");
+            else if (manifests && !job.retryFailed && manifests->failedBefore(output, file))
+                action = QStringLiteral("skip-failed");
+            else if (exists && !job.replaceExisting && !job.resume)
+                action = QStringLiteral("skip-exists");
+            else if (exists)
+                action = QStringLiteral("replace");
+            if (!taken)
+                for (const QString& candidate : outputs)
+                    claimed.insert(candidate);
+            const bool writing = action == QLatin1String("write") || action == QLatin1String("replace");
+            (writing ? writes : skips) += 1;
+            if (json_) {
+                QJsonObject object;
+                object[QStringLiteral("input")] = file;
+                object[QStringLiteral("output")] = output;
+                object[QStringLiteral("action")] = action;
+                text += QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+            } else {
+                text += batch::bytesOfName(file) + " -> " + batch::bytesOfName(output);
+                if (!writing)
+                    text += " (" + action.toLatin1() + ')';
+                else if (action == QLatin1String("replace"))
+                    text += " (replace)";
+                text += '\n';
+            }
+            if (text.size() > (1 << 16)) {
+                std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+                text.clear();
+            }
+        }
+        if (json_) {
+            QJsonObject closing;
+            closing[QStringLiteral("files")] = int(job.files.size());
+            closing[QStringLiteral("write")] = writes;
+            closing[QStringLiteral("skip")] = skips;
+            closing[QStringLiteral("dry_run")] = true;
+            text += QJsonDocument(closing).toJson(QJsonDocument::Compact) + '\n';
+        }
+        std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
+        std::fflush(stdout);
+        printError(QStringLiteral("dry run: %1 files, %2 would be written, %3 skipped; nothing was written")
+                       .arg(job.files.size())
+                       .arg(writes)
+                       .arg(skips));
     }
 
     std::vector<std::string> paths_, effects_;
     bool losslessJpeg_ = false;
     int effort_ = 7;
     std::string out_, resize_ = "none", resample_ = "bilinear", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
+    std::string filesFrom_, base_, suffix_;
     bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;
+    bool null_ = false, dryRun_ = false, keepDates_ = false, retryFailed_ = false;
+    DesktopSettings settings_;
     std::optional<batch::Shard> shard_choice_;
     QualityOptions qualityOptions_;
     EncoderOptions encoderOptions_;

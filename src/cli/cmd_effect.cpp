@@ -56,12 +56,14 @@ public:
         amountOption_ =
             app.add_option("AMOUNT", amount_, "amount for effects that take one")->type_name("INT");
         app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF or GIF, recognised by content; - for standard input")->required();
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at the stored quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at --quality) by its extension; - for standard output (BMP)")->required();
+        outputOptions_.declare(app);
         app.footer(effectList());
     }
 
     void run(FileArguments& files) override {
         const OutputFormat format = outputFormatOf(output_);
+        (void)outputOptions_.quality(); // a wrong --quality is refused before anything is read
         const EffectInfo* effect = findEffectByCliName(name_);
         if (effect == nullptr)
             throw UsageError("unknown effect \"" + name_ + "\"; effects: " + effectNames());
@@ -78,10 +80,11 @@ public:
         Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str())).picture;
         Picture scratch;
         applyEffect(effect->id, picture, amount, scratch);
-        writePicture(files, output_, format, effect->kind == EffectKind::AmountIntoScratch ? scratch : picture);
+        writePicture(files, output_, format, effect->kind == EffectKind::AmountIntoScratch ? scratch : picture, outputOptions_);
     }
 
 private:
+    PictureOutputOptions outputOptions_;
     std::string name_, amount_, input_, output_;
     const CLI::Option* amountOption_ = nullptr;
 };

@@ -5,7 +5,7 @@
 
 #include "core/picture_file.h"
 #include "core/settings_keys.h"
-#include "core/settings_store.h"
+#include "cli/desktop_settings.h"
 #include "exif/exif_reader.h"
 #include "exif/gps_texts.h"
 
@@ -77,6 +77,7 @@ public:
         app.add_option("FILE", input_, "picture file; EXIF is read from .jpg .jpeg .jpe .tif .tiff .nef files")
             ->required();
         app.add_flag("--json", json_, "one JSON object; positions in decimal degrees, numbers as numbers");
+        settings_.declare(app, "the map address (\"mapurl\")");
     }
 
     void run(FileArguments& files) override {
@@ -89,7 +90,6 @@ public:
         const exif::ExifRecord record =
             exif::readExif(bytes, exif::containerFor(named.fileName()), facts, QLocale::system());
         const exif::GpsTexts gps = exif::deriveGps(record.lines);
-        const SettingsStore settings;
 
         if (json_) {
             QJsonObject object;
@@ -99,7 +99,7 @@ public:
             object[QStringLiteral("gps")] = entries(gps.lines, QStringLiteral(" = "));
             object[QStringLiteral("latitude")] = degrees(gps.latitude, gps.latitudeRef, u'S');
             object[QStringLiteral("longitude")] = degrees(gps.longitude, gps.longitudeRef, u'W');
-            object[QStringLiteral("map")] = exif::mapAddress(settings.read(keys::mapurl), gps);
+            object[QStringLiteral("map")] = exif::mapAddress(settings_.read(keys::mapurl), gps);
             object[QStringLiteral("summary")] = entries(record.summary, QStringLiteral(": "));
             printLine(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
             return;
@@ -114,13 +114,14 @@ public:
             printLine(line);
         printLine(QStringLiteral("latitude: ") + gps.latitude);
         printLine(QStringLiteral("longitude: ") + gps.longitude);
-        printLine(QStringLiteral("map: ") + exif::mapAddress(settings.read(keys::mapurl), gps));
+        printLine(QStringLiteral("map: ") + exif::mapAddress(settings_.read(keys::mapurl), gps));
         printLine(QStringLiteral("[summary]"));
         for (const QString& line : record.summary)
             printLine(line);
     }
 
 private:
+    DesktopSettings settings_;
     std::string input_;
     bool json_ = false;
 };

@@ -25,11 +25,13 @@ public:
                        "bilinear (default) or sharp (a Lanczos-3 filter: no false patterns from detail finer "
                        "than the new size)")
             ->type_name("bilinear|sharp");
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at the stored quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at --quality) by its extension; - for standard output (BMP)")->required();
+        outputOptions_.declare(app);
     }
 
     void run(FileArguments& files) override {
         const OutputFormat format = outputFormatOf(output_);
+        (void)outputOptions_.quality(); // a wrong --quality is refused before anything is read
         const int width = parseInt(width_, "width");
         const int height = parseInt(height_, "height");
         if (width < 1 || height < 1)
@@ -46,10 +48,11 @@ public:
             };
         Picture picture = loadInputPhoto(files.read(input_), QFile::decodeName(input_.c_str()), options).picture;
         resizeWith(picture, width, height, *resample);
-        writePicture(files, output_, format, picture);
+        writePicture(files, output_, format, picture, outputOptions_);
     }
 
 private:
+    PictureOutputOptions outputOptions_;
     std::string width_, height_, input_, output_, resample_ = "bilinear";
 };
 

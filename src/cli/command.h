@@ -2,6 +2,7 @@
 // What every subcommand of vistrel-cli shares: exit codes, the usage error, output lines, whole
 // number arguments, and the Command interface that main's table builds the command line from.
 #include "cli/file_arguments.h"
+#include "core/settings_store.h"
 
 #include <CLI/App.hpp>
 
@@ -22,6 +23,17 @@ inline constexpr int kExitUsage = 2;  // the command line is wrong
 class UsageError : public std::runtime_error {
 public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Thrown by a subcommand that ends on purpose with an exit code of its own (a batch stopped by
+// SIGTERM exits 143); main prints the message, when there is one, and exits with the code.
+class ExitWith : public std::runtime_error {
+public:
+    ExitWith(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
 };
 
 // One subcommand: declare() puts its positionals and options on its CLI11 app, which stores
@@ -49,6 +61,8 @@ std::unique_ptr<Command> makeRepackCommand();
 // Output helpers: one line to stdout / stderr (UTF-8).
 void printLine(const QString& line);
 void printError(const QString& line);
+// The settings store's notice (see SettingsStore::notice) as a warning line, when it has one.
+void warnAboutSettings(const SettingsStore& settings);
 
 // Parses a whole decimal integer argument; throws UsageError naming the argument otherwise.
 int parseInt(const std::string& text, const char* what);

@@ -1,5 +1,6 @@
 #include "file_arguments.h"
 
+#include "core/decode_limit.h"
 #include "core/error.h"
 #include "core/picture_file.h"
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,10 +104,22 @@ Bytes FileArguments::read(const std::string& name) {
     if (name != "-")
         return readFile(input(name));
     rememberInput(STDIN_FILENO, name);
-    Bytes bytes;
-    std::uint8_t buffer[65536];
+    // An endless or huge stream is refused once it passes what one load may hold beside its
+    // picture. It is gathered in pieces, so that it never holds more than that while it grows.
+    const std::size_t limit = std::size_t(std::min<std::int64_t>(kMaxFileSize, decodeMemoryBudget() / 2));
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::vector<Bytes> pieces;
+    std::size_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (pieces.empty() || pieces.back().size() == kPiece) {
+            pieces.emplace_back();
+            pieces.back().reserve(kPiece);
+        }
+        Bytes& piece = pieces.back();
+        const std::size_t used = piece.size();
+        piece.resize(kPiece);
+        const ssize_t got = ::read(STDIN_FILENO, piece.data() + used, kPiece - used);
+        piece.resize(used + std::size_t(std::max<ssize_t>(got, 0)));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -112,9 +127,18 @@ Bytes FileArguments::read(const std::string& name) {
         }
         if (got == 0)
             break;
-        if (bytes.size() + std::size_t(got) > std::size_t(kMaxFileSize))
-            throw Error("Cannot read file \"-\". The file is too large.");
-        bytes.insert(bytes.end(), buffer, buffer + got);
+        total += std::size_t(got);
+        if (total > limit)
+            throw Error("Cannot read file \"-\". The input is larger than the " + std::to_string(limit >> 20) +
+                        " MiB a picture read here may take.");
+    }
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
+    Bytes bytes;
+    bytes.reserve(total);
+    for (Bytes& piece : pieces) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        Bytes().swap(piece);
     }
     return bytes;
 }

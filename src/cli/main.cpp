@@ -6,13 +6,16 @@
 #include "command.h"
 #include "engine_entry.h"
 
+#include "core/error.h"
 #include "core/program_texts.h"
 
 #include <CLI/CLI.hpp>
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <type_traits>
@@ -26,10 +29,28 @@ void printLine(const QString& line) {
     std::fputc('\n', stdout);
 }
 
+namespace {
+// Whether everything printed on standard output reached it; a closed or full output, or one
+// opened only for reading, fails the command, as a file that cannot be written would.
+void checkStandardOutput() {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (flushed && !std::ferror(stdout))
+        return;
+    const int reason = !flushed && errno != 0 ? errno : EBADF;
+    throw Error("Cannot write to standard output. " + std::string(std::strerror(reason)));
+}
+} // namespace
+
 void printError(const QString& line) {
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fputc('\n', stderr);
+}
+
+void warnAboutSettings(const SettingsStore& settings) {
+    if (const QString notice = settings.notice(); !notice.isEmpty())
+        printError(QStringLiteral("warning: ") + notice);
 }
 
 int parseInt(const std::string& text, const char* what) {
@@ -76,7 +97,7 @@ constexpr CommandEntry kCommands[] = {
      &makeExifCommand},
     {"graph", "IN", "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
-    {"batch", "PATH...",
+    {"batch", "[PATH...]",
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP, AVIF or JPEG XL file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
@@ -207,10 +228,19 @@ int run(int argc, char** argv) {
     try {
         commands[chosen]->run(files);
         files.finish();
+        checkStandardOutput();
         return kExitOk;
     } catch (const UsageError& e) {
         printUsageError(textArgument(e.what()), &entry);
         return kExitUsage;
+    } catch (const ExitWith& e) {
+        try {
+            files.finish();
+        } catch (const std::exception&) {
+        }
+        if (*e.what())
+            printError(QString::fromUtf8(e.what()));
+        return e.code();
     } catch (const std::exception& e) {
         const QString message = files.shown(QString::fromUtf8(e.what()));
         try {

@@ -7,6 +7,7 @@
 #include "core/exif_payload.h"
 #include "core/iso_boxes.h"
 #include "core/jpeg_codec.h"
+#include "core/media_items.h"
 #include "core/processors.h"
 
 #include <algorithm>
@@ -58,9 +59,26 @@ std::int64_t decodeMemory(const avifImage& image, bool alpha) {
     return bytes;
 }
 
-// The most pixels a byte of file may describe: AV1 codes a picture of one colour in a fraction of
-// a bit per block, and libaom at its lowest quality writes 16000 x 16000 pixels of one colour at
-// 110000 pixels a byte; the figure here leaves room above that.
+// A grid's tiles are decoded one after another, each by an AV1 decoder of its own that stays
+// open to the end: threads help a few large tiles, while for many small ones each decoder's
+// threads only cost memory.
+int decoderThreads(int tiles) {
+    return std::clamp(64 / std::max(tiles, 1), 1, usableProcessors());
+}
+
+// What the AV1 decoders cost beyond the picture's planes: measured with dav1d, about 160 KB a
+// decoder and 270 KB for each of its threads (1,024 tiles of one thread each took 430 MB, of
+// four threads 1.2 GB), allowed for with a margin.
+std::int64_t tileDecoderMemory(int tiles, int threads) {
+    constexpr std::int64_t kDecoderBytes = 192 << 10, kThreadBytes = 320 << 10;
+    return std::int64_t(std::max(tiles, 1)) * (kDecoderBytes + kThreadBytes * threads);
+}
+
+// The most pixels a byte of coded picture data may describe (the extents of the items that make
+// up the picture, not the file: a `free` box or other padding holds no pixel): AV1 codes a
+// picture of one colour in a fraction of a bit per block, and libaom at its lowest quality
+// writes 16000 x 16000 pixels of one colour at 110000 pixels a byte; the figure here leaves room
+// above that.
 constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
 
 struct ImageFree {
@@ -141,7 +159,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     const std::unique_ptr<avifDecoder, DecoderFree> decoder(avif.avifDecoderCreate());
     if (!decoder)
         throw std::bad_alloc();
-    decoder->maxThreads = usableProcessors();
+    const PictureItems items = readPictureItems(bytes);
+    const int threads = decoderThreads(items.tiles);
+    decoder->maxThreads = threads;
     // Files from older writers leave out boxes the format later made mandatory; their pictures
     // decode all the same.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
@@ -153,6 +173,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     const auto [claimedWidth, claimedHeight] = largestClaimedSize(bytes);
     if (claimedWidth > 0 && claimedHeight > 0)
         checkDecodeSize(claimedWidth, claimedHeight, limits.maxPixels);
+    // The library opens every tile's decoder while it parses the file, before it tells the size.
+    const std::int64_t decoderBytes = tileDecoderMemory(items.tiles, threads);
+    checkDecodeMemory(claimedWidth, claimedHeight, decoderBytes, limits.memoryBudget);
 
     avifResult result = avif.avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
     if (result == AVIF_RESULT_OK)
@@ -163,8 +186,9 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     // The container's claims, before any picture data is decoded. The library scales a coded
     // picture smaller than the container says up to its size, so a tiny file may claim any size.
     checkDecodeSize(image->width, image->height, limits.maxPixels);
-    checkDataFillsPicture(image->width, image->height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
-    checkDecodeMemory(image->width, image->height, decodeMemory(*image, decoder->alphaPresent),
+    checkDataFillsPicture(image->width, image->height, items.found ? items.codedBytes : std::int64_t(bytes.size()),
+                          kMaxPixelsPerByte);
+    checkDecodeMemory(image->width, image->height, decodeMemory(*image, decoder->alphaPresent) + decoderBytes,
                       limits.memoryBudget);
     // The AV1 decoder is held to the size checked.
     decoder->imageSizeLimit = std::max<std::uint32_t>(image->width * image->height, 1);

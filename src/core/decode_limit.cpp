@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -58,17 +59,27 @@ std::string mib(std::int64_t bytes) {
     return std::to_string((bytes + kMiB - 1) / kMiB) + " MiB";
 }
 
+std::atomic<std::int64_t>& decodeCeiling() {
+    static std::atomic<std::int64_t> ceiling{kDefaultMaxDecodeMiB * kMiB};
+    return ceiling;
+}
+
 } // namespace
 
+void setDecodeMemoryCeiling(std::int64_t mib) {
+    decodeCeiling().store(std::clamp<std::int64_t>(mib, 64, std::int64_t(1) << 30) * kMiB,
+                          std::memory_order_relaxed);
+}
+
 std::int64_t decodeMemoryBudget() {
-    static const std::int64_t budget = [] {
+    static const std::int64_t machine = [] {
         std::int64_t memory = physicalMemory();
         const std::int64_t group = groupMemoryLimit();
         if (group > 0)
             memory = std::min(memory, group);
         return std::max(memory / 4, 256 * kMiB);
     }();
-    return budget;
+    return std::min(machine, decodeCeiling().load(std::memory_order_relaxed));
 }
 
 void refuseTooLarge(std::int64_t width, std::int64_t height, const std::string& reason) {
@@ -90,7 +101,7 @@ void checkDataFillsPicture(std::int64_t width, std::int64_t height, std::int64_t
     // Pixels / bytes > ratio, without overflow: both sides stay far below 2^63.
     if (pixels > std::max<std::int64_t>(dataBytes, 0) * maxPixelsPerByte)
         refuseTooLarge(width, height,
-                       "a file of " + std::to_string(dataBytes) + " bytes cannot hold that many");
+                       std::to_string(std::max<std::int64_t>(dataBytes, 0)) + " bytes of picture data cannot hold that many");
 }
 
 void checkDecodeMemory(std::int64_t width, std::int64_t height, std::int64_t bytesNeeded,

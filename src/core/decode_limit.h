@@ -10,9 +10,17 @@
 
 namespace vistrel {
 
-// The bytes one decode may hold at once (the picture plus the library's working buffers): a
+// The ceiling on what one load may allocate, in MiB, unless the program sets another.
+inline constexpr int kDefaultMaxDecodeMiB = 1024;
+
+// Sets the ceiling for every later load of this process (the desktop program passes its
+// "maxdecodemb" setting); values below 64 MiB are taken as 64.
+void setDecodeMemoryCeiling(std::int64_t mib);
+
+// The bytes one decode may hold at once, everything the load allocates (the picture, the
+// libraries' working buffers, their decoders and threads): the ceiling above, and no more than a
 // quarter of the machine's memory (or of the memory limit this process runs under, when that is
-// smaller), at least 256 MiB. Measured once.
+// smaller, but at least 256 MiB).
 std::int64_t decodeMemoryBudget();
 
 // What a decoder may take on. Callers with tighter needs (a fuzzer, a thumbnailer, a test) pass
@@ -30,7 +38,9 @@ void checkDecodeSize(std::int64_t width, std::int64_t height, std::int64_t maxPi
 // a few megabytes, so a tiny hand-made file may describe it.
 inline constexpr std::int64_t kPixelsAlwaysPlausible = std::int64_t(1) << 20;
 
-// Throws Error when dataBytes of the file cannot fill a width x height picture: when the picture
+// Throws Error when dataBytes of the file's coded picture data (what each format counts: entropy-
+// coded segments, image chunk payloads, the extents of the coded items; never metadata or
+// padding) cannot fill a width x height picture: when the picture
 // has more than kPixelsAlwaysPlausible pixels and more than maxPixelsPerByte for every byte.
 // Each decoder passes the most its format reaches (see the figures beside each caller).
 void checkDataFillsPicture(std::int64_t width, std::int64_t height, std::int64_t dataBytes,

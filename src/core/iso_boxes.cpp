@@ -1,5 +1,6 @@
 #include "core/iso_boxes.h"
 
+#include "core/media_items.h"
 #include "core/picture.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ struct Reader {
 };
 
 std::optional<ByteView> metaContent(ByteView file) {
-    const std::optional<ByteView> meta = childIsoBox(file, "meta");
+    const std::optional<ByteView> meta = childMediaBox(file, "meta");
     if (!meta || meta->size() < 4)
         return std::nullopt;
     return meta->subspan(4); // after version and flags
@@ -40,14 +41,14 @@ std::optional<ByteView> metaContent(ByteView file) {
 
 // The primary item's ID (pitm) and whether its type (in iinf) is "grid".
 std::optional<std::uint32_t> primaryGridItem(ByteView meta) {
-    const std::optional<ByteView> pitm = childIsoBox(meta, "pitm");
+    const std::optional<ByteView> pitm = childMediaBox(meta, "pitm");
     if (!pitm || pitm->size() < 6)
         return std::nullopt;
     Reader p{*pitm};
     const std::uint64_t version = p.read(1);
     p.read(3);
     const std::uint32_t primary = std::uint32_t(p.read(version == 0 ? 2 : 4));
-    const std::optional<ByteView> iinf = childIsoBox(meta, "iinf");
+    const std::optional<ByteView> iinf = childMediaBox(meta, "iinf");
     if (!p.ok || !iinf || iinf->size() < 6)
         return std::nullopt;
     Reader i{*iinf};
@@ -57,8 +58,8 @@ std::optional<std::uint32_t> primaryGridItem(ByteView meta) {
     if (!i.ok)
         return std::nullopt;
     ByteView entries = iinf->subspan(i.at);
-    while (const std::optional<IsoBox> box = nextIsoBox(entries)) {
-        if (std::memcmp(box->type, "infe", 4) != 0)
+    while (const std::optional<MediaBox> box = nextMediaBox(entries)) {
+        if (!box->is("infe"))
             continue;
         Reader e{box->content};
         const std::uint64_t infeVersion = e.read(1);
@@ -78,7 +79,7 @@ std::optional<std::uint32_t> primaryGridItem(ByteView meta) {
 // The bytes of an item, as its iloc entry places them (in the idat box or in the file), when
 // they are one extent.
 std::optional<ByteView> itemData(ByteView file, ByteView meta, std::uint32_t item) {
-    const std::optional<ByteView> iloc = childIsoBox(meta, "iloc");
+    const std::optional<ByteView> iloc = childMediaBox(meta, "iloc");
     if (!iloc)
         return std::nullopt;
     Reader r{*iloc};
@@ -107,7 +108,7 @@ std::optional<ByteView> itemData(ByteView file, ByteView meta, std::uint32_t ite
             return std::nullopt;
         ByteView from = file;
         if (method == 1) {
-            const std::optional<ByteView> idat = childIsoBox(meta, "idat");
+            const std::optional<ByteView> idat = childMediaBox(meta, "idat");
             if (!idat)
                 return std::nullopt;
             from = *idat;
@@ -196,45 +197,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> spsSize(ByteView nal) {
 
 } // namespace
 
-std::optional<IsoBox> nextIsoBox(ByteView& bytes) {
-    if (bytes.size() < 8)
-        return std::nullopt;
-    std::uint64_t size = readBig(bytes.data(), 4);
-    std::size_t header = 8;
-    if (size == 1) {
-        if (bytes.size() < 16)
-            return std::nullopt;
-        size = readBig(bytes.data() + 8, 8);
-        header = 16;
-    } else if (size == 0) {
-        size = bytes.size();
-    }
-    if (size < header || size > bytes.size())
-        size = bytes.size(); // cut short: what is there
-    IsoBox box;
-    std::memcpy(box.type, bytes.data() + 4, 4);
-    box.content = bytes.subspan(header, std::size_t(size) - header);
-    bytes = bytes.subspan(std::size_t(size));
-    return box;
-}
-
-std::optional<ByteView> childIsoBox(ByteView content, const char* type) {
-    while (const std::optional<IsoBox> box = nextIsoBox(content))
-        if (std::memcmp(box->type, type, 4) == 0)
-            return box->content;
-    return std::nullopt;
-}
-
 std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
     std::pair<std::int64_t, std::int64_t> largest{0, 0};
     const std::optional<ByteView> meta = metaContent(file);
-    const std::optional<ByteView> iprp = meta ? childIsoBox(*meta, "iprp") : std::nullopt;
-    const std::optional<ByteView> ipco = iprp ? childIsoBox(*iprp, "ipco") : std::nullopt;
+    const std::optional<ByteView> iprp = meta ? childMediaBox(*meta, "iprp") : std::nullopt;
+    const std::optional<ByteView> ipco = iprp ? childMediaBox(*iprp, "ipco") : std::nullopt;
     if (!ipco)
         return largest;
     ByteView properties = *ipco;
-    while (const std::optional<IsoBox> box = nextIsoBox(properties)) {
-        if (std::memcmp(box->type, "ispe", 4) != 0 || box->content.size() < 12)
+    while (const std::optional<MediaBox> box = nextMediaBox(properties)) {
+        if (!box->is("ispe") || box->content.size() < 12)
             continue;
         const std::int64_t width = std::int64_t(readBig(box->content.data() + 4, 4));
         const std::int64_t height = std::int64_t(readBig(box->content.data() + 8, 4));
@@ -249,13 +221,13 @@ std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
 std::pair<std::int64_t, std::int64_t> largestHevcSize(ByteView file) {
     std::pair<std::int64_t, std::int64_t> largest{0, 0};
     const std::optional<ByteView> meta = metaContent(file);
-    const std::optional<ByteView> iprp = meta ? childIsoBox(*meta, "iprp") : std::nullopt;
-    const std::optional<ByteView> ipco = iprp ? childIsoBox(*iprp, "ipco") : std::nullopt;
+    const std::optional<ByteView> iprp = meta ? childMediaBox(*meta, "iprp") : std::nullopt;
+    const std::optional<ByteView> ipco = iprp ? childMediaBox(*iprp, "ipco") : std::nullopt;
     if (!ipco)
         return largest;
     ByteView properties = *ipco;
-    while (const std::optional<IsoBox> box = nextIsoBox(properties)) {
-        if (std::memcmp(box->type, "hvcC", 4) != 0)
+    while (const std::optional<MediaBox> box = nextMediaBox(properties)) {
+        if (!box->is("hvcC"))
             continue;
         // 22 bytes of configuration, the number of arrays, then each array's NAL unit type,
         // count and units (each after its 16-bit length).

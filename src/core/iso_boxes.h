@@ -1,6 +1,6 @@
 #pragma once
-// Reading the boxes of an ISO base media file (HEIF, AVIF) far enough to learn the picture sizes
-// a file claims before a library parses it, so a huge claim gets the same refusal as in every
+// The picture sizes an ISO base media file (HEIF, AVIF) claims, read from its boxes
+// (media_items.h) before a library parses it, so a huge claim gets the same refusal as in every
 // other format. Every size and offset is checked against the bytes given.
 #include "core/bytes.h"
 
@@ -9,19 +9,6 @@
 #include <utility>
 
 namespace vistrel {
-
-// One box: its type and content.
-struct IsoBox {
-    char type[4];
-    ByteView content;
-};
-
-// The box at the start of `bytes`, which then start after it; nothing when the bytes left hold
-// no whole box header. A box that claims more than is there holds what is there.
-std::optional<IsoBox> nextIsoBox(ByteView& bytes);
-
-// The content of the first box of the type among those in `content`.
-std::optional<ByteView> childIsoBox(ByteView content, const char* type);
 
 // The largest picture size any image size property ("ispe") of the file claims (the primary
 // picture's, its alpha plane's, a grid's tiles'); {0, 0} when the file holds none. A side

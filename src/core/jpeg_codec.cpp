@@ -2,6 +2,7 @@
 
 #include "core/decode_limit.h"
 #include "core/error.h"
+#include "core/jpeg_markers.h"
 #include "core/jpeg_scans.h"
 #include "core/memory_trim.h"
 
@@ -693,52 +694,6 @@ Bytes encodeJpeg(const Picture& picture, JpegEncodeSettings settings) {
     return out;
 }
 
-namespace {
-
-struct MarkerState {
-    jpeg_decompress_struct cinfo;
-    ErrorManager error;
-    bool created = false;
-    JOCTET* icc = nullptr;
-    unsigned int iccLength = 0;
-
-    MarkerState() {
-        std::memset(&cinfo, 0, sizeof cinfo);
-        installErrorManager(error, nullptr);
-        cinfo.err = &error.pub;
-    }
-    ~MarkerState() {
-        std::free(icc);
-        if (created)
-            jpeg_destroy_decompress(&cinfo);
-    }
-    MarkerState(const MarkerState&) = delete;
-    MarkerState& operator=(const MarkerState&) = delete;
-};
-
-// Reads the header (the segments before the first scan) and the profile; false on a library
-// error. The metadata is copied out by the caller.
-bool runMarkerRead(MarkerState& state, ByteView bytes) {
-    if (setjmp(state.error.jump))
-        return false;
-    state.created = true;
-    jpeg_create_decompress(&state.cinfo);
-    jpeg_mem_src(&state.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    saveMetadataMarkers(&state.cinfo);
-    jpeg_read_header(&state.cinfo, TRUE);
-    if (!jpeg_read_icc_profile(&state.cinfo, &state.icc, &state.iccLength)) {
-        state.icc = nullptr;
-        state.iccLength = 0;
-    }
-    return true;
-}
-
-bool startsWith(const jpeg_marker_struct& m, std::string_view prefix) {
-    return m.data_length >= prefix.size() && std::memcmp(m.data, prefix.data(), prefix.size()) == 0;
-}
-
-} // namespace
-
 void insertJpegMetadata(Bytes& jpeg, const PhotoMetadata& metadata) {
     Bytes segments;
     const auto segment = [&segments](std::uint8_t marker, std::size_t length) {
@@ -798,38 +753,11 @@ int jpegScaleFor(int width, int height, int targetWidth, int targetHeight) {
 }
 
 std::optional<std::pair<int, int>> readJpegSize(ByteView jpeg) {
-    if (jpeg.size() < 4)
-        return std::nullopt;
-    MarkerState state;
-    if (!runMarkerRead(state, jpeg))
-        return std::nullopt;
-    return std::pair{int(state.cinfo.image_width), int(state.cinfo.image_height)};
+    return readJpegHeader(jpeg).size;
 }
 
 PhotoMetadata readJpegMetadata(ByteView jpeg) {
-    PhotoMetadata metadata;
-    if (jpeg.size() < 4)
-        return metadata;
-    MarkerState state;
-    if (!runMarkerRead(state, jpeg))
-        return metadata;
-    if (state.icc)
-        metadata.icc.assign(state.icc, state.icc + state.iccLength);
-    for (jpeg_saved_marker_ptr m = state.cinfo.marker_list; m; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1) {
-            // The first "Exif" block is the EXIF data. Readers take the first one only, and a
-            // second one would go out unrewritten (with the old orientation): it is left out.
-            if (startsWith(*m, std::string_view("Exif\0\0", 6))) {
-                if (metadata.exif.empty() && m->data_length > 6)
-                    metadata.exif.assign(m->data + 6, m->data + m->data_length);
-            } else {
-                metadata.app1.emplace_back(m->data, m->data + m->data_length);
-            }
-        } else if (m->marker == JPEG_COM) {
-            metadata.comments.emplace_back(m->data, m->data + m->data_length);
-        }
-    }
-    return metadata;
+    return readJpegHeader(jpeg).metadata;
 }
 
 } // namespace vistrel

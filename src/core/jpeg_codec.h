@@ -115,7 +115,8 @@ void decodeJpeg(ByteView bytes, Picture& into, const std::atomic<bool>* cancel =
 // without losing detail the target can hold; 8 when even the full size is not.
 int jpegScaleFor(int width, int height, int targetWidth, int targetHeight);
 
-// The frame size of a JPEG file, read from its header; nothing when the library cannot read it.
+// The frame size of a JPEG file, read from its header (see readJpegHeader); nothing when the
+// header holds no frame.
 std::optional<std::pair<int, int>> readJpegSize(ByteView jpeg);
 
 // Encodes the picture as a complete JFIF file in memory: library defaults (YCbCr, JFIF 1.01
@@ -173,8 +174,8 @@ void transcodeToProgressive(ByteView sequential, Bytes& out, const std::atomic<b
 // left out, as the encoder leaves them out.
 void insertJpegMetadata(Bytes& jpeg, const PhotoMetadata& metadata);
 
-// The metadata segments of a JPEG file (see PhotoMetadata), read by the library's marker reader
-// without decoding any picture data. Nothing when the library cannot read the file's header.
+// The metadata segments of a JPEG file (see PhotoMetadata), read by readJpegHeader without
+// decoding any picture data, at most as many as JpegMarkerLimits keeps.
 PhotoMetadata readJpegMetadata(ByteView jpeg);
 
 } // namespace vistrel

@@ -8,6 +8,7 @@
 #include "core/heif_codec.h"
 #include "core/jpeg_codec.h"
 #include "core/jxl_codec.h"
+#include "core/jpeg_markers.h"
 #include "core/orientation.h"
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
@@ -28,10 +29,13 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
     switch (loaded.kind) {
     case PictureKind::Jpeg: {
         JpegDamage damage;
-        loaded.metadata = readJpegMetadata(bytes);
+        JpegHeader header = readJpegHeader(bytes);
+        loaded.metadata = std::move(header.metadata);
+        if (header.segmentsLeftOut > 0)
+            loaded.notices << QString::fromLatin1(metadata_texts::kSegmentsLeftOut);
         int scale = 8;
         if (options.jpegScale) {
-            if (const std::optional<std::pair<int, int>> size = readJpegSize(bytes)) {
+            if (const std::optional<std::pair<int, int>> size = header.size) {
                 // Orientations 5 to 8 turn the picture a quarter: its upright sides swap.
                 const int orientation = loaded.metadata.exif.empty() ? 1 : exifOrientation(loaded.metadata.exif);
                 const bool turned = orientation >= 5 && orientation <= 8;

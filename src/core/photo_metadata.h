@@ -30,8 +30,8 @@ enum class MetaKeep { All = 0, AllButGps = 1, ProfileOnly = 2, None = 3 };
 MetaKeep metaKeepFromSetting(int value);
 
 // The APP1 (EXIF, XMP), APP2 (ICC profile chunks, joined in their sequence order) and COM
-// segments of a JPEG file, read by the library's marker reader. A file the library cannot
-// read a header of gives nothing.
+// segments of a JPEG file in front of its first scan (see readJpegHeader: a bounded number of
+// them). A file that is no JPEG gives nothing.
 PhotoMetadata readJpegMetadata(ByteView jpeg);
 
 // The metadata an output of width x height carries: what `keep` allows, the EXIF block
@@ -63,6 +63,8 @@ inline constexpr std::size_t kMaxMarkerPayload = 65533;
 // Notices shown to the user about a loaded picture.
 namespace metadata_texts {
 inline constexpr char kExifDropped[] = "The EXIF data of this picture is damaged and is not copied into outputs.";
+inline constexpr char kSegmentsLeftOut[] =
+    "This picture carries more metadata segments than are kept; the rest is not copied into outputs.";
 inline constexpr char kDamagedJpeg[] = "The JPEG data is damaged or incomplete; the picture may be partly grey.";
 } // namespace metadata_texts
 

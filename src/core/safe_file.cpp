@@ -25,7 +25,18 @@ namespace vistrel {
 Error fileError(const char* what, const QString& path, const QString& reason) {
     return Error((QString::fromLatin1(what) + QStringLiteral(" \"") + QDir::toNativeSeparators(path) +
                   QStringLiteral("\". ") + reason)
-                     .toStdString());
+                     .toStdString(),
+                 reason.toStdString());
+}
+
+bool holdsOtherThanAFile(const QString& path) {
+#if defined(Q_OS_UNIX)
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode);
+#else
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.isSymLink());
+#endif
 }
 
 QString systemReason(int code) {

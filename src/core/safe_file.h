@@ -34,6 +34,10 @@ void writePrivateFile(const QString& path, const FileContent& content);
 // is no such file, when it is not a regular file, or when it cannot be read.
 Bytes readPrivateFile(const QString& path, qint64 maxBytes);
 
+// Whether something other than a regular file (a FIFO, a device, a folder, a link) is at the
+// path itself, which readPrivateFile then refuses; found without opening it.
+bool holdsOtherThanAFile(const QString& path);
+
 // For files the user names (save, export): the content goes into a new file beside the
 // target, which is flushed to the disk and renamed over the target, so the target holds either
 // its old content or all of the new one. A replaced file keeps its permission bits (and, when

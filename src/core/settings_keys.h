@@ -2,6 +2,7 @@
 // Every key of the settings store, declared once with its value type and the default most of
 // its readers use. SettingsStore::read(key) gives that default for an absent key; a reader
 // whose default differs passes its own (read(key, readerDefault)).
+#include "core/decode_limit.h"
 #include "core/update_defaults.h"
 
 namespace vistrel::keys {
@@ -108,6 +109,10 @@ inline constexpr BoolKey sharpM{"sharpM", false};
 // unchanged, when "minsavingon" is set.
 inline constexpr BoolKey minsavingon{"minsavingon", false};
 inline constexpr IntKey minsaving{"minsaving", kDefaultMinSaving};
+// Batch outputs get their inputs' modification times.
+inline constexpr BoolKey keepdates{"keepdates", false};
+// Put after a "-" between a batch output's name and its extension; empty: none.
+inline constexpr TextKey suffix{"suffix", ""};
 // The export folder's default depends on the platform (a folder in the user's home on Linux);
 // its readers pass it.
 inline constexpr TextKey outputdir{"outputdir", ""};
@@ -119,6 +124,9 @@ inline constexpr TextKey updateurl{"updateurl", VISTREL_UPDATE_URL};
 inline constexpr TextKey updatekey{"updatekey", VISTREL_UPDATE_KEY};
 // The largest installer the update check downloads, in MiB; a larger one is a failed download.
 inline constexpr IntKey updatemaxmb{"updatemaxmb", 512};
+// The most one picture load may allocate, in MiB, the libraries' decoders and buffers included;
+// a file that would need more is refused as too large.
+inline constexpr IntKey maxdecodemb{"maxdecodemb", kDefaultMaxDecodeMiB};
 
 // Every key of the store, for code that walks all of them.
 struct Key {
@@ -145,7 +153,7 @@ inline constexpr Key kAll[] = {
     entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
-    entry(fmtM),      entry(fitbest),
+    entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
 };
 
 } // namespace vistrel::keys

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace vistrel {
 
@@ -22,11 +27,28 @@ QString storeFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + section + u'/' +
            section + QStringLiteral(".ini");
 }
+
+// True when nothing is at the path or a regular file is (a link to one included). Looked at
+// without opening it: opening a FIFO blocks until a writer comes, and opening a device may act.
+bool regularOrMissing(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(info.st_mode);
+}
 } // namespace
 
 SettingsStore::SettingsStore() {
-    // What a writer that died left behind goes first: its lock would stall the first write.
     const QString file = storeFile();
+    if (!regularOrMissing(file)) {
+        // Read as missing: the defaults hold, and what is written lasts as long as the store, in
+        // a private folder of its own, so the thing at the name is never opened or replaced.
+        notice_ = QString::fromLatin1(settings_texts::kNotARegularFile).arg(file);
+        scratch_ = std::make_unique<QTemporaryDir>();
+        settings_ = std::make_unique<QSettings>(scratch_->filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        return;
+    }
+    // What a writer that died left behind goes first: its lock would stall the first write.
     releaseDeadSettingsLock(file);
     removeLeftSettingsTemporaries(file);
     settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
@@ -105,6 +127,10 @@ void SettingsStore::deleteAll() {
     settings_->clear();
     settings_->sync();
     QFile::remove(settings_->fileName());
+}
+
+QString SettingsStore::notice() const {
+    return notice_;
 }
 
 QString SettingsStore::fileName() const {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QSettings;
+class QTemporaryDir;
 
 namespace vistrel {
 
@@ -54,9 +55,21 @@ public:
 
     QString fileName() const;
 
+    // What the user is told about the store, empty when all is well: when something other than a
+    // regular file (a FIFO, a device, a folder) sits at the store's name, the store reads as
+    // empty and keeps what is written only while it lives.
+    QString notice() const;
+
 private:
     void store(const char* key, const QString& text);
+    std::unique_ptr<QTemporaryDir> scratch_;
     std::unique_ptr<QSettings> settings_;
+    QString notice_;
 };
+
+namespace settings_texts {
+inline constexpr char kNotARegularFile[] =
+    "The settings file %1 is not a regular file; the settings start from their defaults and are not kept.";
+} // namespace settings_texts
 
 } // namespace vistrel

@@ -12,6 +12,7 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <memory>
 #include <new>
@@ -45,10 +46,33 @@ const char* statusText(VP8StatusCode status) {
 // The most pixels a byte of file may describe. Lossy data codes the modes of every 16 x 16 block
 // with fixed probabilities, at least about 3.5 bits a block, so no lossy file holds more than
 // about 585 pixels a byte; libwebp reaches 565 on a picture of one colour. Lossless data has no
-// such floor (a code of one symbol costs nothing a pixel), but real encoders stay far below the
-// figure here: libwebp writes 16383 x 16383 pixels of one colour at 26000 pixels a byte.
+// such floor (a code of one symbol costs nothing a pixel): libwebp writes 16383 x 16383 pixels of
+// one colour at 26000 pixels a byte, while photographs take a few bytes a pixel and drawings and
+// screenshots stay below a few hundred pixels a byte. The figure here loads every picture but
+// large ones of nearly one colour, and holds a file of 2 KB to 16 megapixels.
 constexpr std::int64_t kMaxLossyPixelsPerByte = 1024;
-constexpr std::int64_t kMaxLosslessPixelsPerByte = std::int64_t(1) << 17;
+constexpr std::int64_t kMaxLosslessPixelsPerByte = 8192;
+
+std::uint32_t readLittle32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// The bytes of the file's chunks that hold coded pixels (lossy or lossless frame data, the alpha
+// plane), as far as the file holds them: metadata, unknown chunks and padding count nothing.
+std::int64_t codedPictureBytes(ByteView bytes) {
+    std::int64_t coded = 0;
+    std::size_t at = 12; // "RIFF", its size, "WEBP"
+    while (at + 8 <= bytes.size()) {
+        const std::uint8_t* header = bytes.data() + at;
+        const std::size_t left = bytes.size() - at - 8;
+        const std::size_t size = std::min<std::size_t>(readLittle32(header + 4), left);
+        if (std::memcmp(header, "VP8 ", 4) == 0 || std::memcmp(header, "VP8L", 4) == 0 ||
+            std::memcmp(header, "ALPH", 4) == 0)
+            coded += std::int64_t(size);
+        at += 8 + size + (size & 1);
+    }
+    return coded;
+}
 
 // A lossless file is decoded whole into 32-bit pixels before it is converted, and the alpha plane
 // of a lossy one is decoded whole too; our own blue-green-red-alpha copy of a transparent picture
@@ -197,7 +221,7 @@ Picture decodeWebp(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     if (features.has_animation)
         throwWebpError("animated pictures are not supported");
     checkDecodeSize(features.width, features.height, limits.maxPixels);
-    checkDataFillsPicture(features.width, features.height, std::int64_t(bytes.size()),
+    checkDataFillsPicture(features.width, features.height, codedPictureBytes(bytes),
                           features.format == 2 ? kMaxLosslessPixelsPerByte : kMaxLossyPixelsPerByte);
     checkDecodeMemory(features.width, features.height, decodeMemory(features), limits.memoryBudget);
 

@@ -3,6 +3,8 @@
 // "Font" of an INI file (the program keeps it as "font.ini" in its program folder; callers pass
 // the path): five comma-separated fields
 // name,charset,color,size,style (for example "Arial,0,255,14,1" is 14-point bold red Arial).
+#include "core/safe_file.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -43,6 +45,20 @@ QString readFontRecordValue(const QString& iniPath);
 QString fontRecordValueOfIniText(const QByteArray& iniText);
 // readFontRecordValue + applyFontRecord.
 void readFontRecord(const QString& iniPath, StampFont& font);
+
+namespace font_record_texts {
+inline constexpr char kNotARegularFile[] =
+    "The font record %1 is not a regular file; the stamp is drawn with the default font.";
+} // namespace font_record_texts
+
+// What the user is told when something other than a regular file (a FIFO, a device, a folder, a
+// link) sits at the record's name, which then reads as no record; empty otherwise. Looked at
+// without opening it. Inline, so that vistrel-cli's engine, which draws no text, can tell it.
+inline QString fontRecordNotice(const QString& iniPath) {
+    if (!holdsOtherThanAFile(iniPath))
+        return {};
+    return QString::fromLatin1(font_record_texts::kNotARegularFile).arg(iniPath);
+}
 
 // The record value of a font: its five fields joined by single commas, no spaces.
 QString fontRecordValue(const StampFont& font);

@@ -261,7 +261,7 @@ TEST_F(BatchCliTest, UsageErrorsWriteNothing) {
     EXPECT_TRUE(QDir(out()).isEmpty());
 }
 
-TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettings) {
+TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettingsOnlyWhenAskedTo) {
     Picture grey(160, 120);
     grey.fill(128, 128, 128);
     writeAll(in("g.bmp"), bytesOf(encodeBmp(grey)));
@@ -269,18 +269,24 @@ TEST_F(BatchCliTest, CopyrightTakesItsPositionFromTheSettings) {
     writeSettings("cptext=WWWW\ncpos=2\n");
     ASSERT_EQ(runBatch({"--out", out(), in("g.bmp")}).exitCode, 0);
     const Picture plain = loadPicture(out() + "/g.jpg");
-    const test::CliOutcome outcome = runBatch({"--overwrite", "--out", out(), "--copyright", in("g.bmp")});
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
-    const Picture stamped = loadPicture(out() + "/g.jpg");
-
+    Picture stamped;
     const auto rowsDiffer = [&](int from, int to) {
         for (int y = from; y < to; ++y)
             if (std::memcmp(plain.row(y), stamped.row(y), plain.stride()) != 0)
                 return true;
         return false;
     };
+    test::CliOutcome outcome = runBatch({"--overwrite", "--out", out(), "--copyright", "--settings", in("g.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    stamped = loadPicture(out() + "/g.jpg");
     EXPECT_FALSE(rowsDiffer(0, 48));   // nothing at the top
     EXPECT_TRUE(rowsDiffer(72, 120));  // the text at the bottom
+    // Without --settings the default position, the upper left corner.
+    outcome = runBatch({"--overwrite", "--out", out(), "--copyright", in("g.bmp")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    stamped = loadPicture(out() + "/g.jpg");
+    EXPECT_TRUE(rowsDiffer(0, 48));
+    EXPECT_FALSE(rowsDiffer(72, 120));
 }
 
 // The quality whose baseline encode of the picture is these bytes; 0 when none is.

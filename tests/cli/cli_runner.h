@@ -36,9 +36,11 @@ struct CliOutcome {
 using EnvironmentEntries = std::vector<std::pair<QString, QString>>;
 
 // Runs the given program (a copy of vistrel-cli elsewhere, for instance).
-// With stdinPath, standard input is read from that file.
+// With stdinPath, standard input is read from that file. With closedStdout the program starts
+// with its standard output closed (nothing is collected of it).
 inline CliOutcome runProgram(QByteArray program, const std::vector<QByteArray>& arguments,
-                             const EnvironmentEntries& environmentEntries = {}, const QByteArray& stdinPath = {}) {
+                             const EnvironmentEntries& environmentEntries = {}, const QByteArray& stdinPath = {},
+                             bool closedStdout = false) {
     CliOutcome outcome;
     QTemporaryDir streams;
     EXPECT_TRUE(streams.isValid());
@@ -69,7 +71,10 @@ inline CliOutcome runProgram(QByteArray program, const std::vector<QByteArray>& 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (closedStdout)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (!stdinPath.isEmpty())
         posix_spawn_file_actions_addopen(&actions, 0, stdinPath.constData(), O_RDONLY, 0);

@@ -122,9 +122,9 @@ TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {
     } cases[] = {
         {{"--help"}, "usage: vistrel-cli"},
         {{"-h"}, "vistrel-cli stamp IN OUT [--text T]"},
-        {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT\n"},
+        {{"decode", "--help"}, "usage: vistrel-cli decode IN OUT [--quality Q] [--settings]\n"},
         {{"probe", "--help"}, "--export-png"},
-        {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT\n"},
+        {{"effect", "--help"}, "usage: vistrel-cli effect NAME [AMOUNT] IN OUT [--quality Q] [--settings]\n"},
         {{"resize", "--help"}, "usage: vistrel-cli resize W H IN OUT [--resample bilinear|sharp]"},
         {{"stamp", "--help"}, "--auto-colour"},
         {{"stamp", path("in.bmp"), "--help"}, "usage: vistrel-cli stamp"},
@@ -162,7 +162,7 @@ TEST_F(CliCommandLineTest, UsageErrorsExitTwoWithTheUsageOnStderrOnly) {
         {"convert", path("in.bmp"), path("out.bmp")},
         {"--frobnicate"},
         {"decode", "--frobnicate", path("in.bmp"), path("out.bmp")},
-        {"resize", "5", "5", path("in.bmp"), path("out.bmp"), "--quality", "5"},
+        {"resize", "5", "5", path("in.bmp"), path("out.bmp"), "--quality", "101"},
         {"stamp", path("in.bmp"), path("out.bmp"), "--position", ""},
         {"effect", "contrast", "", path("in.bmp"), path("out.bmp")},
     };

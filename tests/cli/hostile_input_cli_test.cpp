@@ -4,6 +4,7 @@
 
 #include "bench_measure.h"
 #include "decode_bombs.h"
+#include "hostile_files.h"
 #include "picture_makers.h"
 #include "webp_avif_files.h"
 
@@ -29,7 +30,7 @@ struct HostileCase {
 TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const HostileCase cases[] = {
+    std::vector<HostileCase> cases = {
         {"PNG tEXt chunk claiming 2 GiB", "text.png", test::makePngWithHugeChunkClaim("tEXt"),
          {"decode", "%in", "%out.bmp"}, 1, "PNG error: chunk tEXt"},
         {"PNG iTXt chunk claiming 2 GiB", "itext.png", test::makePngWithHugeChunkClaim("iTXt"),
@@ -56,8 +57,14 @@ TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabyte
         {"batch of PNG text and JPEG padding bombs", "batch.png", test::makePngWithHugeChunkClaim("zTXt"),
          {"batch", "--out", "%out", "%in", "%dir/padded.jpg", "%dir/cmyk.jpg"}, 1, nullptr},
     };
+    for (const test::HostileFile& file : test::floodsAndGrids())
+        for (const char* command : {"decode", "probe"})
+            cases.push_back({file.name, file.fileName, file.bytes,
+                             command == std::string("decode") ? QStringList{"decode", "%in", "%out.bmp"}
+                                                              : QStringList{"probe", "%in", "--quality", "80"},
+                             file.loads ? 0 : 1, file.loads ? nullptr : "Picture too large"});
     for (const HostileCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + std::string(" ") + c.command.front().toStdString());
         const QString in = dir.filePath(QString::fromLatin1(c.fileName));
         writeFileAtomically(in, c.bytes);
         const QString out = dir.filePath(QStringLiteral("out_") + QString::fromLatin1(c.fileName));

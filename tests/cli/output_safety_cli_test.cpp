@@ -96,9 +96,19 @@ TEST_F(OutputSafetyCliTest, TheOutputExtensionChoosesTheFormat) {
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
         const QByteArray written = readAll(path(c.name));
         EXPECT_EQ(sniffKind(ByteView(reinterpret_cast<const std::uint8_t*>(written.constData()), std::size_t(written.size()))), c.kind);
-        if (c.kind == PictureKind::Jpeg)
-            EXPECT_EQ(written, bytesOf(encodeJpeg(loaded, {35, false}))); // the stored quality
-        else
+        if (c.kind == PictureKind::Jpeg) {
+            // The documented defaults unless the settings are asked for; --quality wins over both.
+            EXPECT_EQ(written, bytesOf(encodeJpeg(loaded, {74, true})));
+            const struct {
+                QStringList extra;
+                JpegEncodeSettings expected;
+            } runs[] = {{{"--settings"}, {35, false}}, {{"--quality", "50"}, {50, true}},
+                        {{"--settings", "--quality", "50"}, {50, false}}};
+            for (const auto& r : runs) {
+                ASSERT_EQ(run(QStringList{"decode", path("a.bmp"), path(c.name)} + r.extra).exitCode, 0);
+                EXPECT_EQ(readAll(path(c.name)), bytesOf(encodeJpeg(loaded, r.expected))) << r.extra.join(' ').toStdString();
+            }
+        } else
             EXPECT_EQ(loadPicture(path(c.name)), loaded);
     }
 

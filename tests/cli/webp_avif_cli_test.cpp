@@ -89,9 +89,13 @@ TEST_F(WebpAvifCliTest, PictureOutputsNamedWebpOrAvifAreWrittenInThatFormat) {
         EXPECT_EQ(written.kind, kind);
         EXPECT_EQ(written.picture.width(), 60);
     }
-    // At the stored quality, as the JPEG outputs are.
-    ASSERT_EQ(run({"decode", input, path("same.webp")}).exitCode, 0);
+    // At the stored quality only when the settings are asked for, as the JPEG outputs are.
+    ASSERT_EQ(run({"decode", "--settings", input, path("same.webp")}).exitCode, 0);
     EXPECT_EQ(readFile(path("same.webp")), encodeWebp(picture_, {35}));
+    ASSERT_EQ(run({"decode", input, path("same.webp")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("same.webp")), encodeWebp(picture_, {74}));
+    ASSERT_EQ(run({"decode", "--quality", "20", input, path("same.webp")}).exitCode, 0);
+    EXPECT_EQ(readFile(path("same.webp")), encodeWebp(picture_, {20}));
 }
 
 TEST_F(WebpAvifCliTest, DamagedFilesFailWithTheFormatsMessage) {

@@ -2,16 +2,18 @@
 // must give a picture or vistrel::Error, never a crash, a hang or an unbounded allocation.
 #include "core/avif_codec.h"
 #include "core/error.h"
+#include "core/media_items.h"
+#include "fuzz_limits.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// Pictures up to one megapixel keep each run fast; larger claims are refused like real ones.
-constexpr std::int64_t kFuzzMaxPixels = std::int64_t(1) << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    vistrel::DecodeLimits limits;
-    limits.maxPixels = kFuzzMaxPixels;
+    // The reading of the items (what data makes up the picture, how many tiles) runs before the
+    // library is even opened.
+    (void)vistrel::readPictureItems(vistrel::ByteView(data, size));
+    const vistrel::DecodeLimits limits = vistrel::fuzz::decodeLimits();
     vistrel::PhotoMetadata metadata;
     int orientation = 1;
     try {

@@ -102,6 +102,26 @@ Bytes withJpegPadding(const Bytes& jpeg, std::size_t bytes) {
     return out;
 }
 
+Bytes withJpegSegmentFlood(const Bytes& jpeg, int marker, const Bytes& payload, int count) {
+    Bytes segment = {0xFF, std::uint8_t(marker)};
+    add16(segment, unsigned(payload.size() + 2));
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    Bytes out(jpeg.begin(), jpeg.begin() + 2);
+    out.reserve(jpeg.size() + segment.size() * std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+Bytes iccChunkPayload(int sequence, int count, const Bytes& data) {
+    Bytes out = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    out.push_back(std::uint8_t(sequence));
+    out.push_back(std::uint8_t(count));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
 Bytes makeRle8BmpBomb(int width, int height) {
     Bytes out;
     const std::uint32_t paletteEntries = 2;

@@ -21,6 +21,15 @@ Bytes makeJpegBomb(int width, int height, int components, int scans, bool progre
 // a file that is large without holding any more picture data.
 Bytes withJpegPadding(const Bytes& jpeg, std::size_t bytes);
 
+// The JPEG file with `count` segments right after its start marker, each `marker` (0xFE for a
+// comment, 0xE2 for an APP2) with the given payload: a flood of small segments that a marker
+// reader which appends to a list by walking it takes quadratic time over.
+Bytes withJpegSegmentFlood(const Bytes& jpeg, int marker, const Bytes& payload, int count);
+
+// The payload of an ICC profile chunk: "ICC_PROFILE\0", the sequence number and the chunk count,
+// then `data`.
+Bytes iccChunkPayload(int sequence, int count, const Bytes& data);
+
 // An RLE8 BMP of the given size whose run-length data is only the end-of-picture escape.
 Bytes makeRle8BmpBomb(int width, int height);
 

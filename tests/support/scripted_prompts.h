@@ -11,7 +11,7 @@
 namespace vistrel::test {
 
 struct Shown {
-    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour", "number"
+    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour", "number", "choose"
     QString text;  // the message, or the dialog's filter / proposed name
 };
 
@@ -27,11 +27,13 @@ public:
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<std::optional<QColor>> colourAnswers;
     std::deque<std::optional<int>> numberAnswers;
+    std::deque<int> chooseAnswers; // button indexes; an empty queue closes the box (-1)
 
     QList<Shown> shown;
     std::optional<OpenFilesRequest> lastOpen;
     std::optional<SaveFileRequest> lastSave;
     std::optional<NumberRequest> lastNumber;
+    QStringList lastButtons;
 
     // Messages of one kind, in order.
     QStringList messages(const QString& kind) const {
@@ -74,6 +76,11 @@ public:
     std::optional<QColor> pickColour(QWidget*, const QColor&) override {
         shown.append({"colour", QString()});
         return take(colourAnswers, std::optional<QColor>());
+    }
+    int choose(QWidget*, const QString& text, const QStringList& buttons) override {
+        shown.append({"choose", text});
+        lastButtons = buttons;
+        return take(chooseAnswers, -1);
     }
     std::optional<int> number(QWidget*, const NumberRequest& request) override {
         shown.append({"number", QString::number(request.value)});

@@ -111,6 +111,68 @@ Bytes makeAvif(const Picture& picture, const AvifFile& options) {
     return file;
 }
 
+Bytes makeAvifGrid(int columns, int rows, int tile) {
+    std::vector<avifImage*> cells;
+    for (int i = 0; i < columns * rows; ++i) {
+        avifImage* cell = avifImageCreate(std::uint32_t(tile), std::uint32_t(tile), 8, AVIF_PIXEL_FORMAT_YUV420);
+        if (avifImageAllocatePlanes(cell, AVIF_PLANES_YUV) != AVIF_RESULT_OK)
+            throw std::runtime_error("AVIF planes");
+        for (int plane = 0; plane < 3; ++plane) {
+            const std::uint32_t height = plane == 0 ? cell->height : (cell->height + 1) / 2;
+            std::memset(cell->yuvPlanes[plane], 128, std::size_t(cell->yuvRowBytes[plane]) * height);
+        }
+        cells.push_back(cell);
+    }
+    avifEncoder* encoder = avifEncoderCreate();
+    encoder->speed = AVIF_SPEED_FASTEST;
+    encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_WORST_QUALITY;
+    avifResult result = avifEncoderAddImageGrid(encoder, std::uint32_t(columns), std::uint32_t(rows),
+                                                const_cast<const avifImage* const*>(cells.data()),
+                                                AVIF_ADD_IMAGE_FLAG_SINGLE);
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (result == AVIF_RESULT_OK)
+        result = avifEncoderFinish(encoder, &output);
+    avifEncoderDestroy(encoder);
+    for (avifImage* cell : cells)
+        avifImageDestroy(cell);
+    if (result != AVIF_RESULT_OK)
+        throw std::runtime_error(std::string("AVIF grid encode failed: ") + avifResultToString(result));
+    Bytes file(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return file;
+}
+
+Bytes withAvifPadding(Bytes avif, std::size_t bytes) {
+    const std::uint32_t size = std::uint32_t(bytes + 8);
+    for (int i = 0; i < 4; ++i)
+        avif.push_back(std::uint8_t(size >> (24 - 8 * i)));
+    avif.insert(avif.end(), {'f', 'r', 'e', 'e'});
+    avif.insert(avif.end(), bytes, 0);
+    return avif;
+}
+
+Bytes withWebpChunkPadding(Bytes webp, std::size_t bytes) {
+    if (webp.size() < 20 || std::memcmp(&webp[12], "VP8L", 4) != 0)
+        throw std::runtime_error("not a bare lossless WebP file");
+    const auto readLE32 = [&webp](std::size_t at) {
+        return std::uint32_t(webp[at]) | std::uint32_t(webp[at + 1]) << 8 | std::uint32_t(webp[at + 2]) << 16 |
+               std::uint32_t(webp[at + 3]) << 24;
+    };
+    const auto writeLE32 = [&webp](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            webp[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    };
+    const std::uint32_t chunk = readLE32(16);
+    webp.resize(20 + chunk); // drop the chunk's pad byte, if any
+    webp.insert(webp.end(), bytes, 0);
+    const std::uint32_t grown = chunk + std::uint32_t(bytes);
+    if (grown % 2 != 0)
+        webp.push_back(0);
+    writeLE32(16, grown);
+    writeLE32(4, std::uint32_t(webp.size() - 8));
+    return webp;
+}
+
 Bytes withWebpFrameSize(Bytes webp, int width, int height) {
     if (webp.size() >= 25 && std::memcmp(&webp[12], "VP8L", 4) == 0) {
         // Lossless: a signature byte, then width - 1 and height - 1 in 14 bits each, then the

@@ -32,6 +32,17 @@ struct AvifFile {
 };
 Bytes makeAvif(const Picture& picture, const AvifFile& options = {});
 
+// An AVIF grid of columns x rows tiles, each a tile x tile picture of one grey, made with the
+// library's grid encoder.
+Bytes makeAvifGrid(int columns, int rows, int tile);
+
+// The AVIF file with a `free` box of `bytes` bytes of padding at its end.
+Bytes withAvifPadding(Bytes avif, std::size_t bytes);
+
+// The lossless WebP file with its image chunk grown by `bytes` zero bytes after its data (the
+// chunk sizes in the headers follow).
+Bytes withWebpChunkPadding(Bytes webp, std::size_t bytes);
+
 // A WebP file of a bare lossy or lossless frame whose frame header claims width x height (each
 // below 16384) instead of its own size.
 Bytes withWebpFrameSize(Bytes webp, int width, int height);

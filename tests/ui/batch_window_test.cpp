@@ -36,6 +36,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QUrl>
 #include <QtTest>
 
@@ -297,6 +301,18 @@ private slots:
             QCOMPARE(window->folders().size(), 2);
             child<QToolButton>(*window, "GO_BUTTON")->click();
         });
+        // The list holds a file: the search asks whether it adds to the list; cancel keeps it.
+        child<QPushButton>(batch, "sBitBtn1")->click();
+        QCOMPARE(batch.fileList(), QStringList{QStringLiteral("/elsewhere/x.jpg")});
+        QCOMPARE(prompts_->count("choose"), 1);
+        QCOMPARE(prompts_->lastButtons, (QStringList{"Add", "Replace", "Cancel"}));
+        prompts_->folderAnswers = {root + QStringLiteral("/a"), root + QStringLiteral("/a/b")};
+        prompts_->chooseAnswers = {1}; // replace
+        whenModal([window] {
+            child<QToolButton>(*window, "SpeedButton1")->click();
+            child<QToolButton>(*window, "SpeedButton1")->click();
+            child<QToolButton>(*window, "GO_BUTTON")->click();
+        });
         child<QPushButton>(batch, "sBitBtn1")->click();
         QCOMPARE(batch.fileList(), (QStringList{root + QStringLiteral("/a/b/y.png"), root + QStringLiteral("/a/x.JPG")}));
         QVERIFY(batch.folderMirroring());
@@ -473,6 +489,128 @@ private slots:
         QVERIFY(!job.toSrgb);
     }
 
+    void fileListShowsRemovesClearsAndTakesDrops() {
+        TForm2& batch = create();
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        writeFile(in + QStringLiteral("a.jpg"), Bytes(3000, 1));
+        writeFile(in + QStringLiteral("sub/b.png"), Bytes(10, 1));
+        batch.appendFiles({in + "a.jpg", in + "sub/b.png", in + "gone.jpg"});
+        auto* view = child<QTreeView>(batch, "FileListView");
+        const QAbstractItemModel* model = view->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(child<QLabel>(batch, "sPanel23")->text(), QStringLiteral("3"));
+        const auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
+        QCOMPARE(cell(0, 0), QStringLiteral("a.jpg"));
+        QCOMPARE(cell(0, 1), QDir::toNativeSeparators(work_->path() + QStringLiteral("/in")));
+        QCOMPARE(cell(0, 2), QStringLiteral("3 KB"));
+        QCOMPARE(cell(1, 2), QStringLiteral("1 KB"));
+        QCOMPARE(cell(2, 2), text(batch_texts::kSizeUnknown));
+
+        // Remove the selected rows (the first and the last), then clear.
+        auto* remove = child<QPushButton>(batch, "RemoveFilesButton");
+        QVERIFY(!remove->isEnabled());
+        view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(remove->isEnabled());
+        remove->click();
+        QCOMPARE(batch.fileList(), QStringList{in + "sub/b.png"});
+        QCOMPARE(child<QLabel>(batch, "sPanel23")->text(), QStringLiteral("1"));
+        child<QPushButton>(batch, "ClearFilesButton")->click();
+        QVERIFY(batch.fileList().isEmpty());
+        QCOMPARE(child<QLabel>(batch, "sPanel23")->text(), QStringLiteral("0"));
+        QVERIFY(!child<QPushButton>(batch, "GO_BUTTON")->isEnabled());
+
+        // Files dropped on the window are added; folders among them are not.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(in + "a.jpg"), QUrl::fromLocalFile(in + "sub")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&batch, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&batch, &drop);
+        QCOMPARE(batch.fileList(), QStringList{in + "a.jpg"});
+        QVERIFY(child<QPushButton>(batch, "GO_BUTTON")->isEnabled());
+    }
+
+    void estimateConvertsASampleAndSaysItIsAnEstimate() {
+        TForm2& batch = create();
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        QStringList files;
+        for (int i = 0; i < 10; ++i) {
+            files << in + QStringLiteral("p%1.jpg").arg(i);
+            writeFile(files.last(), encodeJpeg(test::makePhotoLikePicture(160, 120, std::uint32_t(i + 1)), {95, false}));
+        }
+        child<QLineEdit>(batch, "sDirectoryEdit1")->setText(work_->path() + QStringLiteral("/out"));
+        batch.appendFiles(files);
+        auto* label = child<QLabel>(batch, "EstimateLabel");
+        QCOMPARE(label->text(), text(batch_texts::kEstimateNone));
+        child<QPushButton>(batch, "EstimateButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("estimated from 6 of 10")), 20000);
+        // Near what a real run writes, and nothing written where the run would write.
+        const qint64 estimated = label->text().section(u' ', 3, 3).toLongLong();
+        QVERIFY(!QFileInfo::exists(work_->path() + QStringLiteral("/out")));
+        qint64 actual = 0;
+        for (const QString& file : files)
+            actual += qint64(encodeJpeg(loadPicture(file), {76, false}).size());
+        QVERIFY2(estimated * 1024 > actual * 7 / 10 && estimated * 1024 < actual * 13 / 10,
+                 qPrintable(QStringLiteral("%1 KB for %2 bytes").arg(estimated).arg(actual)));
+        // A changed list drops the estimate.
+        batch.appendFiles({files.first()});
+        QCOMPARE(label->text(), text(batch_texts::kEstimateNone));
+    }
+
+    void existingOutputsAreReplacedOnlyWhenTheUserSaysSo() {
+        TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
+        batch.show();
+        const QString in = work_->path() + QStringLiteral("/in/");
+        writeFile(in + QStringLiteral("a.jpg"), encodeJpeg(test::makePhotoLikePicture(60, 40, 1), {90, false}));
+        writeFile(in + QStringLiteral("b.jpg"), encodeJpeg(test::makePhotoLikePicture(60, 40, 2), {90, false}));
+        const QString out = work_->path() + QStringLiteral("/out");
+        writeFile(out + QStringLiteral("/a-small.jpg"), Bytes{'o', 'l', 'd'});
+        // Typed, not browsed: the export folder field takes text.
+        auto* folder = child<QLineEdit>(batch, "sDirectoryEdit1");
+        QVERIFY(!folder->isReadOnly());
+        folder->clear();
+        QTest::keyClicks(folder, out);
+        QCOMPARE(settings_->read(keys::outputdir), out);
+        QTest::keyClicks(child<QLineEdit>(batch, "SuffixEdit"), QStringLiteral("small"));
+        QCOMPARE(settings_->read(keys::suffix), QStringLiteral("small"));
+        child<QCheckBox>(batch, "KeepDatesCheckBox")->click();
+        QVERIFY(settings_->read(keys::keepdates));
+        batch.appendFiles({in + "a.jpg", in + "b.jpg"});
+        const auto oldBytes = [&] {
+            QFile file(out + QStringLiteral("/a-small.jpg"));
+            return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray("old");
+        };
+
+        // Cancel: nothing runs. Skip existing: only b is written. Replace: a too.
+        const struct {
+            int answer;
+            bool runs;
+            bool replaced;
+        } answers[] = {{2, false, false}, {-1, false, false}, {1, true, false}, {0, true, true}};
+        for (const auto& a : answers) {
+            QFile::remove(out + QStringLiteral("/b-small.jpg"));
+            prompts_->chooseAnswers = {a.answer};
+            const int asked = prompts_->count("choose");
+            child<QPushButton>(batch, "GO_BUTTON")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
+            QCOMPARE(prompts_->count("choose"), asked + 1);
+            QCOMPARE(prompts_->lastButtons, (QStringList{"Replace", "Skip existing", "Cancel"}));
+            QCOMPARE(QFileInfo::exists(out + QStringLiteral("/b-small.jpg")), a.runs);
+            QCOMPARE(!oldBytes(), a.replaced);
+            QCOMPARE(prompts_->count("error"), 0);
+        }
+        // The kept date.
+        QCOMPARE(QFileInfo(out + QStringLiteral("/b-small.jpg")).lastModified(), QFileInfo(in + "b.jpg").lastModified());
+        // A suffix that is no part of a name is refused before anything runs.
+        QTest::keyClicks(child<QLineEdit>(batch, "SuffixEdit"), QStringLiteral("/x"));
+        child<QPushButton>(batch, "GO_BUTTON")->click();
+        QCOMPARE(prompts_->messages("error"), QStringList{text(batch_texts::kSuffixRefused)});
+    }
+
     void runShowsProgressAndTheClosingMessages() {
         TForm2& batch = create([](SettingsStore& s) { s.write(keys::openexport, false); });
         batch.show();
@@ -509,6 +647,7 @@ private slots:
         writeFile(in + QStringLiteral("d.jpg"), Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0});
         batch.appendFiles({in + "d.jpg"});
         prompts_->questionAnswers = {true};
+        prompts_->chooseAnswers = {1}; // the outputs of a, b and c exist: skip them
         child<QPushButton>(batch, "GO_BUTTON")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
         const QString line = QStringLiteral("[ERROR][NOT GIF!]") + in + QStringLiteral("d.jpg");

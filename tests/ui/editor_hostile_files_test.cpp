@@ -5,6 +5,7 @@
 #include "bench_measure.h"
 #include "decode_bombs.h"
 #include "editor_harness.h"
+#include "hostile_files.h"
 
 using namespace vistrel;
 using vistrel::test::EditorHarness;
@@ -38,6 +39,8 @@ void EditorHostileFilesTest::everyCraftedFileOpensWithinFiveSecondsAndSixHundred
     // Not a picture the editor shows, but its EXIF block is read before that is known.
     add("TIFF with 4096 entries over 4 MB", "region.tif",
         test::makeTiffNamingOneRegion(4096, std::uint32_t(4) << 20), false);
+    for (const test::HostileFile& file : test::floodsAndGrids())
+        add(file.name, file.fileName, file.bytes, file.loads);
 }
 
 void EditorHostileFilesTest::everyCraftedFileOpensWithinFiveSecondsAndSixHundredMegabytes() {

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using namespace vistrel;
 using vistrel::test::EditorHarness;
 
@@ -68,6 +70,7 @@ private slots:
     void sliderChangesTextAndProbesOnlyOnRelease();
     void startUpTaskAsksOnceAndHandlesTheCommandLine();
     void startUpTaskErrorEndsTheTask();
+    void aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens();
     void panesScrollTogetherAndPanWithTheLeftButtonOnly();
     void leftPaneIsHalfTheWindowAndMinimumSizeHolds();
     void previewTabShowsTheWholeOutputScaledDown();
@@ -268,6 +271,24 @@ void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
     QCOMPARE(editor.settings().read(keys::q, -1), 0);
     // Quality 0 is encoded as quality 1.
     QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {1, true}));
+}
+
+// A FIFO at the settings file would have made the program wait for a writer before its window
+// came up.
+void MainWindowTest::aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens() {
+    EditorHarness h;
+    const QString store = h.config.path() + QStringLiteral("/VSTL6/VSTL6.ini");
+    QVERIFY(QDir().mkpath(h.config.path() + QStringLiteral("/VSTL6")));
+    QCOMPARE(::mkfifo(QFile::encodeName(store).constData(), 0600), 0);
+    TForm1& editor = h.create();
+    const QString path = writeFixture(h.folder(), "one.bmp", encodeBmp(gradient(12, 9)));
+    editor.setCommandLine({path});
+    editor.Timer1Timer();
+    test::settle();
+    QCOMPARE(h.prompts.messages("warning"),
+             QStringList{QString::fromLatin1(settings_texts::kNotARegularFile).arg(store)});
+    QCOMPARE(test::working(editor).width(), 12);
+    QVERIFY(!QFileInfo(store).isFile()); // still the FIFO
 }
 
 void MainWindowTest::startUpTaskAsksOnceAndHandlesTheCommandLine() {

@@ -11,6 +11,9 @@
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cerrno>
 
 namespace {
 constexpr int kExitOk = 0;
@@ -19,6 +22,12 @@ constexpr int kExitFailed = 1; // as the engine's: a file (here the engine's own
 
 int main(int argc, char** argv) {
     using namespace vistrel;
+    // A standard stream the caller closed is held by /dev/null opened for reading: no file
+    // opened later takes its number (an output file would get the readouts), and writing to it
+    // fails, which the engine reports. The lowest free number is taken, so each lands in place.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            (void)::open("/dev/null", O_RDONLY);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::puts(texts::kVersion);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;

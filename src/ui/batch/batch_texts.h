@@ -45,6 +45,33 @@ inline constexpr char kSubsamplingHint[] =
 inline constexpr char kFormat[] = "Format:";
 inline constexpr char kFormatHint[] = "The format the outputs are compressed to";
 inline constexpr char kPickExportFolder[] = "Export directory";
+// The file list, its buttons and the estimate.
+inline constexpr char kColumnName[] = "Name";
+inline constexpr char kColumnFolder[] = "Folder";
+inline constexpr char kColumnSize[] = "Size";
+inline constexpr char kSizeUnknown[] = "?";
+inline constexpr char kRemoveFiles[] = "Remove";
+inline constexpr char kRemoveFilesHint[] = "Remove the selected files from the list";
+inline constexpr char kClearFiles[] = "Clear";
+inline constexpr char kClearFilesHint[] = "Empty the file list";
+inline constexpr char kEstimate[] = "Estimate";
+inline constexpr char kEstimateHint[] = "Convert a few files of the list to estimate the total output size";
+inline constexpr char kEstimateNone[] = "Output size: not estimated";
+inline constexpr char kEstimating[] = "Estimating the output size . . .";
+// %1 the estimate in KB, %2 the files converted for it, %3 the files of the list.
+inline constexpr char kEstimateResult[] = "Output size: about %1 KB (estimated from %2 of %3 files)";
+inline constexpr char kEstimateFailed[] = "Output size: no estimate, the sample files could not be converted";
+// Folders chosen while the list holds files.
+inline constexpr char kAddOrReplace[] = "The file list holds %1 files. Add the %2 files found in the folders, or replace the list with them?";
+inline constexpr const char* kAddOrReplaceButtons[] = {"Add", "Replace", "Cancel"};
+// Outputs that exist before a run.
+inline constexpr char kOutputsExist[] = "%1 of the %2 output files exist already in the export directory.";
+inline constexpr const char* kOutputsExistButtons[] = {"Replace", "Skip existing", "Cancel"};
+inline constexpr char kKeepDates[] = "Keep the files' dates";
+inline constexpr char kKeepDatesHint[] = "The outputs get the modification time of their originals";
+inline constexpr char kSuffix[] = "Name suffix:";
+inline constexpr char kSuffixHint[] = "Added to every output's name as name-suffix.jpg, so outputs can lie beside their originals";
+inline constexpr char kSuffixRefused[] = "The name suffix is part of a file name and cannot hold \"/\".";
 inline constexpr char kExportFolderTooLong[] =
     "The export directory's path is longer than the system allows for a file in it:\r\n";
 

@@ -8,6 +8,7 @@
 #include "ui/common/shell_services.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "ui/batch/batch_file_model.h"
 #include "ui/batch/batch_texts.h"
 #include "ui/batch/directory_window.h"
 #include "ui/batch/effect_window.h"
@@ -127,6 +128,7 @@ void TForm2::buildJobControls() {
     GO_BUTTON->setEnabled(false);
     top->addWidget(GO_BUTTON, 2);
     layout->addLayout(top);
+    buildFileList(build, layout);
 
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -227,7 +229,7 @@ void TForm2::buildJobControls() {
     auto* exportLayout = tightColumn(sGroupBox5);
     auto* folderRow = new QHBoxLayout;
     sDirectoryEdit1 = build.make<QLineEdit>(sGroupBox5, "sDirectoryEdit1");
-    sDirectoryEdit1->setReadOnly(true); // chosen by browsing only; any length the system allows
+    // Typed or chosen by browsing; any length the system allows.
     sDirectoryEdit1->setText(text(kExportDesignText));
     sDirectoryEdit1Button = build.make<QToolButton>(sGroupBox5, "sDirectoryEdit1Button", text(kBrowse));
     folderRow->addWidget(sDirectoryEdit1, 1);
@@ -241,6 +243,16 @@ void TForm2::buildJobControls() {
     afterRow->addWidget(sCheckBox4, 1);
     afterRow->addWidget(SpeedButton3);
     exportLayout->addLayout(afterRow);
+    auto* namingRow = new QHBoxLayout;
+    KeepDatesCheckBox = build.make<QCheckBox>(sGroupBox5, "KeepDatesCheckBox", text(kKeepDates), text(kKeepDatesHint));
+    SuffixLabel = build.make<QLabel>(sGroupBox5, "SuffixLabel", text(kSuffix), text(kSuffixHint));
+    SuffixEdit = build.make<QLineEdit>(sGroupBox5, "SuffixEdit");
+    SuffixEdit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    SuffixLabel->setBuddy(SuffixEdit);
+    namingRow->addWidget(KeepDatesCheckBox, 1);
+    namingRow->addWidget(SuffixLabel);
+    namingRow->addWidget(SuffixEdit);
+    exportLayout->addLayout(namingRow);
     // What the outputs keep of each photo's metadata, and its colours made sRGB.
     auto* metadataRow = new QHBoxLayout;
     MetaLabel = build.make<QLabel>(sGroupBox5, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
@@ -376,6 +388,11 @@ void TForm2::connectControls() {
     connect(sDirectoryEdit1Button, &QToolButton::clicked, this, &TForm2::sDirectoryEdit1Browse);
     connect(sDirectoryEdit1, &QLineEdit::textChanged, this, &TForm2::sDirectoryEdit1Change);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+    connect(RemoveFilesButton, &QPushButton::clicked, this, &TForm2::RemoveFilesButtonClick);
+    connect(ClearFilesButton, &QPushButton::clicked, this, &TForm2::ClearFilesButtonClick);
+    connect(EstimateButton, &QPushButton::clicked, this, &TForm2::EstimateButtonClick);
+    connect(KeepDatesCheckBox, &QCheckBox::clicked, this, &TForm2::KeepDatesCheckBoxClick);
+    connect(SuffixEdit, &QLineEdit::textEdited, this, &TForm2::SuffixEditChange);
     connect(static_cast<SpinField*>(sSpinEdit1), &SpinField::typedValueChanged, this,
             [this](int value) { settings_.write(keys::dx, value); });
     connect(static_cast<SpinField*>(sSpinEdit2), &SpinField::typedValueChanged, this,
@@ -436,6 +453,8 @@ void TForm2::formShow() {
         std::max(0, SubsamplingComboBox->findData(subsamplingSetting(encoding.subsampling))));
     sDirectoryEdit1->setText(
         settings_.read(keys::outputdir, paths::platformFolder(paths::kBatchOutputDir)));
+    KeepDatesCheckBox->setChecked(settings_.read(keys::keepdates));
+    SuffixEdit->setText(settings_.read(keys::suffix));
 }
 
 void TForm2::showFormatControls() {
@@ -458,6 +477,14 @@ void TForm2::resizeEvent(QResizeEvent* event) {
 
 void TForm2::updateCount() {
     sPanel23->setText(QString::number(files_.size()));
+    fileModel_->setFiles(files_);
+    RemoveFilesButton->setEnabled(false);
+    ClearFilesButton->setEnabled(!files_.isEmpty());
+    EstimateButton->setEnabled(!files_.isEmpty());
+    // An estimate under way is of the old list.
+    ++estimateRequest_;
+    estimate_.cancel();
+    EstimateLabel->setText(text(batch_texts::kEstimateNone));
 }
 
 void TForm2::enableGoWhenFiles() {
@@ -473,8 +500,27 @@ void TForm2::appendFiles(const QStringList& paths) {
 }
 
 void TForm2::takeSearchResult(const QStringList& files, const QStringList& folders) {
-    files_ = files;
-    searchRoots_ = folders;
+    // Folders chosen while the list holds files: the user says whether they add to it.
+    bool add = false;
+    if (!files_.isEmpty()) {
+        QStringList buttons;
+        for (const char* caption : batch_texts::kAddOrReplaceButtons)
+            buttons << text(caption);
+        const int answer = prompts().choose(
+            this, text(batch_texts::kAddOrReplace).arg(files_.size()).arg(files.size()), buttons);
+        if (answer != 0 && answer != 1)
+            return; // cancelled: the list stays as it was
+        add = answer == 0;
+    }
+    if (add) {
+        files_ << files;
+        for (const QString& folder : folders)
+            if (!searchRoots_.contains(folder))
+                searchRoots_ << folder;
+    } else {
+        files_ = files;
+        searchRoots_ = folders;
+    }
     updateCount();
     enableGoWhenFiles();
     mirror_ = true;

@@ -4,10 +4,12 @@
 // batch engine's (batch/batch_run.h); this window reads its controls into a job when "GO !" is
 // pressed and shows what the run reports.
 #include "batch/batch_run.h"
+#include "core/background_task.h"
 
 #include <QDialog>
 #include <QStringList>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -23,12 +25,15 @@ class QScrollBar;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class QTreeView;
 
 namespace vistrel {
 
 class SettingsStore;
 class TForm7;
 class TForm8;
+class BatchFileModel;
+class ControlBuilder;
 
 // The windows the batch window opens.
 struct BatchCompanions {
@@ -83,6 +88,11 @@ public slots:
     void sDirectoryEdit1Browse();
     void sDirectoryEdit1Change(const QString& text);
     void SpeedButton3Click(); // open the export folder
+    void RemoveFilesButtonClick(); // the selected files leave the list
+    void ClearFilesButtonClick();
+    void EstimateButtonClick();    // a sample converted to estimate the outputs' total size
+    void KeepDatesCheckBoxClick();
+    void SuffixEditChange(const QString& text);
     void button_abortClick();
     void Timer1Timer();
 
@@ -90,10 +100,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildJobControls();
     void buildProgressPanel();
+    void buildFileList(ControlBuilder& build, QBoxLayout* layout);
+    // The files of the job whose outputs exist; asks once, when there are any, whether to
+    // replace them, skip them or cancel. False for cancel; the job is changed to match.
+    bool askAboutExistingOutputs(batch::Job& job);
+    void estimateDone(std::uint64_t request, qint64 sampleIn, qint64 sampleOut, int converted, int sampled);
     void connectControls();
     void formCreate();
     void formShow();
@@ -115,6 +132,9 @@ private:
     QStringList searchRoots_;
     QStringList effects_;
     bool editMode_ = false;
+    BatchFileModel* fileModel_ = nullptr;
+    BackgroundTask estimate_;
+    std::uint64_t estimateRequest_ = 0; // a newer estimate or a changed list makes a result stale
     batch::BatchRun run_;
 
     // Job controls, in creation order.
@@ -123,6 +143,11 @@ private:
     QLabel* sPanel22 = nullptr;
     QLabel* sPanel23 = nullptr;
     QPushButton* GO_BUTTON = nullptr;
+    QTreeView* FileListView = nullptr;
+    QPushButton* RemoveFilesButton = nullptr;
+    QPushButton* ClearFilesButton = nullptr;
+    QPushButton* EstimateButton = nullptr;
+    QLabel* EstimateLabel = nullptr;
     QGroupBox* sGroupBox1 = nullptr;
     QScrollBar* sScrollBar1 = nullptr;
     QLabel* sPanel2 = nullptr;
@@ -149,6 +174,9 @@ private:
     QLineEdit* sDirectoryEdit1 = nullptr;
     QToolButton* sDirectoryEdit1Button = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
+    QCheckBox* KeepDatesCheckBox = nullptr; // the "keepdates" setting
+    QLabel* SuffixLabel = nullptr;
+    QLineEdit* SuffixEdit = nullptr;        // the "suffix" setting
     QLabel* MetaLabel = nullptr;
     QComboBox* MetaComboBox = nullptr; // the "meta" setting
     QCheckBox* SrgbCheckBox = nullptr; // the "srgb" setting

@@ -4,6 +4,7 @@
 
 #include "batch/batch_report.h"
 #include "batch/file_names.h"
+#include "batch/file_search.h"
 #include "core/encoder_settings.h"
 #include "core/error.h"
 #include "ui/common/shell_services.h"
@@ -30,6 +31,9 @@
 #include <QTimer>
 
 #include <exception>
+
+#include <QSet>
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -89,6 +93,10 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
     job.resample = SharpCheckBox->isChecked() ? Resample::Sharp : Resample::Bilinear;
     job.encoding = {ProgressiveCheckBox->isChecked(), OptimizeCheckBox->isChecked(),
                     subsamplingFromSetting(SubsamplingComboBox->currentData().toInt())};
+    job.keepDates = KeepDatesCheckBox->isChecked();
+    job.suffix = SuffixEdit->text();
+    // What exists before the run is replaced only when the user says so (askAboutExistingOutputs).
+    job.replaceExisting = false;
     return job;
 }
 
@@ -102,8 +110,14 @@ void TForm2::GO_BUTTONClick() {
         prompts().error(this, QString::fromUtf8(batch_texts::kExportFolderTooLong) + exportFolder);
         return;
     }
+    if (SuffixEdit->text().contains(QLatin1Char('/'))) {
+        prompts().error(this, QString::fromUtf8(batch_texts::kSuffixRefused));
+        return;
+    }
     const StampSettings stamp = readStampSettings(settings_);
     batch::Job job = jobFromControls(stamp.text, stamp.position, stamp.autoColour);
+    if (!askAboutExistingOutputs(job))
+        return;
 
     JvgDigits3->display(0);
     JvgDigits4->display(0);
@@ -116,6 +130,42 @@ void TForm2::GO_BUTTONClick() {
     sLabel1->setText(batch::elapsedText(0));
     run_.start(std::move(job)); // takes the start time and empties the error list
     Timer1->start();
+}
+
+bool TForm2::askAboutExistingOutputs(batch::Job& job) {
+    QStringList existing; // the inputs whose outputs exist
+    int outputs = 0;
+    for (const QString& file : job.files) {
+        bool exists = false;
+        for (const QString& output : batch::possibleOutputsFor(file, job, batch::searchRootOf(file, job.searchRoots))) {
+            struct stat st {};
+            exists = exists || ::lstat(batch::bytesOfName(output).constData(), &st) == 0;
+        }
+        ++outputs;
+        if (exists)
+            existing << file;
+    }
+    if (existing.isEmpty())
+        return true;
+    QStringList buttons;
+    for (const char* caption : batch_texts::kOutputsExistButtons)
+        buttons << QString::fromUtf8(caption);
+    const int answer =
+        prompts().choose(this, QString::fromUtf8(batch_texts::kOutputsExist).arg(existing.size()).arg(outputs), buttons);
+    if (answer == 0) {
+        job.replaceExisting = true;
+        return true;
+    }
+    if (answer != 1)
+        return false;
+    // Skipped: those files are left out of the run; the count still names the whole list.
+    const QSet<QString> skipped(existing.cbegin(), existing.cend());
+    QStringList kept;
+    for (const QString& file : job.files)
+        if (!skipped.contains(file))
+            kept << file;
+    job.files = kept;
+    return true;
 }
 
 void TForm2::showProgress(const batch::Progress& progress) {

@@ -51,6 +51,9 @@ public:
     virtual std::optional<QColor> pickColour(QWidget* parent, const QColor& initial) = 0;
     // A whole number typed by the user, within the request's range; nothing when cancelled.
     virtual std::optional<int> number(QWidget* parent, const NumberRequest& request) = 0;
+    // A question answered by one of the buttons (captions, first the default): the index of the
+    // button pressed, or -1 when the box was closed otherwise.
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons) = 0;
 };
 
 // The prompts of the running program. Until one is installed, the Qt implementation is used.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vistrel {
 
@@ -110,6 +111,18 @@ public:
         if (showModalOver(dialog, parent) != QDialog::Accepted)
             return std::nullopt;
         return dialog.intValue();
+    }
+    int choose(QWidget* parent, const QString& text, const QStringList& buttons) override {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), messageText(text), QMessageBox::NoButton,
+                        parent);
+        QList<QAbstractButton*> made;
+        for (const QString& caption : buttons)
+            made << box.addButton(caption, made.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+        if (!made.isEmpty())
+            box.setDefaultButton(static_cast<QPushButton*>(made.first()));
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+        showModalOver(box, parent);
+        return int(made.indexOf(box.clickedButton()));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "imaging/font_record.h"
 #include "imaging/stamp.h"
+#include "ui/common/prompts.h"
 #include "ui/common/stamp_settings.h"
 #include "ui/main/amount_panel.h"
 #include "ui/main/editor_host.h"
@@ -75,6 +76,8 @@ void EditCommands::stamp() {
     // The settings and the font record are read now, on this thread; the drawing runs on the
     // worker with a copy of the font, whose colour comes back (automatic colour changes it).
     const StampSettings stamp = readStampSettings(host_.settings());
+    if (const QString notice = fontRecordNotice(fontRecordPath()); !notice.isEmpty())
+        prompts().warning(window_, notice);
     readFontRecord(fontRecordPath(), *stampFont_);
     jobs::StampRequest request{stamp.text, stamp.position, stamp.autoColour, *stampFont_, window_->logicalDpiY()};
     model.stamp(request, host_.probeParams(), [this](const JobOutcome& outcome) {

@@ -2,6 +2,7 @@
 #include "ui/main/main_window.h"
 
 #include "core/app_paths.h"
+#include "core/decode_limit.h"
 #include "core/program_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -78,6 +79,7 @@ TForm1::TForm1(QWidget* parent)
 
     // The settings store first: the slider starts at the stored quality.
     settings_ = std::make_unique<SettingsStore>();
+    setDecodeMemoryCeiling(settings_->read(keys::maxdecodemb));
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("central"));

@@ -26,6 +26,9 @@ void TForm1::Timer1Timer() {
     Timer1->stop();
     try {
         Button2Click();
+        // A settings file that could not be used is the first thing the user hears of.
+        if (const QString notice = settings_->notice(); !notice.isEmpty())
+            prompts().warning(this, notice);
         if (!settings_->read(keys::sendto) && !shell::packagedEntryInstalled()) {
             if (prompts().question(this, QString::fromUtf8(main_texts::kSendToQuestion)))
                 shell::writeSendToEntry(shell::sendToFolder(), QString::fromUtf8(texts::kProgramName),

@@ -1,6 +1,7 @@
 // The per-file work of a batch: the new size by resize mode, the output name, the stages at
 // which bad files fail, and what reaches the disk.
 #include "batch/batch_worker.h"
+#include "core/safe_file.h"
 #include "batch/file_names.h"
 #include "batch/output_file.h"
 #include "batch_fixture.h"
@@ -324,7 +325,9 @@ TEST_F(ConvertFileTest, ZeroSideFailsAtResizing) {
 TEST_F(ConvertFileTest, MissingExportFolderFailsAtSavingAndIsNotCreated) {
     test::writeJpeg(input("a.jpg"), 40, 30);
     job_.exportFolder = dir_.filePath(QStringLiteral("missing"));
-    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage, QLatin1String(stages::kSave));
+    // The stage, then the system's reason.
+    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage,
+              QLatin1String(stages::kSave) + QStringLiteral(": ") + systemReason(ENOENT));
     EXPECT_FALSE(QFileInfo::exists(job_.exportFolder));
 }
 
@@ -332,7 +335,8 @@ TEST_F(ConvertFileTest, FailedWriteKeepsThePreviousFileWhole) {
     test::writeJpeg(input("a.jpg"), 40, 30);
     // A folder in the output's place cannot be replaced: the write fails, the folder stays.
     ASSERT_TRUE(QDir().mkpath(exportFolder_ + QStringLiteral("/a.jpg")));
-    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage, QLatin1String(stages::kSave));
+    EXPECT_EQ(convertFile(input("a.jpg"), job_).failedStage,
+              QLatin1String(stages::kSave) + QStringLiteral(": It is not a regular file."));
     EXPECT_TRUE(QFileInfo(exportFolder_ + QStringLiteral("/a.jpg")).isDir());
 }
 

@@ -48,14 +48,42 @@ TEST_F(FileSearchTest, OverlappingFoldersAndATrailingSeparatorGiveEachFileOnce) 
     EXPECT_EQ(found, paths({"a/b/two.png", "a/one.jpg"}));
 }
 
-TEST_F(FileSearchTest, OneFolderAndMaskListsOwnFilesBeforeSubfolders) {
-    touch(QStringLiteral("r/sub/inner.jpg"));
-    touch(QStringLiteral("r/top.jpg"));
-    QStringList found;
+TEST_F(FileSearchTest, NamesThatDifferOnlyInCaseAreTwoFiles) {
+    touch(QStringLiteral("c/x.jpg"));
+    touch(QStringLiteral("c/X.jpg"));
+    touch(QStringLiteral("c/Sub/a.png"));
+    touch(QStringLiteral("c/sub/a.png"));
+    EXPECT_EQ(searchFolders({path(QStringLiteral("c"))}), paths({"c/Sub/a.png", "c/sub/a.png", "c/X.jpg", "c/x.jpg"}));
+}
+
+TEST_F(FileSearchTest, TheFilterDecidesPerFileWithTheFilesOwnRoot) {
+    touch(QStringLiteral("f/keep.jpg"));
+    touch(QStringLiteral("f/drop.jpg"));
+    touch(QStringLiteral("f/in/keep.png"));
+    QStringList asked;
     int pumped = 0;
-    searchFolder(path(QStringLiteral("r")), QStringLiteral(".jpg"), found, [&] { ++pumped; });
-    EXPECT_EQ(found, paths({"r/top.jpg", "r/sub/inner.jpg"}));
-    EXPECT_GE(pumped, 3); // once per entry examined
+    // The second folder lies inside the first: its files belong to the first, as searchRootOf says.
+    const QStringList roots = {path(QStringLiteral("f")), path(QStringLiteral("f/in"))};
+    const QStringList found = searchFolders(
+        roots, [&] { ++pumped; },
+        [&](const QString& file, const QString& root) {
+            EXPECT_EQ(root, path(QStringLiteral("f"))) << file.toStdString();
+            asked << file;
+            return file.contains(QStringLiteral("keep"));
+        });
+    EXPECT_EQ(found, paths({"f/in/keep.png", "f/keep.jpg"}));
+    EXPECT_EQ(asked.size(), 4); // the inner file is found by both walks
+    EXPECT_GE(pumped, 2);       // once per folder at least
+}
+
+TEST_F(FileSearchTest, ADeepTreeIsSearchedToItsBottom) {
+    // Deeper than the levels the search keeps open: the bottom is reached all the same.
+    QString relative = QStringLiteral("deep");
+    for (int level = 0; level < 300; ++level)
+        relative += QStringLiteral("/d");
+    touch(relative + QStringLiteral("/bottom.jpg"));
+    touch(QStringLiteral("deep/top.jpg"));
+    EXPECT_EQ(searchFolders({path(QStringLiteral("deep"))}), paths({relative + QStringLiteral("/bottom.jpg"), "deep/top.jpg"}));
 }
 
 TEST_F(FileSearchTest, LinksBackUpTheTreeAndMissingFoldersEndTheSearch) {

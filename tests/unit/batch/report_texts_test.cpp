@@ -1,11 +1,39 @@
 // The texts of a batch run, the error log's bytes and the effect entries of the chooser.
 #include "batch/batch_report.h"
+#include "batch/batch_job.h"
 #include "batch/effect_entries.h"
+#include "batch/file_names.h"
 
 #include <gtest/gtest.h>
 
 namespace vistrel::batch {
 namespace {
+
+// A name that holds a line break would otherwise end its line in error.log and start one that
+// reads like the program's own.
+TEST(BatchTexts, NamesInLogLinesCannotBreakOrForgeThem) {
+    struct Case {
+        QString name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/in/a.jpg"), "/in/a.jpg"},
+        {QStringLiteral("/in/x\n[ERROR][FILE NOT FOUND]/etc/y.jpg"), "/in/x\\x0A[ERROR][FILE NOT FOUND]/etc/y.jpg"},
+        {QStringLiteral("/in/cr\r.jpg"), "/in/cr\\x0D.jpg"},
+        {QStringLiteral("/in/tab\t\x7f.jpg"), "/in/tab\\x09\\x7F.jpg"},
+        {QString::fromUtf8("/in/nel\u0085ls\u2028ps\u2029.jpg"), "/in/nel\\x85ls\\u2028ps\\u2029.jpg"},
+        {QString::fromUtf8("/in/caf\u00e9\u00a0.jpg"), "/in/caf\u00e9\u00a0.jpg"},
+        {nameFromBytes("/in/caf\xe9.jpg"), nullptr}, // a kept byte: as it was
+    };
+    for (const Case& c : cases) {
+        const QString shown = c.shown ? QString::fromUtf8(c.shown) : c.name;
+        EXPECT_EQ(errorLine(QStringLiteral("UNABLE TO SAVE"), c.name), QStringLiteral("[ERROR][UNABLE TO SAVE]") + shown);
+        EXPECT_EQ(warningLine(QStringLiteral("W"), c.name), QStringLiteral("[WARNING][W]") + shown);
+        const QByteArray log = errorLogBytes({errorLine(QStringLiteral("S"), c.name)});
+        EXPECT_EQ(log.count('\n'), 1) << log.toStdString();
+        EXPECT_EQ(log.count('\r'), 1) << log.toStdString();
+    }
+}
 
 TEST(BatchTexts, RatioNumber) {
     struct Case {

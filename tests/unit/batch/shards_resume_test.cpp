@@ -1,6 +1,8 @@
 // Splitting a batch into shards, the job engines' variables, and the manifests a resumed run
 // trusts.
 #include "batch/resume_manifest.h"
+#include "batch/file_list.h"
+#include "batch/file_names.h"
 #include "batch/shards.h"
 #include "batch_fixture.h"
 
@@ -96,6 +98,21 @@ TEST(Shards, TakenFromTheJobEnginesVariables) {
         };
         EXPECT_THROW(shardFromEnvironment(0, getenv), Error);
     }
+    // A count given that is not the Slurm array's (a task submitted again alone is an array of
+    // one) is refused, naming the engine's count; the same count is taken.
+    const std::map<std::string, std::string> alone = {
+        {"SLURM_ARRAY_TASK_ID", "5"}, {"SLURM_ARRAY_TASK_MIN", "5"}, {"SLURM_ARRAY_TASK_COUNT", "1"}};
+    const auto aloneEnv = [&](const char* name) -> const char* {
+        const auto found = alone.find(name);
+        return found == alone.end() ? nullptr : found->second.c_str();
+    };
+    try {
+        shardFromEnvironment(16, aloneEnv);
+        ADD_FAILURE() << "a one-task array with --shards 16 was taken";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("SLURM_ARRAY_TASK_COUNT=1"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(shardFromEnvironment(1, aloneEnv), (Shard{1, 1}));
 }
 
 TEST(ResumeManifests, VouchOnlyForUnchangedOutputsOfUnchangedSources) {
@@ -126,6 +143,52 @@ TEST(ResumeManifests, VouchOnlyForUnchangedOutputsOfUnchangedSources) {
     struct utimbuf times {1000000, 1000000};
     ASSERT_EQ(::utime(QFile::encodeName(source).constData(), &times), 0);
     EXPECT_FALSE(ResumeManifests(ResumeManifests::manifestNameFor(2, 3)).isDone(output, source));
+}
+
+TEST(ResumeManifests, RememberFailuresUntilTheSourceChanges) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("in/b.png"));
+    const QString output = dir.filePath(QStringLiteral("out/b.jpg"));
+    test::writeBytes(source, "broken");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+    {
+        ResumeManifests manifests({}, dir.filePath(QStringLiteral("out")));
+        manifests.recordFailure(output, source, QStringLiteral("UNABLE TO READ: Input/output error"));
+    }
+    ResumeManifests again({}, dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(again.failedBefore(output, source), QStringLiteral("UNABLE TO READ: Input/output error"));
+    EXPECT_FALSE(again.isDone(output, source)); // a failure is not a finished output
+    // Converted at last: the record of the failure goes.
+    again.record(output, source, 5);
+    EXPECT_FALSE(again.failedBefore(output, source));
+    again.recordFailure(output, source, QStringLiteral("NOT PNG!"));
+    struct utimbuf times {1000000, 1000000};
+    ASSERT_EQ(::utime(QFile::encodeName(source).constData(), &times), 0);
+    EXPECT_FALSE(again.failedBefore(output, source)); // the source changed since
+    // Old readers skip the line; ours reads it back as written.
+    const QByteArray text = manifestText({{QStringLiteral("x y.jpg"), ManifestEntry{0, 42, QStringLiteral("NOT PNG!")}},
+                                          {QStringLiteral("z.jpg"), ManifestEntry{7, 43, {}}}});
+    EXPECT_TRUE(text.contains("failed 42 NOT%20PNG%21 x y.jpg\n")) << text.toStdString();
+    EXPECT_EQ(parseManifest(text).value(QStringLiteral("x y.jpg")).failedStage, QStringLiteral("NOT PNG!"));
+    EXPECT_EQ(parseManifest(text).value(QStringLiteral("z.jpg")), (ManifestEntry{7, 43, {}}));
+}
+
+TEST(FileList, LinesAndNulEntriesBecomeCleanAbsolutePaths) {
+    const struct {
+        QByteArray list;
+        bool nul;
+        QStringList expected;
+    } cases[] = {
+        {"a.jpg\n/abs/b.png\r\n\n./x/./y/../z.bmp", false, {"/base/a.jpg", "/abs/b.png", "/base/x/z.bmp"}},
+        {"../up.jpg\n/../../root.jpg\n", false, {"/up.jpg", "/root.jpg"}},
+        {QByteArray("with\nbreak.jpg\0\0rel\r", 20), true, {"/base/with\nbreak.jpg", "/base/rel\r"}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseFileList(c.list, c.nul, QStringLiteral("/base")), c.expected) << c.list.toStdString();
+    // Names that are not UTF-8 keep their bytes.
+    EXPECT_EQ(bytesOfName(parseFileList("caf\xe9.jpg", false, QStringLiteral("/b")).value(0)), QByteArray("/b/caf\xe9.jpg"));
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,49 @@ qint64 deadPid() {
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return child;
+}
+
+// A FIFO at the store's name would block the first read until some writer came; a device or a
+// folder is no store either. Each reads as missing, with a notice, and is left as it is.
+TEST_F(SettingsStoreTest, SomethingOtherThanAFileAtTheNameReadsAsMissingAndIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> plant;
+        bool (*still)(const struct stat&);
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         [](const struct stat& s) { return S_ISFIFO(s.st_mode); }},
+        {"link to a device",
+         [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         [](const struct stat& s) { return S_ISLNK(s.st_mode); }},
+        {"folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         [](const struct stat& s) { return S_ISDIR(s.st_mode); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        c.plant(settingsFile());
+        {
+            SettingsStore store;
+            EXPECT_TRUE(store.notice().contains(settingsFile())) << store.notice().toStdString();
+            EXPECT_EQ(store.read(keys::q), keys::q.fallback);
+            // What is written holds for the session.
+            store.write(keys::q, 31);
+            EXPECT_EQ(store.read(keys::q), 31);
+        }
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(settingsFile()).constData(), &info), 0);
+        EXPECT_TRUE(c.still(info));
+    }
+    // A regular file brings no notice.
+    QDir(folder()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    put(settingsFile(), "[VSTL6]\nq=12\n");
+    SettingsStore store;
+    EXPECT_TRUE(store.notice().isEmpty());
+    EXPECT_EQ(store.read(keys::q), 12);
 }
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveEachReadersDefaultWithoutWritingIt) {

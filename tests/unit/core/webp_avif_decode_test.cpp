@@ -2,6 +2,7 @@
 // with their pixels, transparency, metadata and orientation; damaged files and huge claims are
 // refused with a readable message before anything large is allocated.
 #include "core/avif_codec.h"
+#include "core/media_items.h"
 #include "core/error.h"
 #include "core/orientation.h"
 #include "core/photo_load.h"
@@ -211,10 +212,10 @@ TEST(WebpAvifDecode, HugeClaimsAreRefusedBeforeTheirPictureIsAllocated) {
         {"WebP beyond the pixel limit", [&] { decodeWebp(webpClaim, fewPixels); },
          "Picture too large: 16383 x 16383 pixels (at most 1048576 pixels here)"},
         {"lossless WebP beyond the memory budget",
-         [&] { decodeWebp(test::withWebpFrameSize(lossless, 2000, 2000), littleMemory); },
+         [&] { decodeWebp(test::withWebpChunkPadding(test::withWebpFrameSize(lossless, 2000, 2000), 1000), littleMemory); },
          "Picture too large: 2000 x 2000 pixels (decoding needs"},
         {"lossy WebP far too small for its size", [&] { decodeWebp(webpClaim); },
-         "Picture too large: 16383 x 16383 pixels (a file of"},
+         "Picture too large: 16383 x 16383 pixels ("},
         {"AVIF beyond the pixel limit", [&] { decodeAvif(test::withAvifSize(avif, 4000, 3000), fewPixels); },
          "Picture too large: 4000 x 3000 pixels (at most 1048576 pixels here)"},
         {"AVIF beyond the memory budget", [&] { decodeAvif(test::withAvifSize(avif, 3000, 3000), littleMemory); },
@@ -222,14 +223,53 @@ TEST(WebpAvifDecode, HugeClaimsAreRefusedBeforeTheirPictureIsAllocated) {
         {"AVIF beyond any picture", [&] { decodeAvif(test::withAvifSize(avif, 100000, 100000)); },
          "Picture too large: 100000 x 100000"},
         {"AVIF far too small for its size", [&] { decodeAvif(test::withAvifSize(avif, 16000, 16000)); },
-         "Picture too large: 16000 x 16000 pixels (a file of"},
+         "Picture too large: 16000 x 16000 pixels ("},
         {"lossless WebP far too small for its size", [&] { decodeWebp(losslessClaim); },
-         "Picture too large: 16383 x 16383 pixels (a file of"},
+         "Picture too large: 16383 x 16383 pixels ("},
+        // Zeros after the codes of a one-colour frame decode as more of that colour.
+        {"lossless WebP whose frame is padded to 2.5 KB",
+         [&] { decodeWebp(test::withWebpChunkPadding(losslessClaim, 2500)); },
+         "Picture too large: 16383 x 16383 pixels ("},
+        {"AVIF claiming 16384 x 16384 with 1.1 KB of padding",
+         [&] { decodeAvif(test::withAvifPadding(test::withAvifSize(avif, 16384, 16384), 1100)); },
+         "Picture too large: 16384 x 16384 pixels ("},
+        {"AVIF grid of 4,096 tiles", [&] { decodeAvif(test::makeAvifGrid(64, 64, 64)); },
+         "Picture too large: 4096 x 4096 pixels (decoding needs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectRefusal(c.decode, c.message);
     }
+}
+
+// Only the coded data of the items that make up the picture counts for what it may claim, and a
+// grid's tiles each cost a decoder: the reader of the items must find both in files of the
+// library's own making.
+TEST(WebpAvifDecode, GridsAndTheirItemsAreReadAsTheLibraryWritesThem) {
+    const Bytes single = test::makeAvif(test::makeGradientPicture(16, 16));
+    const PictureItems one = readPictureItems(single);
+    EXPECT_TRUE(one.found);
+    EXPECT_EQ(one.tiles, 1);
+    EXPECT_GT(one.codedBytes, 0);
+    EXPECT_LT(one.codedBytes, std::int64_t(single.size()));
+    // Padding changes nothing; the picture's alpha plane is a coded item of its own.
+    EXPECT_EQ(readPictureItems(test::withAvifPadding(single, 5000)).codedBytes, one.codedBytes);
+    const Bytes transparent =
+        test::makeAvif(test::makeGradientPicture(16, 16), {.alpha = std::vector<std::uint8_t>(256, 128)});
+    EXPECT_EQ(readPictureItems(transparent).tiles, 2);
+
+    const Bytes grid = test::makeAvifGrid(3, 2, 64);
+    const PictureItems tiles = readPictureItems(grid);
+    EXPECT_TRUE(tiles.found);
+    EXPECT_EQ(tiles.tiles, 6);
+    const Picture picture = decodeAvif(grid);
+    EXPECT_EQ(picture.width(), 192);
+    EXPECT_EQ(picture.height(), 128);
+    EXPECT_NEAR(picture.row(100)[3 * 150], 128, 3);
+
+    // Whatever is no meta box with located items is left to the file's size.
+    for (const Bytes& other : {Bytes{}, Bytes(40, 0), test::makeWebp(test::makeGradientPicture(8, 8))})
+        EXPECT_FALSE(readPictureItems(other).found);
 }
 
 TEST(WebpAvifDecode, DamagedFilesThrowTheFormatsError) {
