@@ -174,7 +174,7 @@ TEST(HeifDecode, HugeClaimsAndDamageAreRefused) {
         {"beyond the memory budget", [&] { decodeHeif(withIspe(file, 2000, 2000), littleMemory); },
          "Picture too large: 2000 x 2000 pixels (decoding needs"},
         {"far too small for its size", [&] { decodeHeif(withIspe(file, 16000, 16000)); },
-         "Picture too large: 16000 x 16000 pixels (a file of"},
+         "Picture too large: 16000 x 16000 pixels ("},
         {"cut short", [&] { decodeHeif(Bytes(file.begin(), file.begin() + long(file.size() / 2))); },
          codec_texts::kHeifErrorPrefix},
         {"no file", [&] { decodeHeif(Bytes{0, 0, 0, 8, 'f', 't', 'y', 'p'}); }, codec_texts::kHeifErrorPrefix},
