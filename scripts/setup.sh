@@ -12,7 +12,7 @@ packages=(
   libcli11-dev libjpeg-turbo-progs
   libcurl4-openssl-dev libssl-dev
   desktop-file-utils appstream dpkg-dev lintian
-  fonts-dejavu-core xvfb xauth libglib2.0-bin
+  fonts-dejavu-core xvfb xauth libglib2.0-bin imagemagick
   libvips-tools python3-numpy ccache
   libheif-dev libjxl-dev libtiff-dev libgif-dev libheif-examples libjxl-tools libavif-bin
 )

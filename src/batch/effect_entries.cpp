@@ -24,6 +24,21 @@ std::optional<EditableEntry> editableEntry(const QString& entry) {
     return std::nullopt;
 }
 
+QString entryCaption(const QString& entry) {
+    const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+    const QString name = bar < 0 ? entry : entry.left(bar);
+    for (const EffectItem& item : kEffectItems) {
+        if (name.compare(QString::fromUtf8(item.entry), Qt::CaseInsensitive) != 0 ||
+            item.hasAmount != (bar >= 0))
+            continue;
+        QString caption = QString::fromUtf8(item.caption);
+        if (item.hasAmount)
+            caption += QLatin1Char(' ') + entry.mid(bar + 1);
+        return caption;
+    }
+    return entry;
+}
+
 std::optional<QString> normalisedEntry(const QString& text) {
     const qsizetype bar = text.indexOf(QLatin1Char('|'));
     const QString name = bar < 0 ? text : text.left(bar);

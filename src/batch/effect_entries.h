@@ -38,6 +38,10 @@ struct EditableEntry {
 // whose part before it names no item.
 std::optional<EditableEntry> editableEntry(const QString& entry);
 
+// What a list shows for an entry: the item's caption and its amount ("Contrast 70",
+// "Rotate 90° CW"); an entry that names no item is shown as it is.
+QString entryCaption(const QString& entry);
+
 // The entry as the chooser would write it when the text is one of its entries (letter case
 // aside, amount 0..255 without sign); nothing otherwise.
 std::optional<QString> normalisedEntry(const QString& text);

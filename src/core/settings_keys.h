@@ -68,6 +68,12 @@ inline constexpr BoolKey sendto{"sendto", false};
 inline constexpr BoolKey prompt{"prompt", false};
 // The web map the GPS view asks for a position: a service that answers "/maps?q=".
 inline constexpr TextKey mapurl{"mapurl", "https://maps.google.com"};
+// The user agreed that the GPS view sends the picture's position to the web map above.
+inline constexpr BoolKey mapconsent{"mapconsent", false};
+// The folder Save and the exports last wrote into; empty: beside the opened picture.
+inline constexpr TextKey savedir{"savedir", ""};
+// Quitting after a change that was not saved asks whether to save it first.
+inline constexpr BoolKey askquit{"askquit", true};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
 // What outputs keep of a photo's metadata: 0 all, 1 all but the GPS position, 2 only the colour
@@ -154,6 +160,7 @@ inline constexpr Key kAll[] = {
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
+    entry(mapconsent), entry(savedir), entry(askquit),
 };
 
 } // namespace vistrel::keys

@@ -3,6 +3,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vistrel {
 
@@ -28,6 +29,39 @@ struct Transform {
 constexpr int kRowBatch = 64;
 
 } // namespace
+
+std::string colourProfileName(ByteView icc) {
+    if (icc.empty())
+        return {};
+    const Profile profile{cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()))};
+    if (!profile.handle)
+        return {};
+    // The library hands the description out as wide characters; the length asked first.
+    const cmsUInt32Number bytes =
+        cmsGetProfileInfo(profile.handle, cmsInfoDescription, "en", "US", nullptr, 0);
+    if (bytes < sizeof(wchar_t) || bytes > 4096 * sizeof(wchar_t))
+        return {};
+    std::wstring wide(bytes / sizeof(wchar_t), L'\0');
+    cmsGetProfileInfo(profile.handle, cmsInfoDescription, "en", "US", wide.data(), bytes);
+    while (!wide.empty() && wide.back() == L'\0')
+        wide.pop_back();
+    std::string utf8;
+    for (const wchar_t c : wide) {
+        const auto code = std::uint32_t(c);
+        if (code < 0x20 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            utf8 += '?';
+        else if (code < 0x80)
+            utf8 += char(code);
+        else if (code < 0x800)
+            utf8 += {char(0xC0 | code >> 6), char(0x80 | (code & 0x3F))};
+        else if (code < 0x10000)
+            utf8 += {char(0xE0 | code >> 12), char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
+        else
+            utf8 += {char(0xF0 | code >> 18), char(0x80 | (code >> 12 & 0x3F)),
+                     char(0x80 | (code >> 6 & 0x3F)), char(0x80 | (code & 0x3F))};
+    }
+    return utf8;
+}
 
 bool convertToSrgb(Picture& picture, ByteView icc) {
     if (icc.empty() || picture.empty())

@@ -1,15 +1,16 @@
 #include "editor/editor_jobs.h"
 
 #include "core/background_task.h"
-#include "core/encode_goal.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
+#include "core/encode_goal.h"
 #include "core/error.h"
 #include "core/format_probe.h"
+#include "core/format_registry.h"
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
-#include "core/picture_file.h"
 #include "core/photo_load.h"
+#include "core/picture_file.h"
 #include "core/picture_kind.h"
 #include "core/probe_texts.h"
 #include "core/quality_search.h"
@@ -164,6 +165,7 @@ JobOutcome paste(const EditorSnapshot&, const QImage& pasted, ProbeParams params
         const qint64 size = qint64(bmpFileSize(*picture));
         out.source = SourceStream{Bytes(), size};
         out.metadata = SharedMetadata(); // a pasted picture carries none
+        out.exif = exif::ExifState();    // nor EXIF data or a position
         showAndProbeInto(out, picture, wholeKb(size), params, nullptr, cancel);
     } catch (const std::exception& e) {
         out.error = messageOf(e);
@@ -348,11 +350,16 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
     return out;
 }
 
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path) {
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       std::optional<EncodeFormat> expected) {
     JobOutcome out;
     try {
         if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
             return out;
+        if (expected && format == OutputFormat::Jpeg &&
+            sniffKind(*snapshot.outputJpeg) != outputFormatInfo(*expected).kind)
+            throw Error(std::string("Nothing was written: the output could not be made as ") +
+                        encodeFormatName(*expected));
         if (format == OutputFormat::Jpeg) {
             writeFileAtomically(path, *snapshot.outputJpeg);
             return out;

@@ -74,6 +74,9 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);
 
 // Writes the output to a file: Save writes the JPEG's bytes unchanged, the exports write it
 // decompressed as BMP or PNG.
-JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path);
+// Writes the output; when `expected` is given the probe's file must be of that format, or
+// nothing is written (a probe in the new format that failed leaves the older file).
+JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
+                       std::optional<EncodeFormat> expected = std::nullopt);
 
 } // namespace vistrel::jobs

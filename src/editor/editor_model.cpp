@@ -130,8 +130,11 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
     delivering_ = true;
     if (outcome.source)
         source_ = std::move(*outcome.source);
-    if (outcome.working)
+    if (outcome.working) {
         working_ = std::move(*outcome.working);
+        // A load starts unchanged; every other new working picture is a change not yet saved.
+        unsaved_ = !outcome.titlePath;
+    }
     if (outcome.exif)
         exif_ = *outcome.exif;
     if (outcome.metadata)
@@ -300,10 +303,14 @@ void EditorModel::dropDifferenceMap() {
     emit differenceMapChanged();
 }
 
-void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done) {
-    submit(Kind::NoProbe, {},
-           [format, path](const EditorSnapshot& s, const JobTokens&) { return jobs::writeOutput(s, format, path); },
-           std::move(done));
+void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done,
+                              std::optional<EncodeFormat> expected) {
+    submit(
+        Kind::NoProbe, {},
+        [format, path, expected](const EditorSnapshot& s, const JobTokens&) {
+            return jobs::writeOutput(s, format, path, expected);
+        },
+        std::move(done));
 }
 
 void EditorModel::keepShownPicture(Done done) {

@@ -60,6 +60,11 @@ public:
     const SharedMetadata& metadata() const { return metadata_; }
     // What the last probe's JPEG carries beside its pixels (null without metadata).
     const SharedMetadata& outputMetadata() const { return outputMetadata_; }
+    // The working picture was changed (effect, resize, stamp, paste, undo) since it was
+    // loaded or its output last written.
+    bool unsaved() const { return unsaved_; }
+    // The output was written: the changes so far are saved.
+    void markSaved() { unsaved_ = false; }
     // True while a request runs or waits (the SSIM finished after a probe aside).
     bool busy() const;
 
@@ -83,7 +88,9 @@ public:
     void makeDifferenceMap(Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.
     void dropDifferenceMap();
-    void writeOutput(OutputFormat format, const QString& path, Done done = {});
+    // `expected`: the format the probe's file must be in to be written (see jobs::writeOutput).
+    void writeOutput(OutputFormat format, const QString& path, Done done = {},
+                     std::optional<EncodeFormat> expected = std::nullopt);
     // The picture shown in the input pane becomes the working picture (no pixel work).
     void keepShownPicture(Done done = {});
 
@@ -149,6 +156,7 @@ private:
     exif::ExifState exif_;
     SharedMetadata metadata_;
     SharedMetadata outputMetadata_;
+    bool unsaved_ = false;
 
     std::deque<std::shared_ptr<Request>> queue_;
     std::deque<std::function<void()>> idleTasks_;

@@ -281,6 +281,8 @@ private:
         const bool mainLike = directory == Directory::Main || directory == Directory::Exif;
         if (mainLike)
             collect(e, directory);
+        if (directory == Directory::Gps)
+            collectPosition(e);
         if (directory == Directory::Gps || directory == Directory::Interop)
             return;
         const bool pointerType = e.type == kLong || e.type == kIfd;
@@ -302,6 +304,49 @@ private:
         else if (e.tag == tags::kSubIfds)
             for (std::uint32_t i = 0; i < e.count && i < 16; ++i)
                 follow(block_.u32(e.data + 4 * std::size_t(i)), Directory::SubIfd);
+    }
+
+public:
+    // The position in degrees once the whole block was read; the hemisphere letters sign it.
+    void finishPosition() {
+        SummaryValues& v = record_.values;
+        if (!latitude_ || !longitude_)
+            return;
+        v.latitude = latitudeSouth_ ? -*latitude_ : *latitude_;
+        v.longitude = longitudeWest_ ? -*longitude_ : *longitude_;
+    }
+
+private:
+    static std::optional<double> degreesOf(const Block& block, const Entry& e) {
+        if ((e.type != kRational && e.type != kSRational) || e.count != 3)
+            return std::nullopt;
+        const double degrees = valueOf(rationalAt(block, e, 0)) + valueOf(rationalAt(block, e, 1)) / 60.0 +
+                               valueOf(rationalAt(block, e, 2)) / 3600.0;
+        if (!std::isfinite(degrees))
+            return std::nullopt;
+        return degrees;
+    }
+
+    void collectPosition(const Entry& e) {
+        const auto letter = [&] {
+            return e.type == kAscii ? rawText(block_, e, true).trimmed().toUpper() : QString();
+        };
+        switch (e.tag) {
+        case tags::kGpsLatitudeRef:
+            latitudeSouth_ = letter() == QLatin1String("S");
+            break;
+        case tags::kGpsLongitudeRef:
+            longitudeWest_ = letter() == QLatin1String("W");
+            break;
+        case tags::kGpsLatitude:
+            latitude_ = degreesOf(block_, e);
+            break;
+        case tags::kGpsLongitude:
+            longitude_ = degreesOf(block_, e);
+            break;
+        default:
+            break;
+        }
     }
 
     // The summary's values: the first occurrence in IFD0 or the EXIF directory.
@@ -350,6 +395,26 @@ private:
             if (!v.shutterSpeedValue && numeric)
                 v.shutterSpeedValue = realAt(block_, e, 0);
             break;
+        case tags::kApertureValue:
+            if (!v.apertureValue && numeric)
+                v.apertureValue = realAt(block_, e, 0);
+            break;
+        case tags::kOrientation:
+            if (!v.orientation && numeric && !rational)
+                v.orientation = integerAt(block_, e, 0);
+            break;
+        case tags::kLensModel:
+            if (v.lens.isEmpty() && e.type == kAscii)
+                v.lens = rawText(block_, e, true).trimmed();
+            break;
+        case tags::kArtist:
+            if (v.artist.isEmpty() && e.type == kAscii)
+                v.artist = rawText(block_, e, true).trimmed();
+            break;
+        case tags::kCopyright:
+            if (v.copyright.isEmpty() && e.type == kAscii)
+                v.copyright = rawText(block_, e, true).trimmed();
+            break;
         case tags::kFocalLength:
             if (!v.focalLength && numeric)
                 v.focalLength = realAt(block_, e, 0);
@@ -386,7 +451,26 @@ private:
     std::set<std::uint32_t> visited_;
     bool exifWidth_ = false;
     bool exifHeight_ = false;
+    std::optional<double> latitude_;
+    std::optional<double> longitude_;
+    bool latitudeSouth_ = false;
+    bool longitudeWest_ = false;
 };
+
+// The orientation's meaning as photo programs name it.
+QString orientationText(qint64 value) {
+    static const char* const names[] = {"Horizontal (normal)",
+                                        "Mirror horizontal",
+                                        "Rotate 180",
+                                        "Mirror vertical",
+                                        "Mirror horizontal and rotate 270 CW",
+                                        "Rotate 90 CW",
+                                        "Mirror horizontal and rotate 90 CW",
+                                        "Rotate 270 CW"};
+    if (value >= 1 && value <= 8)
+        return QString::fromLatin1(names[value - 1]);
+    return QString::number(value);
+}
 
 // The TIFF structure inside a JPEG's first "Exif" APP1 segment; nothing when there is none.
 std::optional<ByteView> jpegExifBlock(ByteView bytes) {
@@ -427,6 +511,13 @@ bool looksLikeTiff(ByteView bytes) {
 QString cut(const QString& text, int length) { return shownText(text.left(length)).left(length); }
 
 } // namespace
+
+QString positionText(const SummaryValues& values) {
+    if (!values.latitude || !values.longitude)
+        return QString();
+    return QString::number(*values.latitude, 'f', 6) + QStringLiteral(", ") +
+           QString::number(*values.longitude, 'f', 6);
+}
 
 QString ExifRecord::text() const {
     QString text;
@@ -471,7 +562,10 @@ QStringList composeSummary(const ExifRecord& record, const FileFacts& facts, con
     s << QStringLiteral("Photo Date: ") + cut(v.dateTimeOriginal.value_or(v.dateTime.value_or(QString())), 20);
     s << QStringLiteral("Make (Model): ") + cut(v.make, 32) + QStringLiteral(" (") + cut(v.model, 40) +
              QLatin1Char(')');
-    s << QStringLiteral("Dimensions: ") + QString::number(v.width) + QStringLiteral(" x ") + QString::number(v.height);
+    // Without recorded dimensions the line says nothing, so it is left out.
+    if (v.width > 0 || v.height > 0)
+        s << QStringLiteral("Dimensions: ") + QString::number(v.width) + QStringLiteral(" x ") +
+                 QString::number(v.height);
     if (v.exposureTime) {
         s << QStringLiteral("Exposure Time: ") + QString::number(v.exposureTime->first) + QLatin1Char('/') +
                  QString::number(v.exposureTime->second) + QStringLiteral(" sec");
@@ -488,9 +582,22 @@ QStringList composeSummary(const ExifRecord& record, const FileFacts& facts, con
                  QStringLiteral(" mm");
     if (v.fNumber)
         s << QStringLiteral("FNumber: F") + locale.toString(*v.fNumber, 'f', 1);
+    else if (v.apertureValue && std::isfinite(*v.apertureValue) && std::abs(*v.apertureValue) < 64)
+        // The aperture as an APEX value: F = 2 to the power of half of it.
+        s << QStringLiteral("FNumber: F") + locale.toString(std::pow(2.0, *v.apertureValue / 2.0), 'f', 1);
     if (v.iso)
         s << QStringLiteral("ISO: ") + *v.iso;
     s << QStringLiteral("Flash: ") + ((v.flash & 1) ? QStringLiteral("Yes") : QStringLiteral("No"));
+    if (!v.lens.isEmpty())
+        s << QStringLiteral("Lens: ") + cut(v.lens, 60);
+    if (v.orientation)
+        s << QStringLiteral("Orientation: ") + orientationText(*v.orientation);
+    if (!v.artist.isEmpty())
+        s << QStringLiteral("Artist: ") + cut(v.artist, 60);
+    if (!v.copyright.isEmpty())
+        s << QStringLiteral("Copyright: ") + cut(v.copyright, 60);
+    if (const QString position = positionText(v); !position.isEmpty())
+        s << QStringLiteral("GPS Position: ") + position;
     return s;
 }
 
@@ -509,6 +616,7 @@ ExifRecord readExif(ByteView fileBytes, Container container, const FileFacts& fa
         const Block tiff(*block);
         Reader reader(tiff, record, cancel);
         reader.readDirectory(tiff.u32(4), Directory::Main, 0);
+        reader.finishPosition();
         if (reader.cancelled())
             throw Broken("Reading the EXIF data was cancelled");
     } catch (const Broken& e) {

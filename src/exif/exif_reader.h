@@ -44,11 +44,23 @@ struct SummaryValues {
     qint64 height = 0;
     std::optional<std::pair<qint64, qint64>> exposureTime; // numerator, denominator
     std::optional<double> shutterSpeedValue;              // APEX value
+    std::optional<double> apertureValue;                  // APEX value
     std::optional<double> focalLength;                    // mm
     std::optional<double> fNumber;
     std::optional<QString> iso; // the rating(s), joined by ", "
     qint64 flash = 0;
+    std::optional<qint64> orientation; // 1..8
+    QString lens;
+    QString artist;
+    QString copyright;
+    // The position in degrees, south and west negative; set when both parts are recorded.
+    std::optional<double> latitude;
+    std::optional<double> longitude;
 };
+
+// "49.208556, 16.588889": the position in decimal degrees, as map sites and other programs
+// take it; empty without a position.
+QString positionText(const SummaryValues& values);
 
 struct ExifRecord {
     bool hasExif = false; // an EXIF block was found (also when reading it then failed)

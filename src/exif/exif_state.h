@@ -21,7 +21,9 @@ struct ExifState {
 ExifState readExifState(const QString& path, ByteView fileBytes, const QLocale& locale,
                         const std::atomic<bool>* cancel = nullptr);
 
-// "EXIF version: " and the version, cut to 20 characters, then "\r", then the summary.
-QString infoMessage(const ExifRecord& record);
+// "EXIF version: " and the version, cut to 20 characters, then "\r", then the summary; a
+// "Colour Profile: " line with the name of the picture's colour profile (when it has one) goes
+// before the artist, copyright and position lines.
+QString infoMessage(const ExifRecord& record, const QString& profileName = {});
 
 } // namespace vistrel::exif

@@ -78,7 +78,10 @@ TEST_F(ExifGraphCliTest, ExifPrintsTextGpsMapAndSummary) {
     };
     ASSERT_GE(out.lines.size(), expectedStart.size());
     EXPECT_EQ(out.lines.mid(0, expectedStart.size()), expectedStart);
-    EXPECT_EQ(out.lines.back(), QStringLiteral("Flash: No"));
+    // The summary ends with the flash and the position in signed decimal degrees.
+    EXPECT_EQ(
+        out.lines.mid(out.lines.size() - 2),
+        (QStringList{QStringLiteral("Flash: No"), QStringLiteral("GPS Position: -33.865000, -58.388333")}));
 }
 
 TEST_F(ExifGraphCliTest, JsonGivesPositionsAndPointsAsNumbers) {

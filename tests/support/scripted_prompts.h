@@ -11,7 +11,8 @@
 namespace vistrel::test {
 
 struct Shown {
-    QString kind;  // "error", "warning", "information", "question", "open", "save", "folder", "font", "colour", "number", "choose"
+    QString kind;  // "error", "warning", "information", "question", "saveChanges", "open", "save", "folder",
+                   // "font", "colour", "number", "choose"
     QString text;  // the message, or the dialog's filter / proposed name
 };
 
@@ -21,6 +22,8 @@ public:
     ~ScriptedPrompts() override { setPrompts(nullptr); }
 
     std::deque<bool> questionAnswers;
+    std::deque<SaveChoice> saveChangesAnswers; // empty: Cancel
+    std::deque<int> actionAnswers;             // empty: OK (-1)
     std::deque<QStringList> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> folderAnswers;
@@ -34,6 +37,7 @@ public:
     std::optional<SaveFileRequest> lastSave;
     std::optional<NumberRequest> lastNumber;
     QStringList lastButtons;
+    QStringList lastActions; // the action buttons of the last information box that had some
 
     // Messages of one kind, in order.
     QStringList messages(const QString& kind) const {
@@ -51,6 +55,15 @@ public:
     bool question(QWidget*, const QString& text) override {
         shown.append({"question", text});
         return take(questionAnswers, false);
+    }
+    SaveChoice saveChanges(QWidget*, const QString& text) override {
+        shown.append({"saveChanges", text});
+        return take(saveChangesAnswers, SaveChoice::Cancel);
+    }
+    int informationWithActions(QWidget*, const QString& text, const QStringList& actions) override {
+        shown.append({"information", text});
+        lastActions = actions;
+        return take(actionAnswers, -1);
     }
     QStringList openFiles(QWidget*, const OpenFilesRequest& request) override {
         shown.append({"open", request.filter});

@@ -245,6 +245,9 @@ private slots:
         whenModal([chooser] { child<QToolButton>(*chooser, "sSpeedButton10")->click(); });
         child<QPushButton>(batch, "sBitBtn3")->click();
         QCOMPARE(batch.effectList(), (QStringList{"Contrast|128", "Rotate 90CW"}));
+        // The list shows them by name and amount; the job keeps the entries.
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Contrast 128"));
+        QCOMPARE(list->item(1)->text(), QString::fromUtf8("Rotate 90\u00b0 CW"));
 
         // Double-click on Contrast|128 opens it for editing; Ok replaces it.
         list->setCurrentRow(0);

@@ -14,10 +14,12 @@
 #include "ui/main/resize_panel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -67,6 +69,8 @@ private slots:
     void amountPanelWithoutPreviewStacksUntilPreviewOrApply();
     void cancelReturnsToThePictureBeforeTheEffect();
     void sliderRangesFollowTheEffect();
+    void amountPanelNamesTheEffectEnterAppliesAndUndoCancels();
+    void panelsMoveWithAnyMouseButton();
     void resizePanelKeepsTheAspectAndRefusesTinySizes();
     void resizeFieldStatesFollowTheAspectChoice();
     void stampSavesTheUndoPointEvenWhenItDrawsNothing();
@@ -202,6 +206,80 @@ void EditorPanelsTest::cancelReturnsToThePictureBeforeTheEffect() {
     amountPanel(editor)->sSpeedButton12Click();
     test::settle();
     QCOMPARE(test::working(editor), original);
+}
+
+void EditorPanelsTest::amountPanelNamesTheEffectEnterAppliesAndUndoCancels() {
+    EditorHarness h;
+    TForm1& editor = loaded(h);
+    const Picture original = test::working(editor);
+    auto* slider = h.find<QSlider>("Strackbar1");
+    auto* label = h.find<QLabel>("AmountLabel");
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    // The label names the effect as its menu item reads and follows the slider.
+    h.find<QAction>("Contrast1")->trigger();
+    test::settle();
+    QCOMPARE(label->text(), QStringLiteral("Contrast: 1"));
+    release(editor, slider, 70);
+    QCOMPARE(label->text(), QStringLiteral("Contrast: 70"));
+    h.find<QAction>("Contrast1")->setText(QStringLiteral("Kontrast"));
+    h.find<QAction>("Lightness1")->trigger();
+    test::settle();
+    QCOMPARE(label->text(), QStringLiteral("Lightness: 1"));
+    h.find<QAction>("Contrast1")->trigger();
+    test::settle();
+    QCOMPARE(label->text(), QStringLiteral("Kontrast: 1"));
+
+    // Enter applies what the pane shows, as Apply does.
+    release(editor, slider, 90);
+    QTest::keyClick(slider, Qt::Key_Return);
+    test::settle();
+    QVERIFY(h.find<QWidget>("AmmountPanel")->isHidden());
+    QCOMPARE(test::working(editor), withEffect(original, EffectId::Contrast, 90));
+    QVERIFY(!amountPanel(editor)->pendingEffect());
+    editor.sSpeedButton9Click();
+    QCOMPARE(test::working(editor), original);
+
+    // Undo while the panel is open cancels it: panel gone, picture back, nothing left to apply.
+    h.find<QAction>("Darknes1")->trigger();
+    test::settle();
+    release(editor, slider, 120);
+    QVERIFY(shownInput(h) != original);
+    h.find<QAction>("Undo1")->trigger();
+    test::settle();
+    QVERIFY(h.find<QWidget>("AmmountPanel")->isHidden());
+    QVERIFY(!amountPanel(editor)->pendingEffect());
+    QCOMPARE(test::working(editor), original);
+    QCOMPARE(shownInput(h), original);
+    // A later Apply finds nothing to apply and leaves the picture.
+    amountPanel(editor)->sSpeedButton12Click();
+    test::settle();
+    QCOMPARE(test::working(editor), original);
+}
+
+void EditorPanelsTest::panelsMoveWithAnyMouseButton() {
+    EditorHarness h;
+    TForm1& editor = loaded(h);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    h.find<QAction>("Contrast1")->trigger();
+    editor.sSpeedButton8Click(); // the resize panel
+    test::settle();
+    for (const char* name : {"AmmountPanel", "ResizePAnel"})
+        for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            auto* panel = h.find<QWidget>(name);
+            QVERIFY2(panel->isVisible(), name);
+            panel->move(20, 20);
+            const QPoint grab(panel->width() - 4, panel->height() - 4); // the background, no control
+            QTest::mousePress(panel, button, Qt::NoModifier, grab);
+            QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 15)),
+                             panel->mapToGlobal(QPointF(grab + QPoint(30, 15))), Qt::NoButton, button,
+                             Qt::NoModifier);
+            QApplication::sendEvent(panel, &move);
+            QTest::mouseRelease(panel, button, Qt::NoModifier, grab + QPoint(30, 15));
+            QCOMPARE(panel->pos(), QPoint(50, 35));
+        }
 }
 
 void EditorPanelsTest::sliderRangesFollowTheEffect() {

@@ -106,6 +106,29 @@ private slots:
         QVERIFY(!readJpegMetadata(test::output(*h.editor)).exif.empty());
     }
 
+    void exifInformationNamesOrientationAndProfile() {
+        EditorHarness h;
+        h.create();
+        const QString path = h.folder() + "camera.jpg";
+        // A latitude alone is no position: no position line and no buttons for one.
+        writeFile(path, test::cameraJpeg({6, test::adobeLikeProfile(), true, false}));
+        open(h, path);
+        h.editor->EXIF1Click();
+        const QString shown = h.prompts.messages("information").value(0);
+        QVERIFY2(shown.contains(QStringLiteral("\r\nOrientation: Rotate 90 CW")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("\r\nColour Profile: RGB built-in")), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("GPS Position")));
+        QVERIFY(h.prompts.lastActions.isEmpty());
+        // Without a profile the line is left out.
+        writeFile(path, test::cameraJpeg({1, {}, false, false}));
+        open(h, path);
+        h.editor->EXIF1Click();
+        const QString plain = h.prompts.messages("information").value(1);
+        QVERIFY(plain.startsWith(QStringLiteral("EXIF version: ")));
+        QVERIFY(!plain.contains(QStringLiteral("Colour Profile")));
+        QVERIFY(plain.contains(QStringLiteral("\r\nOrientation: Horizontal (normal)")));
+    }
+
     void pastedPictureCarriesNoMetadata() {
         EditorHarness h;
         h.create();

@@ -123,8 +123,11 @@ void EditorWebpAvifTest::theChosenFormatIsProbedSavedAndExported() {
         QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(test::output(editor).size() / 1024));
         QCOMPARE(*editor.model().output(), loadPhoto(test::output(editor)).picture);
 
-        // Save proposes the opened name with the format's extension and writes the file as it is.
-        const QString saved = h.folder() + "photo" + QString::fromUtf8(format.suffix);
+        // Save proposes the opened name and the format's name with the format's extension, and
+        // writes the file as it is.
+        const QString saved = h.folder() + "photo-" +
+                              QString::fromUtf8(encodeFormatName(EncodeFormat(format.index))) +
+                              QString::fromUtf8(format.suffix);
         h.prompts.saveAnswers.push_back(saved);
         editor.sSpeedButton3Click();
         test::settle();

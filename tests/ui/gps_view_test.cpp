@@ -2,7 +2,9 @@
 // the toggle's navigation, Enter in the address box, the progress gauge and the close button.
 #include "ui/common/control_registry.h"
 #include "ui/main/gps_view.h"
+#include "ui/main/main_window_texts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTcpServer>
@@ -47,6 +49,7 @@ class GpsViewTest : public QObject {
 private slots:
     void initTestCase() { qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"); }
     void navigatesToServedPageWithProgress();
+    void aMapThatCannotLoadShowsThePositionAndTheReason();
 };
 
 void GpsViewTest::navigatesToServedPageWithProgress() {
@@ -95,6 +98,48 @@ void GpsViewTest::navigatesToServedPageWithProgress() {
     QVERIFY(view.isVisible());
     view.findChild<QToolButton*>(QStringLiteral("closebutton"))->click();
     QVERIFY(view.isHidden());
+}
+
+void GpsViewTest::aMapThatCannotLoadShowsThePositionAndTheReason() {
+    // A port that was free a moment ago: the connection is refused, as without a network.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    QWidget host;
+    host.resize(800, 600);
+    ControlBuilder controls(&host, QStringLiteral("[GpsTest]"));
+    GpsView view(&host, controls);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QLabel* fallback = view.fallback();
+    QVERIFY(fallback && fallback->isHidden());
+
+    view.setPosition(QStringLiteral("49.208600, 16.588900"));
+    view.toggle(QStringLiteral("http://127.0.0.1:%1/maps?q=49+12+31+16+35+20").arg(closedPort));
+    QTRY_VERIFY_WITH_TIMEOUT(fallback->isVisible(), 30000);
+    QVERIFY(view.browser()->isHidden()); // not the engine's own error page
+    QVERIFY(fallback->text().contains(QStringLiteral("49.208600, 16.588900")));
+    // The reason is the engine's, after the fixed start.
+    const QString start = QString::fromUtf8(main_texts::kMapFallback).section(QLatin1Char('%'), 0, 0);
+    QVERIFY(fallback->text().startsWith(start));
+    QVERIFY(fallback->text().size() > start.size() + 20);
+
+    // A page that loads gives the map back.
+    PageServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    view.toggle(QStringLiteral("x")); // hides
+    view.toggle(QStringLiteral("http://127.0.0.1:%1/maps?q=1").arg(server.serverPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(fallback->isHidden() && view.browser()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(server.paths.contains(QStringLiteral("/maps?q=1")), true, 30000);
+
+    // Without the user's consent the view shows the position and says it was not sent.
+    view.toggle(QStringLiteral("x"));
+    view.toggleWithoutMap(QString::fromUtf8(main_texts::kMapNotSent));
+    QVERIFY(view.isVisible() && fallback->isVisible() && view.browser()->isHidden());
+    QVERIFY(fallback->text().contains(QString::fromUtf8(main_texts::kMapNotSent)));
 }
 
 QTEST_MAIN(GpsViewTest)

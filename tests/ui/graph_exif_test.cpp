@@ -22,12 +22,14 @@
 #include "ui/main/main_window_texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
@@ -100,6 +102,7 @@ private slots:
     void exifStepSetsIndicatorAndCommands();
     void informationMessageAndBrokenBlock();
     void gpsToggleNavigatesAndKeepsHemisphere();
+    void gpsViewAsksBeforeSendingThePosition();
     void graphToggleRule();
     void graphMatchesLibjpegAndMarksQuality();
     void abortAfterThirtyStartsPlotsTheStartedOnes();
@@ -166,12 +169,29 @@ void GraphExifTest::informationMessageAndBrokenBlock() {
     const QStringList shown = h.prompts.messages("information");
     QCOMPARE(shown.size(), 2);
     QVERIFY(shown[0].startsWith(QStringLiteral("EXIF version: 0230\rFile Name: photo.jpg\r\nFile Size: ")));
-    QVERIFY(shown[0].endsWith(QStringLiteral("\r\nFlash: Yes")));
+    // No dimensions are recorded: no "Dimensions: 0 x 0". The position closes the summary.
+    QVERIFY(!shown[0].contains(QStringLiteral("Dimensions")));
+    QVERIFY(shown[0].endsWith(QStringLiteral("\r\nFlash: Yes\r\nGPS Position: 33.865000, 151.208333")));
     QCOMPARE(shown[1], shown[0]);
+    QCOMPARE(h.prompts.lastActions, (QStringList{QString::fromUtf8(main_texts::kCopyPosition),
+                                                 QString::fromUtf8(main_texts::kOpenInBrowser)}));
+
+    // Copy puts the position on the clipboard as text.
+    h.prompts.actionAnswers.push_back(0);
+    action(h, "EXIF1")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("33.865000, 151.208333"));
+    // Open in browser asks first whether the position may go to the map site; refused, nothing
+    // is opened and the question comes again next time.
+    h.prompts.actionAnswers.push_back(1);
+    action(h, "EXIF1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 1);
+    QVERIFY(h.prompts.messages("question").first().contains(h.editor->settings().read(keys::mapurl)));
+    QCOMPARE(h.editor->settings().read(keys::mapconsent), false);
+    h.prompts.shown.clear();
 
     open(h, QStringLiteral("broken.jpg"), brokenExif());
     QTest::mouseClick(h.find<QLabel>("sPanel3"), Qt::LeftButton);
-    QTRY_COMPARE(h.prompts.count("information"), 3);
+    QTRY_COMPARE(h.prompts.count("information"), 1);
     const QString broken = h.prompts.messages("information").last();
     QVERIFY(broken.startsWith(QStringLiteral("EXIF version: \rFile Name: broken.jpg\r\nExif Error: ")));
 
@@ -179,7 +199,7 @@ void GraphExifTest::informationMessageAndBrokenBlock() {
     open(h, QStringLiteral("plain.jpg"), test::plainJpeg());
     QTest::mouseClick(h.find<QLabel>("sPanel3"), Qt::LeftButton);
     QTest::qWait(50);
-    QCOMPARE(h.prompts.count("information"), 3);
+    QCOMPARE(h.prompts.count("information"), 1);
 }
 
 void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
@@ -188,6 +208,7 @@ void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
     // A base nobody answers: the address is what this test checks; the web view's own loading
     // is tested with a served page in gps_view_test.
     h.editor->settings().write(keys::mapurl, QStringLiteral("http://127.0.0.1:9"));
+    h.editor->settings().write(keys::mapconsent, true); // the question is tested on its own
     open(h, QStringLiteral("south.jpg"), gpsPhoto("S", "W"));
     const exif::GpsTexts& gps = h.editor->model().exif().gps;
     QCOMPARE(gps.latitude, QStringLiteral("33+51+54+"));
@@ -219,6 +240,39 @@ void GraphExifTest::gpsToggleNavigatesAndKeepsHemisphere() {
     QVERIFY(!view->isHidden());
     open(h, QStringLiteral("north.jpg"), gpsPhoto("N", "E"));
     QVERIFY(view->isHidden());
+}
+
+void GraphExifTest::gpsViewAsksBeforeSendingThePosition() {
+    EditorHarness h;
+    h.create();
+    h.editor->settings().write(keys::mapurl, QStringLiteral("http://127.0.0.1:9"));
+    open(h, QStringLiteral("north.jpg"), gpsPhoto("N", "E"));
+    auto* view = h.find<GpsView>("sGroupBox1");
+
+    // Refused: nothing is loaded; the view gives the position as text and says why.
+    h.prompts.questionAnswers.push_back(false);
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 1);
+    QVERIFY(h.prompts.messages("question").first().contains(QStringLiteral("http://127.0.0.1:9")));
+    QVERIFY(!view->isHidden());
+    QVERIFY(view->browser() == nullptr);
+    QVERIFY(view->fallback()->text().contains(QStringLiteral("33.865000, 151.208333")));
+    QVERIFY(view->fallback()->text().contains(QString::fromUtf8(main_texts::kMapNotSent)));
+    QCOMPARE(h.editor->settings().read(keys::mapconsent), false);
+    // Hiding asks nothing; the next showing asks again.
+    action(h, "GPSinfo1")->trigger();
+    QVERIFY(view->isHidden());
+    QCOMPARE(h.prompts.count("question"), 1);
+
+    // Agreed once: the map loads, and the question is not asked again.
+    h.prompts.questionAnswers.push_back(true);
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 2);
+    QVERIFY(view->browser() != nullptr);
+    QCOMPARE(h.editor->settings().read(keys::mapconsent), true);
+    action(h, "GPSinfo1")->trigger();
+    action(h, "GPSinfo1")->trigger();
+    QCOMPARE(h.prompts.count("question"), 2);
 }
 
 void GraphExifTest::graphToggleRule() {

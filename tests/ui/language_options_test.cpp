@@ -5,11 +5,12 @@
 #include "core/export_folder.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
+#include "core/png_codec.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "i18n/cp1250.h"
-#include "picture_makers.h"
 #include "i18n/language_file.h"
+#include "picture_makers.h"
 #include "ui/about/about_box.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/language_texts.h"
@@ -21,10 +22,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -485,6 +488,12 @@ private slots:
     void shippedFilesNameEveryControlAndTranslateIt() {
         // No Language folder in the test's program folder: the copy beside the binaries is used.
         Windows w;
+        // A picture, so the status bar shows readouts whose labels the language changes.
+        const QString picture = w.harness.folder() + "shown.png";
+        writePngFile(picture, test::makePhotoLikePicture(64, 48));
+        w.harness.prompts.openAnswers.push_back({picture});
+        w.editor->sSpeedButton1Click();
+        test::settle();
         const QString folder = QCoreApplication::applicationDirPath() + "/Language/";
         const auto english = entriesOf(folder + "English.ini");
         const auto czech = entriesOf(folder + "Cestina.ini");
@@ -528,6 +537,26 @@ private slots:
         QCOMPARE(caption("[F5]", "sRadioButton1"), u("Vlevo nahoře"));
         QCOMPARE(caption("[F3]", "sPanel2"), u("přeložil Ostrik"));
         QCOMPARE(withoutMnemonic(w.effectsItem()->text()), u("Efekty"));
+        // Texts that belong to no control are entries of their own and change with the
+        // language where they are shown: the readouts' labels, the metadata choices, the graph's
+        // titles, the hints of readouts and toolbar buttons.
+        for (const char* key : {"[F1]QualityText", "[F1]RatioText", "[F1]DifferenceText", "[F1]SsimText",
+                                "[F1]LegendHint", "[F1]ChartTitle", "[F1]QualityAxis", "[F1]InputSizeHint",
+                                "[F2]MetaKeepAll", "[F3]MetaStripAll"})
+            QVERIFY2(built.count(u(key)), key);
+        QVERIFY(w.harness.find<QLabel>("sPanel2")->text().startsWith(u("Kvalita: ")));
+        QVERIFY(w.harness.find<QLabel>("sPanel300")->text().startsWith(u("Kompresní poměr: ")));
+        QVERIFY(w.harness.find<QLabel>("sPanel7")->text().startsWith(u("Vizuální rozdíl vstup/výstup: ")));
+        QVERIFY(w.harness.find<QLabel>("SsimPanel")->text().startsWith(u("Podobnost SSIM: ")));
+        QCOMPARE(w.option<QComboBox>("MetaComboBox")->itemText(0), u("Zachovat vše"));
+        QCOMPARE(w.harness.find<QChartView>("Chart1")->chart()->title(),
+                 u("Graf velikosti / kvality komprese"));
+        QCOMPARE(w.harness.find<QWidget>("JvgDigits1")->toolTip(), u("Velikost vstupního souboru v KB"));
+        QCOMPARE(w.harness.find<QToolButton>("sSpeedButton9")->toolTip(),
+                 u("Zpět k obrázku před poslední změnou"));
+        // A new probe keeps the language's labels.
+        w.editor->QualityTrackbarChange(40);
+        QCOMPARE(w.harness.find<QLabel>("sPanel2")->text(), u("Kvalita: 40%"));
         for (const auto& [key, entry] : built)
             if (!kSameInCzech.contains(withoutMnemonic(entry.caption)))
                 QVERIFY2(captionOf(registeredControl(key.left(4), key.mid(4))) != entry.caption,

@@ -17,14 +17,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QMimeData>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -76,10 +77,36 @@ private slots:
     void previewTabShowsTheWholeOutputScaledDown();
     void droppedFilesOpenOrGoToTheBatchWindow();
     void floatingPanelsMoveByDraggingTheirBackground();
+    void busyCaptionKeepsClearOfItsNeighbours();
     void shutdownDeletesTheWorkingCopyButKeepsTheFolder();
     void closingDuringAnEffectLeavesNoWorkingCopy();
     void standardShortcutsAndMenuMnemonics();
 };
+
+void MainWindowTest::busyCaptionKeepsClearOfItsNeighbours() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* bar = h.find<QWidget>("sPanel5");
+    auto* busy = h.find<QLabel>("PROGRESSPANEL");
+    h.find<QLabel>("ResolutionPanel2")->setText(QStringLiteral("6000x4000"));
+    h.find<QLabel>("ZoomLabel")->setText(QStringLiteral("Fit 100%"));
+    busy->show();
+    // The output pane's bar as wide as in a 1024 wide window, and narrower still.
+    for (const int width : {1024 / 2 - 4, 420}) {
+        bar->setFixedWidth(width);
+        bar->layout()->activate();
+        for (QWidget* neighbour : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (neighbour == busy || !neighbour->isVisible())
+                continue;
+            QVERIFY2(!busy->geometry().intersects(neighbour->geometry()),
+                     qPrintable(QStringLiteral("%1 at %2").arg(neighbour->objectName()).arg(width)));
+        }
+        QVERIFY(busy->width() > 0);
+        QCOMPARE(busy->text(), text(main_texts::kBusy)); // cut only where it is drawn
+    }
+}
 
 void MainWindowTest::firstStartUsesDefaultsAndDisablesPictureCommands() {
     EditorHarness h;

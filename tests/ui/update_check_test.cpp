@@ -1,20 +1,24 @@
 // The update check against a loopback server: the version question, the download with its
 // gauge, the install question and the signature check before anything is started.
+#include "core/bmp_writer.h"
+#include "core/safe_file.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "editor_harness.h"
 #include "http_test_server.h"
+#include "picture_makers.h"
 #include "ui/main/update_flow.h"
 #include "ui/main/update_texts.h"
 #include "update/http_get.h"
 #include "update/update_addresses.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -107,6 +111,9 @@ private slots:
     void versionAnswers();
     void noRequestWhenTurnedOffOrWithoutServer();
     void requestsAreHttp10WithTheProgramsAgent();
+    void checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff_data();
+    void checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff();
+    void startUpCheckFollowsOnlyACommandLineFileThatLoaded();
     void downloadShowsProgressAndFailuresLeaveNoInstaller_data();
     void downloadShowsProgressAndFailuresLeaveNoInstaller();
     void onlyAGoodSignatureStartsTheInstaller_data();
@@ -180,6 +187,63 @@ void UpdateCheckTest::noRequestWhenTurnedOffOrWithoutServer() {
         f.flow().start();
         f.settle();
         QCOMPARE(f.h.prompts.messages("error"), QStringList{msg(update_texts::kInfoFailed)});
+    }
+}
+
+void UpdateCheckTest::checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff_data() {
+    QTest::addColumn<bool>("withServer");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no update address")
+        << false << QByteArray() << "information" << msg(update_texts::kNoUpdateAddress);
+    QTest::newRow("up to date") << true << QByteArray("v6.993") << "information"
+                                << msg(update_texts::kUpToDate);
+    QTest::newRow("newer version") << true << QByteArray("v7.000") << "question"
+                                   << msg(update_texts::kCurrentVersion) + "v6.993" +
+                                          msg(update_texts::kAvailableVersion) + "v7.000" +
+                                          msg(update_texts::kUpdateNow);
+}
+
+void UpdateCheckTest::checkForUpdatesAsksEvenWhenTheStartUpCheckIsOff() {
+    QFETCH(bool, withServer);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    UpdateFixture f;
+    f.h.editor->settings().write(keys::prompt, true); // no check at start-up
+    if (!withServer)
+        f.h.editor->settings().write(keys::updateurl, QString());
+    f.server.route(update::kVersionPath, {200, body});
+    f.h.find<QAction>("Checkforupdates1")->trigger();
+    f.settle();
+    QCOMPARE(f.server.requests().size(), withServer ? 1 : 0);
+    QCOMPARE(f.h.prompts.shown.size(), 1);
+    QCOMPARE(f.h.prompts.messages(kind), QStringList{text});
+    // A same version at the next start-up check says nothing: only the asked-for check answers.
+    if (withServer && body == "v6.993") {
+        f.h.editor->settings().write(keys::prompt, false);
+        f.flow().start();
+        f.settle();
+        QCOMPARE(f.h.prompts.shown.size(), 1);
+    }
+}
+
+void UpdateCheckTest::startUpCheckFollowsOnlyACommandLineFileThatLoaded() {
+    for (const bool loads : {false, true}) {
+        UpdateFixture f;
+        f.server.route(update::kVersionPath, {200, "v7.000"});
+        const QString path = f.h.folder() + (loads ? "good.bmp" : "broken.png");
+        writeFileAtomically(path, loads ? encodeBmp(test::makeGradientPicture(8, 6))
+                                        : Bytes{0x89, 'P', 'N', 'G', 1, 2});
+        f.h.editor->setCommandLine({path});
+        f.h.editor->Timer1Timer();
+        test::settle();
+        f.settle();
+        // A file that fails ends the task with its error: no version request follows.
+        QCOMPARE(f.h.prompts.count("error"), loads ? 0 : 1);
+        QCOMPARE(f.server.requests().size(), loads ? 1 : 0);
+        QCOMPARE(f.h.prompts.count("question"), loads ? 1 : 0);
     }
 }
 

@@ -257,6 +257,7 @@ void TForm2::buildJobControls() {
     auto* metadataRow = new QHBoxLayout;
     MetaLabel = build.make<QLabel>(sGroupBox5, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
     MetaComboBox = build.make<QComboBox>(sGroupBox5, "MetaComboBox");
+    recordMetadataChoices(build, MetaComboBox);
     MetaLabel->setBuddy(MetaComboBox);
     SrgbCheckBox = build.make<QCheckBox>(sGroupBox5, "SrgbCheckBox", QString::fromUtf8(metadata_choice_texts::kSrgb));
     metadataRow->addWidget(MetaLabel);
@@ -619,7 +620,9 @@ void TForm2::sScrollBar1Change(int position) {
 void TForm2::refreshEffectList() {
     const int row = ListBox1->currentRow();
     ListBox1->clear();
-    ListBox1->addItems(effects_);
+    // The entries by name and amount ("Contrast 70"); the job keeps the entries themselves.
+    for (const QString& entry : effects_)
+        ListBox1->addItem(batch::entryCaption(entry));
     if (row >= 0 && row < ListBox1->count())
         ListBox1->setCurrentRow(row);
     ListBox1->setEnabled(!effects_.isEmpty());

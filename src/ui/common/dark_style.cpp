@@ -29,6 +29,9 @@ void applyDarkStyle(QApplication& application) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
+    // A disabled slider's filled part, a disabled selection: grey, not the lively blue.
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(78, 81, 87));
+    palette.setColor(QPalette::Disabled, QPalette::HighlightedText, disabledText);
     // No etched shadow under disabled text on a dark background.
     palette.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     application.setPalette(palette);

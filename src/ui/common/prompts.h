@@ -33,6 +33,9 @@ struct NumberRequest {
     int maximum = 0;
 };
 
+// The answer to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -41,6 +44,11 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     // A confirmation with Yes and No; true for Yes.
     virtual bool question(QWidget* parent, const QString& text) = 0;
+    // Save, Discard or Cancel (closing the box is Cancel).
+    virtual SaveChoice saveChanges(QWidget* parent, const QString& text) = 0;
+    // An information box with OK and a button for each action; the index of the action
+    // pressed, or -1 for OK (every button closes the box).
+    virtual int informationWithActions(QWidget* parent, const QString& text, const QStringList& actions) = 0;
     // The chosen files; empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const OpenFilesRequest& request) = 0;
     // The chosen file (the default suffix already added, the overwrite question answered

@@ -2,12 +2,13 @@
 
 #include "ui/common/modal_dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
-#include <QInputDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,6 +45,26 @@ public:
     bool question(QWidget* parent, const QString& text) override {
         return showMessage(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
+    }
+    SaveChoice saveChanges(QWidget* parent, const QString& text) override {
+        switch (showMessage(parent, QMessageBox::Question, text,
+                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel)) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+        }
+    }
+    int informationWithActions(QWidget* parent, const QString& text, const QStringList& actions) override {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), messageText(text),
+                        QMessageBox::Ok, parent);
+        QList<QAbstractButton*> buttons;
+        for (const QString& action : actions)
+            buttons << box.addButton(action, QMessageBox::ActionRole);
+        showModalOver(box, parent);
+        return int(buttons.indexOf(box.clickedButton()));
     }
     QStringList openFiles(QWidget* parent, const OpenFilesRequest& request) override {
         QFileDialog dialog(parent);

@@ -3,12 +3,14 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/common/control_registry.h"
+#include "ui/common/menu_mnemonics.h"
 #include "ui/main/editor_host.h"
 #include "ui/main/main_window_texts.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -30,6 +32,12 @@ AmountPanel::AmountPanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     Strackbar1->setMinimum(kEffectAmountMinimum);
     Strackbar1->setMaximum(255);
     Strackbar1->setPageStep(0);
+    // What is being tried: the effect's name and the amount, beside the slider.
+    // In the title row's right part; presses on it move the panel like the title's.
+    AmountLabel = new QLabel(this);
+    AmountLabel->setObjectName(QStringLiteral("AmountLabel"));
+    AmountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(AmountLabel, 0, 1, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(Strackbar1, 1, 0, 1, 4);
     sCheckBox1 = controls.make<QCheckBox>(this, "sCheckBox1", QString::fromUtf8(kAutoPreview));
     sCheckBox1->setChecked(host_.settings().read(keys::previewing));
@@ -45,6 +53,7 @@ AmountPanel::AmountPanel(QWidget* parent, ControlBuilder& controls, EditorHost& 
     layout->setColumnStretch(0, 1);
 
     Strackbar1->installEventFilter(this);
+    connect(Strackbar1, &QSlider::valueChanged, this, &AmountPanel::showAmount);
     connect(sSpeedButton12, &QPushButton::clicked, this, &AmountPanel::sSpeedButton12Click);
     connect(sSpeedButton15, &QPushButton::clicked, this, &AmountPanel::sSpeedButton15Click);
     connect(sSpeedButton13, &QPushButton::clicked, this, &AmountPanel::sSpeedButton13Click);
@@ -67,9 +76,33 @@ void AmountPanel::choose(EffectId effect) {
         if (outcome.failed())
             return; // reported by the model's failed signal
         pending_ = effect;
+        showAmount();
         show();
         raise();
+        Strackbar1->setFocus(); // so Enter reaches the panel
     });
+}
+
+void AmountPanel::showAmount() {
+    if (!pending_) {
+        AmountLabel->clear();
+        return;
+    }
+    const EffectInfo& info = effectInfo(*pending_);
+    // The menu item's caption, so the name follows the language of the menus.
+    const QObject* item =
+        registeredControl(QString::fromLatin1(window_tags::kMain), QString::fromLatin1(info.objectName));
+    QString name = item ? withoutMnemonic(captionOf(item)) : QString::fromUtf8(info.caption);
+    name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    AmountLabel->setText(name + QStringLiteral(": ") + QString::number(Strackbar1->value()));
+}
+
+void AmountPanel::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && pending_) {
+        sSpeedButton12Click();
+        return;
+    }
+    FloatingPanel::keyPressEvent(event);
 }
 
 void AmountPanel::Strackbar1MouseUp() {

@@ -7,6 +7,8 @@
 #include <optional>
 
 class QCheckBox;
+class QKeyEvent;
+class QLabel;
 class QSlider;
 
 namespace vistrel {
@@ -35,12 +37,18 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter applies, as "Apply" does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The effect's name (as its menu item reads) and the slider's amount.
+    void showAmount();
+
     EditorHost& host_;
     std::optional<EffectId> pending_;
     QSlider* Strackbar1 = nullptr;
     QCheckBox* sCheckBox1 = nullptr;
+    QLabel* AmountLabel = nullptr;
 };
 
 } // namespace vistrel

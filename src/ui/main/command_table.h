@@ -37,6 +37,7 @@ struct CommandRow {
     std::optional<QStyle::StandardPixmap> icon; // toolbar buttons
     void (TForm1::*handler)() = nullptr;        // nullptr: the control does its own work
     Needs needs = Needs::Nothing;
+    const char* hint = nullptr; // UTF-8; the tool tip of a toolbar button
 };
 
 // Every command of the editor window, each once.

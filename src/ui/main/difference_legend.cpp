@@ -13,7 +13,8 @@ constexpr int kGap = 4;
 constexpr int kPadding = 5;
 } // namespace
 
-DifferenceLegend::DifferenceLegend(QWidget* parent) : QWidget(parent) {
+DifferenceLegend::DifferenceLegend(QWidget* parent)
+    : QWidget(parent), hintFormat_(QString::fromUtf8(main_texts::kLegendHint)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -21,9 +22,14 @@ void DifferenceLegend::setScale(int fullScale, int largest) {
     fullScale_ = std::max(1, fullScale);
     largest_ = largest;
     // The ramp's right end is the full scale; anything larger is drawn as white too.
-    setToolTip(QString::fromUtf8(main_texts::kLegendHint).arg(fullScale_).arg(largest_));
+    setToolTip(hintFormat_.arg(fullScale_).arg(largest_));
     updateGeometry();
     update();
+}
+
+void DifferenceLegend::setHintFormat(const QString& format) {
+    hintFormat_ = format;
+    setToolTip(hintFormat_.arg(fullScale_).arg(largest_));
 }
 
 QSize DifferenceLegend::sizeHint() const {

@@ -12,6 +12,8 @@ public:
 
     // The difference drawn white, and the largest difference anywhere in the map.
     void setScale(int fullScale, int largest);
+    // The hint's text with %1 for the full scale and %2 for the largest difference.
+    void setHintFormat(const QString& format);
     int fullScale() const { return fullScale_; }
     QSize sizeHint() const override;
 
@@ -21,6 +23,7 @@ protected:
 private:
     int fullScale_ = 1;
     int largest_ = 0;
+    QString hintFormat_;
 };
 
 } // namespace vistrel

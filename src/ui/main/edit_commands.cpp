@@ -58,6 +58,12 @@ void EditCommands::toggleResize() {
 }
 
 void EditCommands::undo() {
+    // While an amount effect is being tried, undo cancels it: the panel closes and the picture
+    // goes back to the undo point taken when the effect was chosen.
+    if (amount_->pendingEffect()) {
+        amount_->sSpeedButton13Click();
+        return;
+    }
     EditorModel& model = host_.model();
     if (!model.hasPicture() || !QFileInfo::exists(model.workingCopyPath()))
         return;

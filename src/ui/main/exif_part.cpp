@@ -4,13 +4,17 @@
 
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "core/srgb_convert.h"
 #include "editor/editor_model.h"
 #include "exif/exif_state.h"
 #include "ui/common/prompts.h"
+#include "ui/common/shell_services.h"
 #include "ui/main/command_table.h"
 #include "ui/main/gps_view.h"
 #include "ui/main/main_window_texts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -41,15 +45,51 @@ void ExifPart::showState() {
     readout_->setText(QString::fromUtf8(state.hasExif() ? kExifPresent : kNA));
     commands_.setState(Needs::Exif, state.hasExif());
     commands_.setState(Needs::Position, state.hasPosition());
+    if (!state.hasPosition())
+        view_->hide(); // no map of a position the picture does not have
 }
 
 void ExifPart::showInformation() {
     if (!model_.exif().hasExif())
         return;
-    prompts().information(window_, exif::infoMessage(model_.exif().record));
+    const exif::ExifRecord& record = model_.exif().record;
+    const SharedMetadata& metadata = model_.metadata();
+    const QString profile =
+        metadata ? QString::fromStdString(colourProfileName(ByteView(metadata->icc))) : QString();
+    const QString message = exif::infoMessage(record, profile);
+    const QString position = exif::positionText(record.values);
+    if (position.isEmpty()) {
+        prompts().information(window_, message);
+        return;
+    }
+    const int action = prompts().informationWithActions(
+        window_, message, {QString::fromUtf8(kCopyPosition), QString::fromUtf8(kOpenInBrowser)});
+    if (action == 0)
+        QGuiApplication::clipboard()->setText(position);
+    else if (action == 1 && mapAllowed())
+        shell::openTarget(exif::mapAddress(settings_.read(keys::mapurl), model_.exif().gps));
 }
 
-void ExifPart::toggleMap() { view_->toggle(exif::mapAddress(settings_.read(keys::mapurl), model_.exif().gps)); }
+bool ExifPart::mapAllowed() {
+    if (settings_.read(keys::mapconsent))
+        return true;
+    if (!prompts().question(window_, QString::fromUtf8(kMapConsent).arg(settings_.read(keys::mapurl))))
+        return false;
+    settings_.write(keys::mapconsent, true);
+    return true;
+}
+
+void ExifPart::toggleMap() {
+    const exif::ExifState& state = model_.exif();
+    const QString position = exif::positionText(state.record.values);
+    view_->setPosition(position.isEmpty() ? state.gps.lines.join(QLatin1Char('\n')) : position);
+    // Hiding the view sends nothing; showing it sends the position only with the user's consent.
+    if (view_->isHidden() && !mapAllowed()) {
+        view_->toggleWithoutMap(QString::fromUtf8(kMapNotSent));
+        return;
+    }
+    view_->toggle(exif::mapAddress(settings_.read(keys::mapurl), state.gps));
+}
 
 void ExifPart::clickGpsButton() { gpsButton_->click(); }
 

@@ -34,6 +34,8 @@ public:
     void clickGpsButton();
     // The GPS view gives the panes back.
     void hideMap();
+    // Whether the position may be sent to the map site: asked once, until the user agrees.
+    bool mapAllowed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

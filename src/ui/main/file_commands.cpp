@@ -30,10 +30,12 @@ void FileCommands::open() {
     }
 }
 
-void FileCommands::openGiven(const QString& path) {
+void FileCommands::openGiven(const QString& path, std::function<void(bool)> loaded) {
     openFileName_ = path;
-    skipOpenDialog_ = true;
-    openPicture();
+    openFiles_ = {path};
+    skipOpenDialog_ = false;
+    emit opening();
+    loadFile(path, std::move(loaded));
 }
 
 void FileCommands::openPicture() {
@@ -58,7 +60,7 @@ void FileCommands::openPicture() {
     loadFile(openFileName_);
 }
 
-void FileCommands::loadFile(const QString& path) {
+void FileCommands::loadFile(const QString& path, std::function<void(bool)> loaded) {
     // The file is read, decoded and probed on the model's worker. Its bytes become the source
     // stream only once the picture has decoded and its working copy is written: a rejected or
     // broken file leaves the previous picture, its bytes and every command that depends on
@@ -74,7 +76,7 @@ void FileCommands::loadFile(const QString& path) {
                              settings.read(keys::bestsubsampling),
                              settings.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear,
                              storedOutputFormat(settings)};
-    model.load(path, params, [this, path, quality](const JobOutcome& outcome) {
+    model.load(path, params, [this, path, quality, loaded](const JobOutcome& outcome) {
         EditorModel& model = host_.model();
         if (outcome.titlePath)
             window_->setWindowTitle(*outcome.titlePath);
@@ -91,11 +93,18 @@ void FileCommands::loadFile(const QString& path) {
         }
         // A failed probe ends the load like any other failure: the picture is not counted as
         // loaded and the commands that need an output stay as they were.
-        if (outcome.failed())
+        if (outcome.failed()) {
+            if (loaded)
+                loaded(false);
             return; // reported by the model's failed signal
-        host_.settings().write(keys::last, QFileInfo(path).absoluteFilePath());
+        }
+        picturePath_ = QFileInfo(path).absoluteFilePath();
+        pictureFolder_ = QFileInfo(path).absolutePath();
+        host_.settings().write(keys::last, picturePath_);
         host_.setResolutionCaptions(model.working()->width(), model.working()->height());
         emit pictureReady();
+        if (loaded)
+            loaded(true);
     });
 }
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -33,9 +35,16 @@ public:
     void open();
     void openLast();
     void openDropped(const QStringList& paths);
-    // Opens `path` without the dialog; errors are thrown to the caller.
-    void openGiven(const QString& path);
-    void save();
+    // Opens `path` without the dialog; errors are thrown to the caller. `loaded` runs once the
+    // load has ended, with whether the picture arrived (a failure is shown by the model).
+    void openGiven(const QString& path, std::function<void(bool)> loaded = {});
+    // Save; `saved` runs once the file was written (not when the dialog is cancelled or the
+    // write fails).
+    void save(std::function<void()> saved = {});
+    // Whether the window may close now. After a change that was not saved (and unless the
+    // "askquit" setting is off) the user is asked: Save saves first and then runs `quit`,
+    // Discard closes, Cancel keeps the window.
+    bool mayQuit(const std::function<void()>& quit);
     void exportBmp();
     void exportPng();
     void copy();
@@ -52,13 +61,19 @@ signals:
     void exifRead();
     // A picture was loaded or pasted and probed: the commands that need one can be used.
     void pictureReady();
+    // A name typed into the save dialog asks for another output format: the chooser takes it
+    // (which probes the picture in it) before the file is written.
+    void formatChosen(EncodeFormat format);
 
 private:
     void openPicture();
-    void loadFile(const QString& path);
-    // Save and the exports: the shared save dialog, then the write on the worker.
-    void saveOutput(const char* filter, const char* suffix, OutputFormat format);
-    void saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format);
+    void loadFile(const QString& path, std::function<void(bool)> loaded = {});
+    // Save and the exports: the save dialog, then the write on the worker.
+    void saveOutput(OutputFormat command, std::function<void()> saved);
+    void saveFinishedOutput(OutputFormat command, const std::function<void()>& saved);
+    // The name the save dialog proposes: "name-<format>.<ext>" in the folder last saved to, or
+    // beside the picture.
+    QString proposedName(OutputFormat command) const;
     void copyFinishedOutput();
     void moveWorkingCopy(const QString& folder);
 
@@ -70,7 +85,10 @@ private:
     QString openFileName_;
     QStringList openFiles_;
     bool skipOpenDialog_ = false;
-    QString lastDialogName_; // the name in the shared save dialog's field
+    // The file the working picture came from; empty after a paste. The folder of the last
+    // picture file stays, for a pasted picture's proposed name.
+    QString picturePath_;
+    QString pictureFolder_;
 };
 
 } // namespace vistrel

@@ -6,12 +6,16 @@
 #include "core/app_paths.h"
 #include "core/error.h"
 #include "core/safe_file.h"
+#include "core/settings_keys.h"
+#include "core/settings_store.h"
 #include "editor/editor_model.h"
 #include "ui/common/prompts.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/editor_host.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/quality_bar.h"
+#include "ui/main/resize_panel.h"
+#include "ui/main/save_target.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,62 +26,101 @@
 #include <QLabel>
 #include <QMimeData>
 
-#include <algorithm>
-
 namespace vistrel {
 
 using namespace main_texts;
 
-namespace {
-
-// The name with `suffix` (".jpg") in place of its extension; a name without one gets it. Only
-// the file's own name is looked at, never a dot in a folder's name.
-QString withFormatExtension(const QString& name, const char* suffix) {
-    if (name.isEmpty())
-        return name;
-    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QDir::separator()));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash + 1 ? name.left(dot) : name;
-    return stem + QString::fromUtf8(suffix);
+QString FileCommands::proposedName(OutputFormat command) const {
+    const QString stored = host_.settings().read(keys::savedir);
+    QString folder;
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        folder = stored;
+    else if (!pictureFolder_.isEmpty())
+        folder = pictureFolder_;
+    else
+        folder = QDir::homePath();
+    // The name always differs from the picture's own ("-<format>" is added), so accepting the
+    // proposal never writes over the original.
+    const QString stem =
+        picturePath_.isEmpty() ? QString::fromUtf8(kPastedName) : QFileInfo(picturePath_).completeBaseName();
+    return proposedSaveName(folder, stem, command, storedOutputFormat(host_.settings()));
 }
 
-} // namespace
-
-void FileCommands::saveOutput(const char* filter, const char* suffix, OutputFormat format) {
+void FileCommands::saveOutput(OutputFormat command, std::function<void()> saved) {
     // What is written is the output of the last request: the dialog comes once work still
     // running has ended.
-    host_.model().whenIdle([this, filter, suffix, format] { saveFinishedOutput(filter, suffix, format); });
+    host_.model().whenIdle([this, command, saved = std::move(saved)] { saveFinishedOutput(command, saved); });
 }
 
-void FileCommands::saveFinishedOutput(const char* filter, const char* suffix, OutputFormat format) {
+void FileCommands::saveFinishedOutput(OutputFormat command, const std::function<void()>& saved) {
     EditorModel& model = host_.model();
     // Without an output (no picture yet, or its probe failed) there is nothing to write.
     if (!model.hasPicture() || model.outputJpeg().empty())
         return;
-    // The dialog is shared: its name field keeps the name last put into it, by a command (Save
-    // proposes the opened file) or by the user, also when the dialog is then cancelled. The
-    // name proposed carries the extension of the format written, so accepting it never puts
-    // PNG or BMP data under a ".jpg" name (the opened original, say).
-    if (format == OutputFormat::Jpeg)
-        lastDialogName_ = openFileName_;
-    lastDialogName_ = withFormatExtension(lastDialogName_, suffix);
-    const std::optional<QString> target =
-        prompts().saveFile(window_, {QString::fromUtf8(filter), QString::fromUtf8(suffix), lastDialogName_});
-    if (!target)
+    const EncodeFormat current = storedOutputFormat(host_.settings());
+    using Texts = std::pair<std::string, std::string>;
+    const auto [filter, suffix] = command == OutputFormat::Bmp   ? Texts{kBmpFilter, kBmpSuffix}
+                                  : command == OutputFormat::Png ? Texts{kPngFilter, kPngSuffix}
+                                                                 : saveFilterAndSuffixFor(current);
+    const std::optional<QString> chosen = prompts().saveFile(
+        window_, {QString::fromStdString(filter), QString::fromStdString(suffix), proposedName(command)});
+    if (!chosen)
         return;
-    lastDialogName_ = *target;
-    model.writeOutput(format, *target);
+    const SaveTarget target = saveTargetFor(*chosen, command, current);
+    // The dialog asked about the name it returned; a name that got an extension added is asked
+    // about here.
+    if (target.path != *chosen && QFileInfo::exists(target.path) &&
+        !prompts().question(window_,
+                            QString::fromUtf8(kReplaceQuestion).arg(QFileInfo(target.path).fileName())))
+        return;
+    if (target.probeFormat && *target.probeFormat != current)
+        emit formatChosen(*target.probeFormat); // the probe in that format runs before the write
+    host_.settings().write(keys::savedir, QFileInfo(target.path).absolutePath());
+    model.writeOutput(
+        target.written, target.path,
+        [this, saved](const JobOutcome& outcome) {
+            if (outcome.failed())
+                return; // reported by the model's failed signal
+            host_.model().markSaved();
+            if (saved)
+                saved();
+        },
+        target.probeFormat);
 }
 
-void FileCommands::save() {
-    // The probe's file, in the format it was written in.
-    const auto [filter, suffix] = saveFilterAndSuffixFor(storedOutputFormat(host_.settings()));
-    saveOutput(filter.c_str(), suffix.c_str(), OutputFormat::Jpeg);
+void FileCommands::save(std::function<void()> saved) {
+    saveOutput(OutputFormat::Jpeg, std::move(saved));
 }
 
-void FileCommands::exportBmp() { saveOutput(kBmpFilter, kBmpSuffix, OutputFormat::Bmp); }
+bool FileCommands::mayQuit(const std::function<void()>& quit) {
+    if (!host_.settings().read(keys::askquit))
+        return true;
+    // A change still under way is not counted yet: the close is decided once it has arrived.
+    if (host_.model().busy() && host_.model().hasPicture()) {
+        host_.model().whenIdle(quit);
+        return false;
+    }
+    if (!host_.model().unsaved())
+        return true;
+    switch (prompts().saveChanges(window_, QString::fromUtf8(kQuitQuestion))) {
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Save:
+        save(quit);
+        return false;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
 
-void FileCommands::exportPng() { saveOutput(kPngFilter, kPngSuffix, OutputFormat::Png); }
+void FileCommands::exportBmp() {
+    saveOutput(OutputFormat::Bmp, {});
+}
+
+void FileCommands::exportPng() {
+    saveOutput(OutputFormat::Png, {});
+}
 
 void FileCommands::copy() {
     // What is copied is the output of the last request.
@@ -105,12 +148,22 @@ void FileCommands::paste() {
         return;
     const QImage image = qvariant_cast<QImage>(data->imageData());
     host_.model().paste(image, quality_.probeParams(), [this](const JobOutcome& outcome) {
-        if (outcome.source) {
-            w_.loadNotice->clear();
-            w_.loadNotice->setToolTip(QString());
-            emit pictureReady();
-            w_.inputKb->setValue(host_.model().inputKb());
-        }
+        if (!outcome.source)
+            return;
+        // The pasted picture is a picture of its own: its title, its size, no EXIF data or
+        // position, and no file it came from (Save proposes a name of its own).
+        const Picture& picture = *host_.model().working();
+        picturePath_.clear();
+        window_->setWindowTitle(QString::fromUtf8(kPastedTitle).arg(picture.width()).arg(picture.height()) +
+                                QStringLiteral(" - ") + QString::fromUtf8(kCaption));
+        w_.loadNotice->clear();
+        w_.loadNotice->setToolTip(QString());
+        w_.resize->setPictureSize(picture.width(), picture.height());
+        host_.setResolutionCaptions(picture.width(), picture.height());
+        if (outcome.exif)
+            emit exifRead();
+        emit pictureReady();
+        w_.inputKb->setValue(host_.model().inputKb());
     });
 }
 

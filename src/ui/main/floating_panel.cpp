@@ -26,8 +26,7 @@ FloatingPanel::FloatingPanel(QWidget* parent, const char* name, QSize size, QPoi
 }
 
 void FloatingPanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
+    // Any button moves the panel, as a window's title bar moves its window.
     dragging_ = true;
     grab_ = event->position().toPoint();
     raise();
@@ -44,6 +43,10 @@ void FloatingPanel::mouseMoveEvent(QMouseEvent* event) {
     move(target);
 }
 
-void FloatingPanel::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void FloatingPanel::mouseReleaseEvent(QMouseEvent* event) {
+    // The drag ends when the last held button is let go.
+    if (event->buttons() == Qt::NoButton)
+        dragging_ = false;
+}
 
 } // namespace vistrel

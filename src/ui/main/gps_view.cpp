@@ -5,12 +5,15 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -49,6 +52,13 @@ GpsView::GpsView(QWidget* parent, ControlBuilder& controls) : QGroupBox(parent) 
     bar->addWidget(sGauge2, 1);
     bar->addWidget(closebutton);
     column_->addWidget(sPanel10);
+    MapFallback = new QLabel(this);
+    MapFallback->setObjectName(QStringLiteral("MapFallback"));
+    MapFallback->setAlignment(Qt::AlignCenter);
+    MapFallback->setWordWrap(true);
+    MapFallback->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MapFallback->hide();
+    column_->addWidget(MapFallback, 1);
     column_->addStretch(1);
     hide();
     // The view covers its parent, also after the parent changes size.
@@ -63,6 +73,7 @@ GpsView::GpsView(QWidget* parent, ControlBuilder& controls) : QGroupBox(parent) 
 void GpsView::toggle(const QString& address) {
     if (parentWidget())
         setGeometry(parentWidget()->rect());
+    showMap();
     navigate(address);
     sEdit1->setText(address);
     setVisible(isHidden());
@@ -82,6 +93,16 @@ void GpsView::navigate(const QString& address) {
         column_->addWidget(WebBrowser1, 1);
         connect(WebBrowser1, &QWebEngineView::loadProgress, this,
                 [this](int percent) { WebBrowser1ProgressChange(percent, 100); });
+        // A page that cannot be loaded (no network, no such host) gives the position as text
+        // and the reason instead of the engine's own error page.
+        connect(WebBrowser1->page(), &QWebEnginePage::loadingChanged, this,
+                [this](const QWebEngineLoadingInfo& info) {
+                    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                        showFallback(info.errorString().isEmpty() ? QString::fromUtf8(kMapNotLoaded)
+                                                                  : info.errorString());
+                    else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                        showMap();
+                });
     }
     WebBrowser1->load(QUrl::fromUserInput(address));
 }
@@ -92,7 +113,32 @@ bool GpsView::eventFilter(QObject* watched, QEvent* event) {
     return QGroupBox::eventFilter(watched, event);
 }
 
-void GpsView::sSpeedButtonF6Click() { navigate(sEdit1->text()); }
+void GpsView::toggleWithoutMap(const QString& reason) {
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    showFallback(reason);
+    setVisible(isHidden());
+    if (isVisible())
+        raise();
+}
+
+void GpsView::showFallback(const QString& reason) {
+    MapFallback->setText(QString::fromUtf8(kMapFallback).arg(reason, position_));
+    MapFallback->show();
+    if (WebBrowser1)
+        WebBrowser1->hide();
+}
+
+void GpsView::showMap() {
+    MapFallback->hide();
+    if (WebBrowser1)
+        WebBrowser1->show();
+}
+
+void GpsView::sSpeedButtonF6Click() {
+    showMap();
+    navigate(sEdit1->text());
+}
 
 void GpsView::closebuttonClick() { hide(); }
 

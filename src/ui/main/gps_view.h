@@ -5,6 +5,7 @@
 // the editor starts without the browser engine.
 #include <QGroupBox>
 
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
@@ -26,6 +27,12 @@ public:
     // then show the view when hidden and hide it when shown.
     void toggle(const QString& address);
     void navigate(const QString& address);
+    // The position as text, shown in place of the map when the map page cannot be loaded.
+    void setPosition(const QString& position) { position_ = position; }
+    // The toggle without the map: the view shows the position as text and why there is no map.
+    void toggleWithoutMap(const QString& reason);
+    // The text shown in place of the map; hidden while the map shows.
+    QLabel* fallback() const { return MapFallback; }
 
     QWebEngineView* browser() const { return WebBrowser1; }
 
@@ -44,8 +51,13 @@ private:
     QToolButton* sSpeedButtonF6 = nullptr;
     QProgressBar* sGauge2 = nullptr;
     QToolButton* closebutton = nullptr;
+    void showFallback(const QString& reason);
+    void showMap();
+
     QVBoxLayout* column_ = nullptr;
+    QLabel* MapFallback = nullptr;
     QWebEngineView* WebBrowser1 = nullptr;
+    QString position_;
 };
 
 } // namespace vistrel

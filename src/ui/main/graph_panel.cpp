@@ -6,6 +6,7 @@
 #include "core/photo_metadata.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/prompts.h"
+#include "ui/common/text_entry.h"
 #include "ui/main/editor_host.h"
 #include "ui/main/main_window_texts.h"
 
@@ -72,8 +73,17 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     SsimViewButton->setCheckable(true);
     layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
 
+    // The panel's texts that belong to no control of their own.
+    for (const auto& [name, text] :
+         {std::pair{"ChartTitle", kChartTitle}, std::pair{"QualityAxis", kQualityAxis},
+          std::pair{"SizeAxis", kSizeAxis}, std::pair{"SsimAxis", kSsimAxis},
+          std::pair{"PointTip", kPointTip}, std::pair{"FormatPointTip", kFormatPointTip},
+          std::pair{"AbortedByUser", kAbortedByUser}})
+        connect(controls.make<TextEntry>(this, name, QString::fromUtf8(text)), &TextEntry::changed, this,
+                &GraphPanel::showTexts);
+
     chart_ = new QChart();
-    chart_->setTitle(QString::fromUtf8(kChartTitle));
+    chart_->setTitle(graphText("ChartTitle"));
     // The legend lies in the plot's top left corner, which the rising curves leave empty: below
     // the chart it would take the height the axes' texts need (they would show as "...").
     QLegend* legend = chart_->legend();
@@ -144,8 +154,8 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
                                     static_cast<QAbstractSeries*>(targetLine_)})
         for (QLegendMarker* marker : chart_->legend()->markers(series))
             marker->setVisible(false);
-    const QString qualityTitle = QString::fromUtf8(kQualityAxis);
-    const QString sizeTitle = QString::fromUtf8(kSizeAxis);
+    const QString qualityTitle = graphText("QualityAxis");
+    const QString sizeTitle = graphText("SizeAxis");
     bottomAxis_ = makeAxis(chart_, Qt::AlignBottom, qualityTitle);
     topAxis_ = makeAxis(chart_, Qt::AlignTop, qualityTitle);
     // The panel is small: the top axis repeats the bottom one's labels and leaves its title to
@@ -220,7 +230,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
         });
     connect(&calculation_, &graph::Calculation::workerStarted, sGauge3, &QProgressBar::setValue);
     connect(&calculation_, &graph::Calculation::aborted, this,
-            [this] { prompts().warning(window_, QString::fromUtf8(kAbortedByUser)); });
+            [this] { prompts().warning(window_, graphText("AbortedByUser")); });
     connect(&calculation_, &graph::Calculation::encodeFailed, this,
             [this](int, const QString& message) { host_.showError(message); });
     connect(&calculation_, &graph::Calculation::finished, this, [this](const QStringList& lines) {
@@ -344,12 +354,12 @@ void GraphPanel::showView() {
     }
     for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
         if (ssim) {
-            axis->setTitleText(QString::fromUtf8(kSsimAxis));
+            axis->setTitleText(graphText("SsimAxis"));
             axis->setLabelFormat(QStringLiteral("%.2f"));
             axis->setRange(std::max(0.0, std::floor(lowSsim * 100) / 100), 1.0);
             axis->setTickCount(6);
         } else {
-            axis->setTitleText(QString::fromUtf8(kQualityAxis));
+            axis->setTitleText(graphText("QualityAxis"));
             axis->setLabelFormat(QStringLiteral("%d"));
             axis->setRange(graph::kFirstQuality, graph::kLastQuality);
             axis->setTickCount(11);
@@ -428,17 +438,34 @@ void GraphPanel::showNearest(const QPointF& value) {
     const double kb = seriesOf(nearest.format)->at(nearest.index).y();
     QString tip;
     if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
-        tip = QString::fromUtf8(kPointTip).arg(quality).arg(kb);
+        tip = graphText("PointTip").arg(quality).arg(kb);
     } else {
         const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
         const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;
-        tip = QString::fromUtf8(kFormatPointTip)
+        tip = graphText("FormatPointTip")
                   .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
                   .arg(quality)
                   .arg(kb)
                   .arg(ssim, 0, 'f', 4);
     }
     QToolTip::showText(QCursor::pos(), tip, Chart1);
+}
+
+QString GraphPanel::graphText(const char* name) const {
+    const auto* entry = findChild<const TextEntry*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return entry ? entry->text() : QString();
+}
+
+void GraphPanel::showTexts() {
+    if (!chart_)
+        return;
+    chart_->setTitle(graphText("ChartTitle"));
+    for (QValueAxis* axis : {bottomAxis_, topAxis_})
+        if (axis)
+            axis->setTitleText(graphText(ssimView() ? "SsimAxis" : "QualityAxis"));
+    for (QValueAxis* axis : {leftAxis_, rightAxis_})
+        if (axis)
+            axis->setTitleText(graphText("SizeAxis"));
 }
 
 bool GraphPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -61,6 +61,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text entry of that name (a title, an axis title, a tip's format).
+    QString graphText(const char* name) const;
+    // The chart's titles again, in the language just loaded.
+    void showTexts();
     void clearChart();
     void plot(const QStringList& sortedLines);
     void updateMark();

@@ -11,6 +11,8 @@
 #include "ui/main/amount_panel.h"
 #include "ui/main/caption_bar.h"
 #include "ui/main/digit_display.h"
+#include "ui/main/elided_label.h"
+#include "ui/main/file_commands.h"
 #include "ui/main/language_part.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/pane_link.h"
@@ -129,6 +131,7 @@ TForm1::TForm1(QWidget* parent)
     }
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
+    buildReadoutHints();
     quality_->buildTools(controls_, View1);
     language_ = new LanguagePart(this, *settings_, Language1, effectsToolsItem_, sSpeedButton4,
                                  [this](const QString& message) { showError(message); });
@@ -152,6 +155,12 @@ void TForm1::shutdown() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A change not saved yet: the user may save it first (the window closes once it is
+    // written), close without it, or stay.
+    if (!files_->mayQuit([this] { close(); })) {
+        event->ignore();
+        return;
+    }
     // The companion windows end with the editor.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this)
@@ -264,9 +273,10 @@ void TForm1::buildPanes(QWidget* parent, QVBoxLayout* layout) {
     rightBar->addWidget(JvgDigits2);
     rightBar->addWidget(controls_.make<QLabel>(sPanel5, "KbLabel2", text(kKb)));
     rightBar->addStretch(1);
-    PROGRESSPANEL = centred(controls_.make<QLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
+    // The busy caption takes the room between its neighbours; in a narrow window its text is
+    // cut rather than drawn over the zoom readout.
+    PROGRESSPANEL = centred(controls_.make<ElidedLabel>(sPanel5, "PROGRESSPANEL", text(kBusy)));
     PROGRESSPANEL->setAutoFillBackground(true);
-    PROGRESSPANEL->setMinimumWidth(PROGRESSPANEL->fontMetrics().horizontalAdvance(PROGRESSPANEL->text()) + 24);
     PROGRESSPANEL->hide();
     rightBar->addWidget(PROGRESSPANEL);
     rightBar->addStretch(1);

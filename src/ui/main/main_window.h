@@ -114,6 +114,7 @@ public slots:
     void Setup1Click();
     void Addtopicture1Click();
     void About2Click();
+    void Checkforupdates1Click();
     void Options1Click();
     void Exit1Click();
     void QualityTrackbarChange(int position);
@@ -154,6 +155,8 @@ private:
     void buildMenus();
     // The shared zoom of the two panes, its View menu items and readout (main_window_zoom.cpp).
     void buildZoom();
+    // The readouts' hints (main_window_hints.cpp).
+    void buildReadoutHints();
     // The parts that own the quality bar, the file commands, EXIF/GPS and the languages.
     void buildParts(QWidget* central);
     void buildEffectsMenu();

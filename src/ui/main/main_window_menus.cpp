@@ -68,6 +68,7 @@ void TForm1::buildMenus() {
     Language1 = c.menu(MainMenu1, "Language1", t(kMenuLanguage));
     QMenu* about = c.menu(MainMenu1, "About1", t(kMenuAbout));
     k.item(about, "About2");
+    k.item(about, "Checkforupdates1");
 }
 
 void TForm1::buildEffectsMenu() {

@@ -17,6 +17,7 @@
 #include "ui/main/quality_bar.h"
 #include "ui/options/options_window.h"
 
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -37,6 +38,9 @@ void TForm1::buildParts(QWidget* central) {
     connect(files_, &FileCommands::opening, exif_, &ExifPart::hideMap);
     connect(files_, &FileCommands::exifRead, exif_, &ExifPart::showState);
     connect(files_, &FileCommands::pictureReady, this, [this] { commands_.setState(Needs::Picture, true); });
+    // The chooser follows a format asked for by the name typed in the save dialog.
+    connect(files_, &FileCommands::formatChosen, this,
+            [this](EncodeFormat format) { FormatComboBox->setCurrentIndex(int(format)); });
     connect(files_, &FileCommands::manyFilesChosen, this, [this](const QStringList& files) {
         if (companions_.batch)
             companions_.batch->appendFiles(files);

@@ -35,12 +35,19 @@ void TForm1::Timer1Timer() {
                                         QCoreApplication::applicationFilePath(), paths::executableFolder());
             settings_->write(keys::sendto, true);
         }
+        if (commandLine_.size() == 1) {
+            // The load ends on the worker; a file that fails to load ends the task there (its
+            // error is shown), so the update check follows only a picture that arrived.
+            files_->openGiven(commandLine_.first(), [this](bool loaded) {
+                if (loaded)
+                    updateFlow_->start();
+            });
+            return;
+        }
         if (commandLine_.size() >= 2) {
             if (companions_.batch)
                 companions_.batch->appendFiles(commandLine_);
             sSpeedButton5Click();
-        } else if (commandLine_.size() == 1) {
-            files_->openGiven(commandLine_.first());
         }
         updateFlow_->start();
     } catch (const std::exception& e) {
@@ -61,6 +68,10 @@ void TForm1::Setup1Click() {
 void TForm1::About2Click() {
     if (companions_.about)
         showModalOver(*companions_.about, this);
+}
+
+void TForm1::Checkforupdates1Click() {
+    updateFlow_->checkNow();
 }
 
 void TForm1::Options1Click() {

@@ -17,6 +17,24 @@ inline constexpr char kResize[] = "Resize";
 inline constexpr char kGraph[] = "Compression graph";
 inline constexpr char kMulti[] = "Multi compress & upload";
 
+// Hints of the toolbar buttons
+inline constexpr char kOpenHint[] = "Open a picture; several pictures go to Multi compress";
+inline constexpr char kSaveHint[] = "Save the compressed output (the extension typed chooses the format)";
+inline constexpr char kUndoHint[] = "Back to the picture before the last change";
+inline constexpr char kEffectsHint[] = "Apply an effect to the picture";
+inline constexpr char kResizeHint[] = "Change the picture's size";
+inline constexpr char kGraphHint[] = "Output size at every quality";
+inline constexpr char kMultiHint[] = "Compress many pictures or folders at once";
+inline constexpr char kDonateHint[] = "Support the program (opens the web page)";
+
+// Hints of the readouts
+inline constexpr char kInputSizeHint[] = "Size of the input file in KB";
+inline constexpr char kOutputSizeHint[] = "Size of the compressed output in KB (red: larger than the input)";
+inline constexpr char kResolutionHint[] = "Picture size in pixels; click to resize";
+inline constexpr char kQualityHint[] = "Quality of the output, set with the slider";
+inline constexpr char kRatioHint[] = "How many times smaller the output is than the input";
+inline constexpr char kDifferenceHint[] = "How much the output differs from the input";
+
 // Panes and bars
 inline constexpr char kInputPicture[] = "Input picture";
 inline constexpr char kOutputPicture[] = "Output picture";
@@ -58,6 +76,7 @@ inline constexpr char kMenuGps[] = "GPS info";
 inline constexpr char kMenuEffects[] = "Effects";
 inline constexpr char kMenuLanguage[] = "Language";
 inline constexpr char kMenuAbout[] = "About";
+inline constexpr char kMenuCheckUpdates[] = "Check for updates";
 
 // Dialogs and messages
 inline constexpr char kFileMissing[] = "file does not exist anymore";
@@ -69,6 +88,14 @@ inline constexpr char kBmpSuffix[] = ".bmp";
 inline constexpr char kBmpFilter[] = "BMP|*.bmp";
 inline constexpr char kPngSuffix[] = ".png";
 inline constexpr char kPngFilter[] = "PNG|*.png";
+// A pasted picture's window title ("Vistrel 6" is put after it) and the name Save proposes for it.
+inline constexpr char kPastedTitle[] = "Pasted picture %1x%2";
+inline constexpr char kPastedName[] = "pasted";
+// Asked when the name written is not the one chosen in the dialog (an extension was added).
+inline constexpr char kReplaceQuestion[] = "%1 already exists.\rDo you want to replace it?";
+// Asked when the window closes after a change that was not saved.
+inline constexpr char kQuitQuestion[] =
+    "The picture was changed and the change is not saved.\rSave it before quitting?";
 
 // The output format chooser beside the quality slider; its items are the formats' own names
 // (the format table's labels, format_registry.h).
@@ -126,5 +153,15 @@ inline constexpr char kSsimHint[] = "Structural similarity (SSIM) of the output 
 inline constexpr char kExifPresent[] = "EXIF ";
 inline constexpr char kGpsLocation[] = "GPS Location";
 inline constexpr char kCloseX[] = "X";
+// In place of the map when its page cannot be loaded or the position is not to be sent.
+inline constexpr char kMapFallback[] = "The map cannot be shown: %1\n\nPosition: %2";
+inline constexpr char kMapNotLoaded[] = "the map page could not be loaded";
+inline constexpr char kMapNotSent[] = "the position was not sent to the map site";
+// Asked once before a position leaves the computer; %1 is the map site's address.
+inline constexpr char kMapConsent[] =
+    "To show the map, the picture's GPS position is sent to %1.\rSend the position to this site?";
+// The EXIF information's buttons for a picture with a position.
+inline constexpr char kCopyPosition[] = "Copy position";
+inline constexpr char kOpenInBrowser[] = "Open in browser";
 
 } // namespace vistrel::main_texts

@@ -91,18 +91,19 @@ void QualityBar::showFigures() {
     else
         w_.preview->setPicture(model_.output());
     settings_.write(keys::q, figures.quality);
-    w_.quality->setText(qualityText(figures.quality));
+    w_.quality->setText(translated(qualityText(figures.quality)));
     w_.outputKb->setValue(figures.outputKb);
     w_.outputKb->setLitColour(displayColour(figures.colour));
     if (figures.ratioText)
-        w_.ratio->setText(*figures.ratioText);
-    w_.difference->setText(figures.differenceText);
+        w_.ratio->setText(translated(*figures.ratioText));
+    w_.difference->setText(translated(figures.differenceText));
     showSsim();
 }
 
 void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
-    w_.ssim->setText(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale()));
+    w_.ssim->setText(
+        translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
 }
 
 void QualityBar::startAt(int quality) {
@@ -111,7 +112,9 @@ void QualityBar::startAt(int quality) {
     sliderMoved(quality);
 }
 
-void QualityBar::sliderMoved(int position) { w_.quality->setText(qualityText(position)); }
+void QualityBar::sliderMoved(int position) {
+    w_.quality->setText(translated(qualityText(position)));
+}
 
 void QualityBar::sliderReleased() {
     if (!model_.hasPicture() || !w_.bar->isEnabled())

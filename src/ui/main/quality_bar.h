@@ -6,6 +6,9 @@
 
 #include <QObject>
 
+#include <utility>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -78,6 +81,12 @@ private:
     void showOutputPane();
     // The text of the window's text entry of that name (text_entry.h).
     QString entryText(const char* name) const;
+    // A readout text with its English label replaced by the language's (the entries
+    // "QualityText", "RatioText", "DifferenceText" and "SsimText").
+    QString translated(const QString& readout) const;
+    // The entries' names and the labels they replace.
+    static std::vector<std::pair<const char*, const char*>> readoutLabels();
+    void showTranslatedReadouts();
 
     QWidget* window_;
     EditorModel& model_;

@@ -4,6 +4,7 @@
 #include "ui/main/output_format_choice.h"
 
 #include "core/encoder_settings.h"
+#include "core/probe_texts.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "editor/editor_model.h"
@@ -38,6 +39,37 @@ namespace {
 constexpr int kMaxFitKb = 2 * 1024 * 1024;
 } // namespace
 
+std::vector<std::pair<const char*, const char*>> QualityBar::readoutLabels() {
+    return {{"QualityText", probe_texts::kQualityPrefix},
+            {"RatioText", probe_texts::kRatioPrefix},
+            {"DifferenceText", probe_texts::kDifferencePrefix},
+            {"SsimText", probe_texts::kSsimPrefix}};
+}
+
+QString QualityBar::translated(const QString& readout) const {
+    for (const auto& [name, label] : readoutLabels()) {
+        const QString english = QString::fromUtf8(label);
+        if (readout.startsWith(english)) {
+            const QString own = entryText(name);
+            return (own.isEmpty() ? english : own) + readout.mid(english.size());
+        }
+    }
+    return readout;
+}
+
+void QualityBar::showTranslatedReadouts() {
+    // A language load: the readouts shown again with the new labels.
+    if (!model_.figures())
+        return;
+    const ProbeFigures& figures = *model_.figures();
+    w_.quality->setText(
+        translated(qualityText(w_.slider->isEnabled() ? w_.slider->value() : figures.quality)));
+    if (figures.ratioText)
+        w_.ratio->setText(translated(*figures.ratioText));
+    w_.difference->setText(translated(figures.differenceText));
+    showSsim();
+}
+
 QString QualityBar::entryText(const char* name) const {
     const auto* entry = window_->findChild<const TextEntry*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     return entry ? entry->text() : QString();
@@ -57,6 +89,9 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     entry("FitTitle", kFitTitle);
     entry("FitPrompt", kFitPrompt);
     entry("FitUnreachable", kFitUnreachable);
+    // The labels of the status bar's readouts; the values after them are the probe's.
+    for (const auto& [name, label] : readoutLabels())
+        connect(entry(name, label), &TextEntry::changed, this, &QualityBar::showTranslatedReadouts);
     connect(differenceMap_, &QAction::toggled, this, &QualityBar::differenceMapToggled);
 
     // A button for the same switch in the output pane's caption bar, after the size readout
@@ -74,6 +109,10 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     legend_ = new DifferenceLegend(w_.outputBox);
     legend_->setObjectName(QStringLiteral("DifferenceLegend1"));
     legend_->hide();
+    TextEntry* legendHint = entry("LegendHint", kLegendHint);
+    legend_->setHintFormat(legendHint->text());
+    connect(legendHint, &TextEntry::changed, legend_,
+            [this, legendHint] { legend_->setHintFormat(legendHint->text()); });
 
     connect(&model_, &EditorModel::differenceMapChanged, this, &QualityBar::showOutputPane);
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <limits>
+#include <utility>
 
 namespace vistrel {
 
@@ -80,14 +81,28 @@ void UpdateFlow::start() {
     HTTPGet1->getText(update::versionAddress(serverBase()), kMaxVersionBytes);
 }
 
+void UpdateFlow::checkNow() {
+    const QString address = update::versionAddress(serverBase());
+    if (address.isEmpty()) {
+        prompts().information(window_, text(kNoUpdateAddress));
+        return;
+    }
+    onDemand_ = true;
+    HTTPGet1->getText(address, kMaxVersionBytes);
+}
+
 void UpdateFlow::HTTPGet1DoneString(const QByteArray& body) {
     // Anything but one short line is no version text (an error page, a flood of bytes).
     if (!isOneLine(body)) {
         HTTPGet1Error();
         return;
     }
-    if (!update::offersOtherVersion(body, texts::kVersion))
+    const bool asked = std::exchange(onDemand_, false);
+    if (!update::offersOtherVersion(body, texts::kVersion)) {
+        if (asked)
+            prompts().information(window_, text(kUpToDate));
         return;
+    }
     const QString current = versionLabel_ ? versionLabel_->text() : QString::fromUtf8(texts::kVersion);
     const QString question = text(kCurrentVersion) + current + text(kAvailableVersion) +
                              QString::fromUtf8(body) + text(kUpdateNow);
@@ -97,7 +112,10 @@ void UpdateFlow::HTTPGet1DoneString(const QByteArray& body) {
         HTTPGet2->getFile(update::installerAddress(serverBase()), installerPath(), maxBytes);
 }
 
-void UpdateFlow::HTTPGet1Error() { prompts().error(window_, text(kInfoFailed)); }
+void UpdateFlow::HTTPGet1Error() {
+    onDemand_ = false;
+    prompts().error(window_, text(kInfoFailed));
+}
 
 void UpdateFlow::HTTPGet2Progress(qint64 total, qint64 received) {
     if (!gauge_)

@@ -48,6 +48,9 @@ public:
     // The start-up task's last step: asks for the version text unless the user turned the
     // check off ("prompt") or no update server is configured.
     void start();
+    // The same check asked for by the user ("Check for updates"): also when the start-up check
+    // is turned off, and it says when no update address is set or the program is up to date.
+    void checkNow();
 
     // The installer file as downloaded: the program folder's "install.exe". Once its signature
     // arrives it is moved into a private folder of the temp folder, checked and started there.
@@ -76,6 +79,7 @@ private:
     QPointer<QLabel> versionLabel_;
     Hooks hooks_;
     bool verifying_ = false;
+    bool onDemand_ = false; // the running check was asked for by the user
     BackgroundTask verifier_;
 };
 

@@ -10,4 +10,7 @@ inline constexpr char kInfoFailed[] = "Error downloading update information!";
 inline constexpr char kDownloadFailed[] = "Error downloading update!";
 inline constexpr char kSignatureFailed[] =
     "The downloaded installer failed the signature check and was not started.";
+// The answers of a check the user asked for.
+inline constexpr char kNoUpdateAddress[] = "No update address is set, so there is nothing to check.";
+inline constexpr char kUpToDate[] = "This is the current version.";
 } // namespace vistrel::update_texts

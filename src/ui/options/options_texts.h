@@ -10,6 +10,7 @@ inline constexpr char kProgressive[] =
 inline constexpr char kFullScreen[] = "Start always in full screen mode";
 inline constexpr char kNoUpdateInfo[] = "Do not show software update information";
 inline constexpr char kClasicView[] = "Clasic view";
+inline constexpr char kAskQuit[] = "Ask to save a changed picture before quitting";
 inline constexpr char kLanguage[] = "Language:";
 inline constexpr char kCredit[] = "translated by Ostrik";
 inline constexpr char kSendTo[] = "Add \"send to\" link";

@@ -75,7 +75,8 @@ void TForm3::buildControls() {
     sCheckBox2 = build.make<QCheckBox>(environment, "sCheckBox2", text(kFullScreen));
     sCheckBox3 = build.make<QCheckBox>(environment, "sCheckBox3", text(kNoUpdateInfo));
     sCheckBox4 = build.make<QCheckBox>(environment, "sCheckBox4", text(kClasicView));
-    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4})
+    AskQuitCheckBox = build.make<QCheckBox>(environment, "AskQuitCheckBox", text(kAskQuit));
+    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, AskQuitCheckBox})
         environmentColumn->addWidget(box);
     auto* languageRow = new QHBoxLayout;
     sLabel1 = build.make<QLabel>(environment, "sLabel1", text(kLanguage));
@@ -94,6 +95,7 @@ void TForm3::buildControls() {
     auto* metadataRow = new QHBoxLayout;
     MetaLabel = build.make<QLabel>(environment, "MetaLabel", QString::fromUtf8(metadata_choice_texts::kLabel));
     MetaComboBox = build.make<QComboBox>(environment, "MetaComboBox");
+    recordMetadataChoices(build, MetaComboBox);
     MetaLabel->setBuddy(MetaComboBox);
     SrgbCheckBox = build.make<QCheckBox>(environment, "SrgbCheckBox", QString::fromUtf8(metadata_choice_texts::kSrgb));
     metadataRow->addWidget(MetaLabel);
@@ -191,6 +193,7 @@ void TForm3::FormShow() {
     sCheckBox1->setChecked(settings_.read(keys::progressive, true));
     sCheckBox3->setChecked(settings_.read(keys::prompt, false));
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
+    AskQuitCheckBox->setChecked(settings_.read(keys::askquit));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
@@ -212,6 +215,7 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::fs, sCheckBox2->isChecked());
     settings_.write(keys::prompt, sCheckBox3->isChecked());
     settings_.write(keys::clasic, sCheckBox4->isChecked());
+    settings_.write(keys::askquit, AskQuitCheckBox->isChecked());
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
     settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
@@ -249,6 +253,7 @@ void TForm3::sSpeedButton2Click() {
     sDirectoryEdit1->setText(defaultTempFolder());
     settings_.deleteAll();
     sCheckBox1->setChecked(true);
+    AskQuitCheckBox->setChecked(keys::askquit.fallback);
     for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
     MetaComboBox->setCurrentIndex(int(MetaKeep::All));

@@ -59,6 +59,7 @@ private:
     QCheckBox* sCheckBox2 = nullptr;
     QCheckBox* sCheckBox3 = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
+    QCheckBox* AskQuitCheckBox = nullptr; // the "askquit" setting
     QLabel* sLabel1 = nullptr;
     QComboBox* sComboBox1 = nullptr;
     QLabel* MetaLabel = nullptr;

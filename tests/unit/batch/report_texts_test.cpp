@@ -88,5 +88,20 @@ TEST(EffectEntries, BuildParseAndNormalise) {
         EXPECT_FALSE(normalisedEntry(QString::fromUtf8(bad))) << bad;
 }
 
+TEST(EffectEntries, ListCaptionsGiveNameAndAmount) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Contrast|70", "Contrast 70"},
+        {"saturation|0", "Saturation 0"},
+        {"Black&White", "Black&White"},
+        {"Rotate 90CCW", "Rotate 90\u00b0 CCW"},
+        // Entries the chooser would not write are shown as they are, never dropped.
+        {"Blur|3", "Blur|3"},
+        {"Contrast", "Contrast"},
+        {"Rotate 90CW|5", "Rotate 90CW|5"},
+    };
+    for (const auto& [entry, caption] : cases)
+        EXPECT_EQ(entryCaption(QString::fromUtf8(entry)), QString::fromUtf8(caption)) << entry;
+}
+
 } // namespace
 } // namespace vistrel::batch

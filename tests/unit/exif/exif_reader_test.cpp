@@ -385,17 +385,83 @@ TEST(ExifSummary, LinesFollowTheLocale) {
     }
 }
 
+// The lines after the flash: lens, orientation, artist, copyright and the position in signed
+// decimal degrees; the aperture from its APEX value when there is no f-number.
+TEST(ExifSummary, LensOrientationAuthorsAndPosition) {
+    struct Case {
+        const char* name;
+        std::function<void(TiffDirectory&, TiffDirectory&)> tags; // IFD0, EXIF directory
+        QStringList tail;                                         // the lines after "Flash: No"
+    };
+    const Case cases[] = {
+        {"all of them",
+         [](TiffDirectory& ifd0, TiffDirectory& exif) {
+             ifd0.shorts(0x0112, {6}).ascii(0x013B, "Jana Novak").ascii(0x8298, "(c) 2026");
+             exif.ascii(0xA434, "Lens 24-70mm ");
+             addPosition(ifd0.sub(0x8825), "S", {{33, 1}, {51, 1}, {54, 1}}, "W",
+                         {{151, 1}, {1250, 100}, {0, 1}});
+         },
+         {"Lens: Lens 24-70mm", "Orientation: Rotate 90 CW", "Artist: Jana Novak", "Copyright: (c) 2026",
+          "GPS Position: -33.865000, -151.208333"}},
+        {"orientation out of range is shown as its number",
+         [](TiffDirectory& ifd0, TiffDirectory&) { ifd0.shorts(0x0112, {9}); },
+         {"Orientation: 9"}},
+        // A latitude without its longitude gives no position line.
+        {"half a position",
+         [](TiffDirectory& ifd0, TiffDirectory&) {
+             ifd0.sub(0x8825).ascii(0x0001, "N").rationals(0x0002, {{49, 1}, {12, 1}, {31, 1}});
+         },
+         {}},
+        {"aperture value without f-number",
+         [](TiffDirectory&, TiffDirectory& exif) {
+             exif.rationals(0x9202, {{4, 1}});
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffDirectory ifd0;
+        TiffDirectory& exif = ifd0.sub(0x8769);
+        exif.undefined(0x9000, "0231");
+        c.tags(ifd0, exif);
+        const ExifRecord record = readJpeg(test::jpegWithExif(ifd0.tiff()));
+        const qsizetype flash = record.summary.indexOf(QStringLiteral("Flash: No"));
+        ASSERT_GE(flash, 0);
+        EXPECT_EQ(record.summary.mid(flash + 1), c.tail);
+        if (QString::fromLatin1(c.name).startsWith(QLatin1String("aperture")))
+            EXPECT_TRUE(record.summary.contains(QStringLiteral("FNumber: F4.0")));
+    }
+}
+
+TEST(ExifInfoMessage, ProfileNameGoesBeforeTheAuthorsAndPosition) {
+    ExifRecord record;
+    record.version = QStringLiteral("0231");
+    record.summary =
+        QStringList{QStringLiteral("File Name: a.jpg"), QStringLiteral("Flash: No"),
+                    QStringLiteral("Artist: J"), QStringLiteral("GPS Position: 1.000000, 2.000000")};
+    EXPECT_EQ(
+        infoMessage(record, QStringLiteral("Display P3")),
+        QStringLiteral("EXIF version: 0231\rFile Name: a.jpg\r\nFlash: No\r\nColour Profile: Display P3\r\n"
+                       "Artist: J\r\nGPS Position: 1.000000, 2.000000"));
+    record.summary.removeLast();
+    record.summary.removeLast();
+    EXPECT_TRUE(infoMessage(record, QStringLiteral("sRGB"))
+                    .endsWith(QStringLiteral("Flash: No\r\nColour Profile: sRGB")));
+    EXPECT_FALSE(infoMessage(record).contains(QStringLiteral("Colour Profile")));
+}
+
+// Without recorded dimensions there is no "Dimensions: 0 x 0" line either.
 TEST(ExifSummary, MissingTagsLeaveTheirLinesOutOrEmpty) {
     TiffDirectory ifd0;
     ifd0.ascii(0x0132, "2019:02:03 04:05:06");
     const ExifRecord record = readJpeg(test::jpegWithExif(ifd0.tiff()));
     EXPECT_EQ(record.version, QString());
-    EXPECT_EQ(record.summary, (QStringList{QStringLiteral("File Name: photo.jpg"), QStringLiteral("File Size: 4k"),
-                                           QStringLiteral("File Date: ") +
-                                               QLocale::c().toString(kFacts.modified.date(), QLocale::ShortFormat),
-                                           QStringLiteral("Photo Date: 2019:02:03 04:05:06"),
-                                           QStringLiteral("Make (Model):  ()"), QStringLiteral("Dimensions: 0 x 0"),
-                                           QStringLiteral("Flash: No")}));
+    EXPECT_EQ(record.summary,
+              (QStringList{QStringLiteral("File Name: photo.jpg"), QStringLiteral("File Size: 4k"),
+                           QStringLiteral("File Date: ") +
+                               QLocale::c().toString(kFacts.modified.date(), QLocale::ShortFormat),
+                           QStringLiteral("Photo Date: 2019:02:03 04:05:06"),
+                           QStringLiteral("Make (Model):  ()"), QStringLiteral("Flash: No")}));
 }
 
 } // namespace
