@@ -110,7 +110,7 @@ void readBlocks(const HeifLibrary& heif, const heif_image_handle* handle, PhotoM
 } // namespace
 
 Picture decodeHeif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* metadata) {
-    // What the file claims anywhere (tiles, alpha planes, a grid's canvas), before the library
+    // What the file claims anywhere (tiles, alpha planes, grids' and overlays' canvases), before the library
     // reads it: the decoder allocates by those claims, not by the primary picture's size.
     const auto [claimedWidth, claimedHeight] = largestClaimedSize(bytes);
     if (claimedWidth > 0 && claimedHeight > 0)
@@ -122,13 +122,14 @@ Picture decodeHeif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
         checkDataFillsPicture(codedWidth, codedHeight, std::int64_t(bytes.size()), kMaxPixelsPerByte);
         checkDecodeMemory(codedWidth, codedHeight, decodeMemory(codedWidth, codedHeight, true), limits.memoryBudget);
     }
-    const GridClaim grid = primaryGridClaim(bytes);
-    if (grid.grid && !grid.readable)
-        throw Error(std::string(codec_texts::kHeifErrorPrefix) + "the grid's description lies outside the file");
-    if (grid.grid) {
-        checkDecodeSize(grid.width, grid.height, limits.maxPixels);
-        checkDataFillsPicture(grid.width, grid.height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
-        checkDecodeMemory(grid.width, grid.height, decodeMemory(grid.width, grid.height, true), limits.memoryBudget);
+    const CanvasClaim canvas = derivedCanvasClaim(bytes);
+    if (!canvas.readable)
+        throw Error(std::string(codec_texts::kHeifErrorPrefix) + "a grid's or overlay's description lies outside the file");
+    if (canvas.any) {
+        checkDecodeSize(canvas.width, canvas.height, limits.maxPixels);
+        checkDataFillsPicture(canvas.width, canvas.height, std::int64_t(bytes.size()), kMaxPixelsPerByte);
+        checkDecodeMemory(canvas.width, canvas.height, decodeMemory(canvas.width, canvas.height, true),
+                          limits.memoryBudget);
     }
     const HeifLibrary& heif = heifLibrary();
     const std::unique_ptr<heif_context, ContextFree> context(heif.heif_context_alloc());

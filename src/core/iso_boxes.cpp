@@ -4,6 +4,7 @@
 #include "core/picture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vistrel {
 
@@ -39,24 +40,18 @@ std::optional<ByteView> metaContent(ByteView file) {
     return meta->subspan(4); // after version and flags
 }
 
-// The primary item's ID (pitm) and whether its type (in iinf) is "grid".
-std::optional<std::uint32_t> primaryGridItem(ByteView meta) {
-    const std::optional<ByteView> pitm = childMediaBox(meta, "pitm");
-    if (!pitm || pitm->size() < 6)
-        return std::nullopt;
-    Reader p{*pitm};
-    const std::uint64_t version = p.read(1);
-    p.read(3);
-    const std::uint32_t primary = std::uint32_t(p.read(version == 0 ? 2 : 4));
+// The items whose type (in iinf) is a grid or an overlay: their ID, and whether an overlay.
+std::vector<std::pair<std::uint32_t, bool>> derivedItems(ByteView meta) {
+    std::vector<std::pair<std::uint32_t, bool>> items;
     const std::optional<ByteView> iinf = childMediaBox(meta, "iinf");
-    if (!p.ok || !iinf || iinf->size() < 6)
-        return std::nullopt;
+    if (!iinf || iinf->size() < 6)
+        return items;
     Reader i{*iinf};
     const std::uint64_t iinfVersion = i.read(1);
     i.read(3);
     i.read(iinfVersion == 0 ? 2 : 4); // entry count: the boxes themselves are walked
     if (!i.ok)
-        return std::nullopt;
+        return items;
     ByteView entries = iinf->subspan(i.at);
     while (const std::optional<MediaBox> box = nextMediaBox(entries)) {
         if (!box->is("infe"))
@@ -70,10 +65,13 @@ std::optional<std::uint32_t> primaryGridItem(ByteView meta) {
         e.read(2); // protection index
         if (!e.ok || e.at + 4 > box->content.size())
             continue;
-        if (id == primary)
-            return std::memcmp(box->content.data() + e.at, "grid", 4) == 0 ? std::optional(id) : std::nullopt;
+        const ByteView type = box->content.subspan(e.at, 4);
+        if (std::memcmp(type.data(), "grid", 4) == 0)
+            items.emplace_back(id, false);
+        else if (std::memcmp(type.data(), "iovl", 4) == 0)
+            items.emplace_back(id, true);
     }
-    return std::nullopt;
+    return items;
 }
 
 // The bytes of an item, as its iloc entry places them (in the idat box or in the file), when
@@ -254,27 +252,40 @@ std::pair<std::int64_t, std::int64_t> largestHevcSize(ByteView file) {
     return largest;
 }
 
-GridClaim primaryGridClaim(ByteView file) {
-    GridClaim claim;
+CanvasClaim derivedCanvasClaim(ByteView file) {
+    CanvasClaim claim;
     const std::optional<ByteView> meta = metaContent(file);
     if (!meta)
         return claim;
-    const std::optional<std::uint32_t> grid = primaryGridItem(*meta);
-    if (!grid)
-        return claim;
-    claim.grid = true;
-    const std::optional<ByteView> data = itemData(file, *meta, *grid);
-    if (!data)
-        return claim;
-    // Version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output width and height.
-    Reader r{*data};
-    r.read(1);
-    const std::uint64_t flags = r.read(1);
-    r.read(2);
-    const std::size_t size = (flags & 1) ? 4 : 2;
-    claim.width = std::int64_t(r.read(size));
-    claim.height = std::int64_t(r.read(size));
-    claim.readable = r.ok;
+    for (const auto& [item, overlay] : derivedItems(*meta)) {
+        claim.any = true;
+        const std::optional<ByteView> data = itemData(file, *meta, item);
+        if (!data) {
+            claim.readable = false;
+            return claim;
+        }
+        // A grid: version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, then the size.
+        // An overlay: version, flags (the same bit), four 16-bit fill values, then the size.
+        Reader r{*data};
+        r.read(1);
+        const std::uint64_t flags = r.read(1);
+        r.read(overlay ? 8 : 2);
+        const std::size_t size = (flags & 1) ? 4 : 2;
+        const std::int64_t width = std::int64_t(r.read(size)), height = std::int64_t(r.read(size));
+        if (!r.ok) {
+            claim.readable = false;
+            return claim;
+        }
+        if (width > Picture::kMaxSide || height > Picture::kMaxSide) {
+            claim.width = width; // refused whatever else the file claims
+            claim.height = height;
+            return claim;
+        }
+        if (width * height >= claim.width * claim.height) {
+            claim.width = width;
+            claim.height = height;
+        }
+    }
     return claim;
 }
 

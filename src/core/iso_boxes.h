@@ -20,15 +20,16 @@ std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file);
 // the image size properties say. {0, 0} when the file holds none that can be read.
 std::pair<std::int64_t, std::int64_t> largestHevcSize(ByteView file);
 
-// What a grid primary picture's descriptor claims: the output size (the canvas its tiles are put
-// together on). `readable` is false for a grid whose descriptor does not lie whole inside the
-// file (a library would read past it and take what follows for the size).
-struct GridClaim {
-    bool grid = false;
-    bool readable = false;
+// What the file's derived pictures (grids and overlays, which a library puts together on a
+// canvas of the size their description gives) claim: the largest canvas. `readable` is false
+// when a description does not lie whole inside the file (a library would read past it and take
+// what follows for the size).
+struct CanvasClaim {
+    bool any = false;
+    bool readable = true;
     std::int64_t width = 0;
     std::int64_t height = 0;
 };
-GridClaim primaryGridClaim(ByteView file);
+CanvasClaim derivedCanvasClaim(ByteView file);
 
 } // namespace vistrel

@@ -5,6 +5,7 @@
 #include "core/codec_texts.h"
 #include "core/error.h"
 #include "core/exif_payload.h"
+#include "core/jpeg_codec.h"
 #include "core/jxl_library.h"
 #include "core/processors.h"
 #include "core/nclx_profile.h"
@@ -12,7 +13,11 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -64,6 +69,58 @@ std::int64_t decodeMemory(std::int64_t width, std::int64_t height, bool alpha) {
 }
 
 bool isBox(const JxlBoxType type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// The encoder holds about 50 bytes a pixel whatever its effort (1.2 GB for 24 megapixels), so
+// encodes run at once (the graph's, the batch's workers) only as far as their sum fits the
+// decode budget; one that does not fit waits for others to end. A single encode larger than
+// the budget still runs, alone.
+constexpr std::int64_t kEncoderBytesPerPixel = 50;
+
+class EncoderMemory {
+public:
+    // Waits until `bytes` fit beside the encodes running; Cancelled when cancel is set meanwhile.
+    void take(std::int64_t bytes, const std::atomic<bool>* cancel) {
+        std::unique_lock lock(mutex_);
+        while (used_ > 0 && used_ + bytes > budget_) {
+            freed_.wait_for(lock, std::chrono::milliseconds(20));
+            if (cancel && cancel->load(std::memory_order_relaxed))
+                throw Cancelled();
+        }
+        used_ += bytes;
+    }
+    void give(std::int64_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            used_ -= bytes;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::int64_t used_ = 0;
+    const std::int64_t budget_ = decodeMemoryBudget();
+};
+
+EncoderMemory& encoderMemory() {
+    static EncoderMemory memory;
+    return memory;
+}
+
+// Holds the encoder's share of memory for the lifetime of one encode.
+class EncoderMemoryShare {
+public:
+    EncoderMemoryShare(std::int64_t pixels, const std::atomic<bool>* cancel) : bytes_(pixels * kEncoderBytesPerPixel) {
+        encoderMemory().take(bytes_, cancel);
+    }
+    ~EncoderMemoryShare() { encoderMemory().give(bytes_); }
+    EncoderMemoryShare(const EncoderMemoryShare&) = delete;
+    EncoderMemoryShare& operator=(const EncoderMemoryShare&) = delete;
+
+private:
+    std::int64_t bytes_;
+};
 
 // Writes everything the encoder has into out.
 void drainEncoder(JxlEncoder* encoder, Bytes& out) {
@@ -330,6 +387,7 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
 
 void encodeJxl(const Picture& picture, const JxlEncodeSettings& settings, Bytes& out, const std::atomic<bool>* cancel) {
     throwIfCancelled(cancel);
+    const EncoderMemoryShare share(std::int64_t(picture.width()) * picture.height(), cancel);
     const JxlLibrary& jxl = jxlLibrary();
     const std::unique_ptr<JxlEncoder, EncoderFree> encoder(jxl.JxlEncoderCreate(nullptr));
     if (!encoder)
@@ -401,6 +459,9 @@ Bytes encodeJxl(const Picture& picture, const JxlEncodeSettings& settings) {
 
 Bytes repackJpegAsJxl(ByteView jpeg, int effort, const std::atomic<bool>* cancel) {
     throwIfCancelled(cancel);
+    // The coefficients take less than pixels would; the JPEG's own size bounds their count.
+    const std::optional<std::pair<int, int>> size = readJpegSize(jpeg);
+    const EncoderMemoryShare share(size ? std::int64_t(size->first) * size->second / 4 : 0, cancel);
     const JxlLibrary& jxl = jxlLibrary();
     const std::unique_ptr<JxlEncoder, EncoderFree> encoder(jxl.JxlEncoderCreate(nullptr));
     if (!encoder)
