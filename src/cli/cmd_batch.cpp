@@ -151,6 +151,7 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
             ? QJsonValue(outcome.quality)
             : QJsonValue();
     object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
+    object[QStringLiteral("score")] = outcome.score ? QJsonValue(*outcome.score) : QJsonValue();
     object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
     return object;
 }
@@ -381,7 +382,7 @@ private:
         job.encoding = encoderOptions_.encoding();
         job.bestFormat = formatOption_.best();
         if (job.bestFormat && job.quality.goal == batch::QualityRule::Goal::Fixed)
-            throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
+            throw UsageError("--format best chooses by a goal: give --max-size, --min-ssim or --min-score");
         job.format = job.bestFormat ? EncodeFormat::Jpeg : formatOption_.format();
         if (losslessJpeg_ && (job.format != EncodeFormat::Jxl || job.bestFormat))
             throw UsageError("--lossless-jpeg repacks JPEG inputs into JPEG XL outputs; it needs --format jxl");

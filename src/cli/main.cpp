@@ -105,6 +105,10 @@ constexpr CommandEntry kCommands[] = {
      "Store a JPEG file as JPEG XL without loss, or turn such a JPEG XL file back into the very JPEG bytes it came "
      "from.",
      &makeRepackCommand},
+    {"score", "ORIGINAL DISTORTED",
+     "How DISTORTED looks beside ORIGINAL (two pictures of one size, any kind): the perceptual score SSIMULACRA 2 "
+     "(100 identical, 90 visually lossless, 30 low) and the SSIM.",
+     &makeScoreCommand},
 };
 
 // The subcommands' parsers, in kCommands' order, once declared.
