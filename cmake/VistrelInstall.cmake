@@ -100,13 +100,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # automatic dependencies miss it. Without it only AVIF files fail, with a message that names the
 # library, so the packages whose programs read AVIF recommend it, as its package declares it for
 # programs linked with it (cmake/VistrelAvifLibrary.cmake): a minimal server can leave out the
-# AV1 codecs it brings.
+# AV1 codecs it brings. The HEIF and JPEG XL libraries are opened the same way
+# (cmake/VistrelOpenedLibrary.cmake) and recommended likewise.
 get_property(VISTREL_AVIF_DEB_DEPENDS GLOBAL PROPERTY VISTREL_AVIF_DEB_DEPENDS)
+get_property(VISTREL_OPENED_DEB_DEPENDS GLOBAL PROPERTY VISTREL_OPENED_DEB_DEPENDS)
+set(opened_depends ${VISTREL_AVIF_DEB_DEPENDS} ${VISTREL_OPENED_DEB_DEPENDS})
+list(REMOVE_DUPLICATES opened_depends)
+list(JOIN opened_depends ", " opened_depends)
 set(cli_recommends "vistrel-cli-text (= ${VISTREL_DEB_VERSION})")
 set(desktop_recommends "qt6-wayland")
-if(VISTREL_AVIF_DEB_DEPENDS)
-  string(APPEND cli_recommends ", ${VISTREL_AVIF_DEB_DEPENDS}")
-  string(APPEND desktop_recommends ", ${VISTREL_AVIF_DEB_DEPENDS}")
+if(opened_depends)
+  string(APPEND cli_recommends ", ${opened_depends}")
+  string(APPEND desktop_recommends ", ${opened_depends}")
 endif()
 # Stripped programs, their debug symbols in vistrel-cli-dbgsym, vistrel-cli-text-dbgsym and
 # vistrel-dbgsym, completed once written (md5sums of the installed paths; the documentation
@@ -120,9 +125,9 @@ set(CPACK_DEBIAN_CLI_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "${cli_recommends}")
 set(CPACK_DEBIAN_CLI_DESCRIPTION "JPEG compressor and picture converter for scripts
 vistrel-cli is the picture engine of the Vistrel 6 editor on the command line:
-it reads JPEG, PNG, BMP, WebP and AVIF files, compresses them to JPEG, WebP or
-AVIF at a quality, a size limit or an SSIM goal (or writes PNG and BMP),
-applies effects, resizing and a copyright stamp, shows EXIF data and converts
+it reads JPEG, PNG, BMP, WebP, AVIF, HEIC, JPEG XL, TIFF and GIF files,
+compresses them to JPEG, WebP, AVIF or JPEG XL at a quality, a size limit or
+an SSIM goal (or writes PNG and BMP), applies effects, resizing and a copyright stamp, shows EXIF data and converts
 whole folder trees in parallel. It needs no display.")
 
 set(CPACK_DEBIAN_TEXT_PACKAGE_NAME vistrel-cli-text)

@@ -65,6 +65,7 @@ struct FileOutcome {
     QString outputPath;        // the file written (success)
     std::int64_t outputBytes = 0;
     bool copied = false;       // the input was written unchanged (the job's minimum saving)
+    bool repacked = false;     // the JPEG input was repacked into JPEG XL without loss
     bool skipped = false;      // an earlier run finished this output (resume): nothing was done
     QString earlierFailure;    // skipped because an earlier run failed it at this stage (resume)
     int quality = 0;           // the quality the file was encoded at (success), 1..100
@@ -72,7 +73,8 @@ struct FileOutcome {
                                // the nearest end (1 for a size, 100 for an SSIM)
     QStringList warnings;      // what the file met on the way (stages::kDamaged ...); it was
                                // converted all the same
-    std::optional<double> ssim; // the SSIM at `quality`, when a goal measured it
+    std::optional<double> ssim;  // the SSIM at `quality`, when a goal measured it
+    std::optional<double> score; // the SSIMULACRA 2 score at `quality`, when a goal measured it
     std::int64_t milliseconds = 0; // the time the file took
 };
 

@@ -1,11 +1,13 @@
 // vistrel-cli decode and probe: loading by content, the compression probe's readouts, exit codes.
 #include "core/bmp_writer.h"
+#include "core/codec_texts.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
 #include "core/readout_texts.h"
 #include "core/ssim.h"
+#include "core/ssimulacra2.h"
 #include "support/picture_makers.h"
 
 #include <QJsonDocument>
@@ -71,12 +73,15 @@ TEST_F(DecodeProbeCliTest, ProbeJsonGivesTheReadoutsAsNumbers) {
 TEST_F(DecodeProbeCliTest, FailuresExitWithOneAndTheMessage) {
     const QString gif = put("anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
     const QString garbage = put("bad.jpg", {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78});
+    const QString unknown = put("text.jpg", {'h', 'e', 'l', 'l', 'o', '!'});
     const struct {
         QStringList arguments;
         QString message;
     } cases[] = {
-        {{"decode", gif, path("out.bmp")}, probe_texts::kNotSupported},
-        {{"probe", gif}, probe_texts::kNotSupported},
+        {{"decode", unknown, path("out.bmp")}, probe_texts::kNotSupported},
+        {{"probe", unknown}, probe_texts::kNotSupported},
+        {{"decode", gif, path("out.bmp")}, codec_texts::kGifErrorPrefix},
+        {{"probe", gif}, codec_texts::kGifErrorPrefix},
         {{"decode", garbage, path("out.bmp")}, "JPEG error #"},
         {{"decode", path("missing.png"), path("out.bmp")}, "missing.png"},
         {{"decode", put("in.bmp", encodeBmp(picture_)), path("no/folder/out.bmp")}, "out.bmp"},
@@ -137,7 +142,8 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
                                  path("out.bmp"), "--export-png", path("out.png")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     // No "quality" line: the quality was given, not chosen.
-    const QStringList names = {"kind", "size", "input", "output", "bytes", "colour", "ratio", "difference", "ssim"};
+    const QStringList names = {"kind",  "size",       "input", "output", "bytes",
+                               "colour", "ratio", "difference", "ssim",  "score"};
     ASSERT_EQ(outcome.lines.size(), names.size()) << outcome.lines.join('\n').toStdString();
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_TRUE(outcome.lines[i].startsWith(names[i] + ": ")) << outcome.lines[i].toStdString();
@@ -216,10 +222,11 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
         GoalProbe result;
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.toStdString(); // goal reached: no notice
-        // The quality line is the last, after the SSIM.
+        // The quality line is the last, after the SSIM and the score.
         const qsizetype ssimLine = outcome.lines.indexOf(QRegularExpression("ssim: .*"));
-        EXPECT_TRUE(ssimLine >= 0 && ssimLine + 2 == outcome.lines.size() &&
-                    outcome.lines[ssimLine + 1].startsWith("quality: "))
+        EXPECT_TRUE(ssimLine >= 0 && ssimLine + 3 == outcome.lines.size() &&
+                    outcome.lines[ssimLine + 1].startsWith("score: ") &&
+                    outcome.lines[ssimLine + 2].startsWith("quality: "))
             << outcome.lines.join('\n').toStdString();
         result.fields = fields(outcome.lines);
         result.quality = result.fields["quality"].toInt();
@@ -269,6 +276,20 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
             EXPECT_GE(ssim(q), goal) << q;
             EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
             EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+        }
+        // A score goal is searched the same way, on the perceptual score.
+        const auto score = [&](int quality) {
+            return ssimulacra2(picture_, decodeJpeg(encodeJpeg(picture_, {quality, e.encoding})));
+        };
+        for (const double goal : {40.0, 65.0}) {
+            SCOPED_TRACE(goal);
+            const GoalProbe result = probe({"--min-score", QString::number(goal)}, e.flags);
+            const int q = result.quality;
+            ASSERT_TRUE(q >= 1 && q <= 100) << q;
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
+            EXPECT_GE(score(q), goal) << q;
+            EXPECT_TRUE(q == 1 || score(q - 1) < goal) << q;
+            EXPECT_EQ(result.fields["score"], QString::number(score(q), 'f', 2));
         }
     }
 }

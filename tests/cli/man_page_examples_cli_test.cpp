@@ -78,11 +78,19 @@ TEST(ManPageExamples, EveryExampleOnLocalFilesRuns) {
         QTemporaryDir home;
         QTemporaryDir current;
         ASSERT_TRUE(home.isValid() && current.isValid());
-        writeJpeg(home.filePath(QStringLiteral("photos/one.jpg")), 1);
+        writeJpeg(home.filePath(QStringLiteral("photos/IMG_0001.jpg")), 1);
         writeJpeg(home.filePath(QStringLiteral("photos/trip/two.jpg")), 2);
         writeJpeg(home.filePath(QStringLiteral("shots/three.jpg")), 3);
-        ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("web"))));
+        for (const char* folder : {"web", "archive"})
+            ASSERT_TRUE(QDir().mkpath(home.filePath(QLatin1String(folder))));
         writeJpeg(current.filePath(QStringLiteral("photo.jpg")), 4);
+        // The same photo in the other formats the examples compare.
+        for (const char* copy : {"photo.png", "photo.webp"}) {
+            const test::CliOutcome made = test::runProgram(
+                VISTREL_CLI, {"decode", QFile::encodeName(current.filePath(QStringLiteral("photo.jpg"))),
+                              QFile::encodeName(current.filePath(QLatin1String(copy)))});
+            ASSERT_EQ(made.exitCode, 0) << made.errors.toStdString();
+        }
         for (QString command : block) {
             command.replace(QRegularExpression(QStringLiteral("^vistrel-cli ")), QString());
             QProcess shell;

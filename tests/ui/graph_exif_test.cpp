@@ -2,7 +2,9 @@
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
 #include "batch/batch_running.h"
+#include "core/ssimulacra2.h"
 #include "core/bmp_writer.h"
+#include "core/codec_texts.h"
 #include "core/encode_format.h"
 #include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
@@ -126,7 +128,7 @@ void GraphExifTest::exifStepSetsIndicatorAndCommands_data() {
     QTest::newRow("no EXIF") << "d.jpg" << bytes(test::plainJpeg()) << off << false << false << 0;
     QTest::newRow("JPEG named .png") << "e.png" << bytes(gpsPhoto("N", "E")) << off << false << false << 0;
     QTest::newRow("broken block") << "f.jpg" << bytes(brokenExif()) << on << true << false << 0;
-    // The EXIF step runs before the kind check: the refused file's EXIF shows.
+    // The EXIF step runs before the decode: the refused file's EXIF shows.
     QTest::newRow("refused TIFF") << "g.tif" << bytes(tiffFile()) << on << true << false << 1;
 }
 
@@ -150,7 +152,8 @@ void GraphExifTest::exifStepSetsIndicatorAndCommands() {
     QCOMPARE(action(h, "GPSinfo1")->isEnabled(), gpsEnabled);
     QCOMPARE(h.prompts.count("error"), errors);
     if (errors)
-        QCOMPARE(h.prompts.messages("error").first(), QString::fromUtf8(probe_texts::kNotSupported));
+        QVERIFY2(h.prompts.messages("error").first().startsWith(QLatin1String(codec_texts::kTiffErrorPrefix)),
+                 qPrintable(h.prompts.messages("error").first()));
     if (!gpsEnabled) {
         QVERIFY(h.editor->model().exif().gps.latitude.isEmpty());
         QVERIFY(h.editor->model().exif().gps.longitude.isEmpty());
@@ -387,7 +390,8 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
         const char* name;
     } curves[] = {{"Series1", EncodeFormat::Jpeg, "JPEG"},
                   {"Series2", EncodeFormat::Webp, "WebP"},
-                  {"Series3", EncodeFormat::Avif, "AVIF"}};
+                  {"Series3", EncodeFormat::Avif, "AVIF"},
+                  {"Series4", EncodeFormat::Jxl, "JPEG XL"}};
     QSet<QRgb> colours;
     for (const auto& curve : curves) {
         auto* series = chartSeries<QLineSeries>(h, curve.series);
@@ -409,13 +413,13 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
         }
         QVERIFY(points.back().ssim > points[10].ssim);
     }
-    QCOMPARE(colours.size(), 3);
-    // The legend names the three curves and nothing else.
+    QCOMPARE(colours.size(), 4);
+    // The legend names the four curves and nothing else.
     QStringList legend;
     for (QLegendMarker* marker : h.find<QChartView>("Chart1")->chart()->legend()->markers())
         if (marker->isVisible())
             legend << marker->label();
-    QCOMPARE(legend, (QStringList{"JPEG", "WebP", "AVIF"}));
+    QCOMPARE(legend, (QStringList{"JPEG", "WebP", "AVIF", "JPEG XL"}));
 
     // The SSIM view: the same sizes, at each file's SSIM.
     auto* view = h.find<QChartView>("Chart1");
@@ -449,8 +453,22 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     h.editor->model().waitUntilIdle();
     QCOMPARE(mark->at(0), chartSeries<QLineSeries>(h, "Series1")->at(30));
 
+    // The score view takes the SSIM view's place: each file at its perceptual score, on the
+    // score's own axis.
+    h.find<QPushButton>("ScoreViewButton")->click();
+    QVERIFY(graf(h)->scoreView() && !graf(h)->ssimView());
+    for (const auto& curve : curves) {
+        auto* series = chartSeries<QLineSeries>(h, curve.series);
+        const auto& points = calculation.formatPoints(curve.format);
+        for (int q = 0; q <= 100; q += 50)
+            QCOMPARE(series->at(q), QPointF(points[std::size_t(q)].score, double(points[std::size_t(q)].bytes / 1024)));
+        QVERIFY(points.back().score > points[10].score);
+    }
+    const Bytes jpeg = encodeJpeg(picture, {50, editorEncoding(h.editor->settings())});
+    QCOMPARE(calculation.formatPoints(EncodeFormat::Jpeg)[50].score, ssimulacra2(picture, decodeJpeg(jpeg), 1));
+
     // Back to the quality view: JPEG's curve as it was.
-    h.find<QPushButton>("SsimViewButton")->click();
+    h.find<QPushButton>("ScoreViewButton")->click();
     QCOMPARE(chartSeries<QLineSeries>(h, "Series1")->points(), byQuality);
 }
 

@@ -44,6 +44,8 @@ class QualityBar;
 class GraphPanel;
 class CaptionBar;
 class PaneZoom;
+class LivePreview;
+class SplitView;
 class DigitDisplay;
 class FitPictureView;
 class PictureView;
@@ -132,6 +134,7 @@ public slots:
     void FormatComboBoxChange(int index);
     // Fit to size and the difference map.
     void Fittosize1Click();
+    void Reachscore1Click();
     void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts.
     void Button1Click();
@@ -164,10 +167,16 @@ private:
     void shutdown();
     // The window with its frame inside the screen's available room.
     void fitFrameToScreen();
+    // The window's place, size and maximised state as the last run left them.
+    void restoreWindowPlace();
+    void rememberWindowPlace();
 
     // What the model's outcomes change in the window.
     void showInputView();
     void setBusy(bool busy);
+    // The toolbar's gauge follows an export being written, and goes once it is done.
+    void showWriteProgress(int percent);
+    void endWriteProgress();
 
     // The format chooser in the quality row, and the format the probe writes (main_window_format.cpp).
     void buildFormatChooser(QHBoxLayout* qualityRow);
@@ -197,6 +206,7 @@ private:
     QToolButton* sSpeedButton5 = nullptr;
     QToolButton* sSpeedButton14 = nullptr;
     QProgressBar* sGauge1 = nullptr;
+    bool gaugeShowsWrite_ = false; // sGauge1 follows an export (otherwise the update's download)
     // Panes
     QWidget* panes_ = nullptr; // holds the two panes side by side
     QWidget* LeftIMGPanel = nullptr;
@@ -226,6 +236,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* ScorePanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     // Menus
     QMenu* EffectsMenu = nullptr;
@@ -234,6 +245,7 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
+    QAction* Reachscore1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;
@@ -245,6 +257,9 @@ private:
     ResizePanel* ResizePAnel = nullptr;
     GraphPanel* Graf = nullptr;
     PaneZoom* zoom_ = nullptr;
+    SplitView* split_ = nullptr;
+    bool keepWindowPlace_ = true; // false after a reset of the settings
+    LivePreview* live_ = nullptr;
     // The parts
     QualityBar* quality_ = nullptr;
     FileCommands* files_ = nullptr;
