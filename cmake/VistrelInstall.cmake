@@ -127,8 +127,9 @@ set(CPACK_DEBIAN_CLI_DESCRIPTION "JPEG compressor and picture converter for scri
 vistrel-cli is the picture engine of the Vistrel 6 editor on the command line:
 it reads JPEG, PNG, BMP, WebP, AVIF, HEIC, JPEG XL, TIFF and GIF files,
 compresses them to JPEG, WebP, AVIF or JPEG XL at a quality, a size limit or
-an SSIM goal (or writes PNG and BMP), applies effects, resizing and a copyright stamp, shows EXIF data and converts
-whole folder trees in parallel. It needs no display.")
+an SSIM goal (or writes PNG and BMP), applies effects, resizing and a
+copyright stamp, shows EXIF data and converts whole folder trees in parallel.
+It needs no display.")
 
 set(CPACK_DEBIAN_TEXT_PACKAGE_NAME vistrel-cli-text)
 set(CPACK_DEBIAN_TEXT_PACKAGE_SECTION graphics)

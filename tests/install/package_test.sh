@@ -10,7 +10,7 @@
 # changelog (a -dbgsym package through the link of its documentation folder to its program's),
 # the programs' packages their compressed man pages, and every package's md5sums lists exactly
 # its installed files with their sums. No description is garbled. lintian, when installed, must
-# report no error on any package, -dbgsym packages included.
+# report no error or warning on any package, -dbgsym packages included.
 set -euo pipefail
 build="$1"
 work="$(mktemp -d)"
@@ -208,12 +208,12 @@ dpkg-deb -x "$text" "$cli_root"
 
 if command -v lintian >/dev/null; then
   # Root is what the test machine runs as; lintian only warns about it.
-  lintian --tag-display-limit 0 "$cli" "$text" "$desktop" "${ddebs[@]}" >"$work/lintian.log" 2>&1 || true
+  lintian --pedantic --tag-display-limit 0 "$cli" "$text" "$desktop" "${ddebs[@]}" >"$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
-  if grep -E '^E: ' "$work/lintian.log"; then
-    fail "lintian reports errors"
+  if grep -E '^(E|W): ' "$work/lintian.log"; then
+    fail "lintian reports errors or warnings"
   fi
-  grep -qE '^(E|W): ' "$work/lintian.log" || echo "lintian: no errors or warnings"
+  echo "lintian: no errors or warnings"
 else
   echo "lintian not present: skipped"
 fi
