@@ -7,6 +7,7 @@
 namespace vistrel {
 
 #define VISTREL_HEIF_FUNCTIONS(F)                                                                            \
+    F(heif_get_version)                                                                                      \
     F(heif_init)                                                                                             \
     F(heif_context_alloc)                                                                                    \
     F(heif_context_free)                                                                                     \

@@ -9,6 +9,7 @@
 namespace vistrel {
 
 #define VISTREL_JXL_FUNCTIONS(F)                                                                             \
+    F(JxlDecoderVersion)                                                                                     \
     F(JxlDecoderCreate)                                                                                      \
     F(JxlDecoderDestroy)                                                                                     \
     F(JxlDecoderSubscribeEvents)                                                                             \

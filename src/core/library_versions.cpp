@@ -2,16 +2,22 @@
 
 #include "core/avif_library.h"
 #include "core/avif_library_name.h"
+#include "core/error.h"
+#include "core/heif_library.h"
+#include "core/jxl_library.h"
 #include "core/program_texts.h"
 
 #include <QtGlobal>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <lcms2.h>
 #include <png.h>
+#include <tiffio.h>
 #include <webp/decode.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +63,40 @@ std::string avifVersion(const char* soname) {
     return text;
 }
 
+// libjxl packs 0.7.0 as 7000 (major * 1000000 + minor * 1000 + patch).
+std::string jxlVersion() {
+    try {
+        const std::uint32_t packed = jxlLibrary().JxlDecoderVersion();
+        return std::to_string(packed / 1000000) + '.' + std::to_string(packed / 1000 % 1000) + '.' +
+               std::to_string(packed % 1000);
+    } catch (const Error& e) {
+        return texts::kLibraryUnavailable + std::string(e.what());
+    }
+}
+
+std::string heifVersion() {
+    try {
+        return heifLibrary().heif_get_version();
+    } catch (const Error& e) {
+        return texts::kLibraryUnavailable + std::string(e.what());
+    }
+}
+
+// "LIBTIFF, Version 4.5.0\nCopyright ...": the number after "Version ".
+std::string tiffVersion() {
+    const std::string text = TIFFGetVersion();
+    const std::size_t at = text.find("Version ");
+    if (at == std::string::npos)
+        return text.substr(0, text.find('\n'));
+    const std::size_t start = at + 8;
+    return text.substr(start, text.find_first_of("\n ", start) - start);
+}
+
+std::string gifVersion() {
+    return std::to_string(GIFLIB_MAJOR) + '.' + std::to_string(GIFLIB_MINOR) + '.' + std::to_string(GIFLIB_RELEASE) +
+           texts::kBuiltWithSuffix;
+}
+
 } // namespace
 
 std::vector<LibraryVersion> coreLibraryVersions(const char* avifSoname) {
@@ -68,6 +108,10 @@ std::vector<LibraryVersion> coreLibraryVersions(const char* avifSoname) {
         {"Little CMS", lcmsVersion(cmsGetEncodedCMMversion())},
         {"libwebp", webpVersion(WebPGetDecoderVersion())},
         {"libavif", avifVersion(avifSoname)},
+        {"libheif", heifVersion()},
+        {"libjxl", jxlVersion()},
+        {"libtiff", tiffVersion()},
+        {"giflib", gifVersion()},
     };
 }
 

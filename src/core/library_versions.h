@@ -13,8 +13,9 @@ struct LibraryVersion {
     std::string version; // "2.14", or the reason it is not available
 };
 
-// Qt Core, libjpeg-turbo, libpng, zlib, Little CMS, libwebp and libavif (with the AV1 codecs it
-// was built with), libavif opened by the given soname (the program's own by default).
+// Qt Core, libjpeg-turbo, libpng, zlib, Little CMS, libwebp, libavif (with the AV1 codecs it
+// was built with), libheif, libjxl, libtiff and giflib; libavif opened by the given soname (the
+// program's own by default), libheif and libjxl as for their first file.
 std::vector<LibraryVersion> coreLibraryVersions();
 std::vector<LibraryVersion> coreLibraryVersions(const char* avifSoname);
 

@@ -33,7 +33,8 @@ TEST(ProgramVersions, PlainVersionIsTheVersionString) {
 }
 
 TEST(ProgramVersions, VerboseVersionNamesTheProgramAndEveryLibrary) {
-    const QStringList engine{"Qt", "libjpeg-turbo", "libpng", "zlib", "Little CMS", "libwebp", "libavif"};
+    const QStringList engine{"Qt",      "libjpeg-turbo", "libpng", "zlib",    "Little CMS", "libwebp",
+                             "libavif", "libheif",       "libjxl", "libtiff", "giflib"};
     struct Case {
         const char* program;
         std::vector<QByteArray> arguments;
@@ -73,10 +74,11 @@ TEST(ProgramVersions, VerboseVersionNamesTheProgramAndEveryLibrary) {
 TEST(ProgramVersions, AMissingLibavifIsListedWithTheReason) {
     const char* soname = "libvistrel-test-no-such-avif.so.0";
     const std::vector<LibraryVersion> libraries = coreLibraryVersions(soname);
-    ASSERT_EQ(libraries.size(), 7u);
-    EXPECT_EQ(libraries.back().name, "libavif");
-    EXPECT_EQ(libraries.back().version.rfind(texts::kLibraryUnavailable, 0), 0u) << libraries.back().version;
-    EXPECT_NE(libraries.back().version.find(soname), std::string::npos) << libraries.back().version;
+    ASSERT_EQ(libraries.size(), 11u);
+    const LibraryVersion& avif = libraries[6];
+    EXPECT_EQ(avif.name, "libavif");
+    EXPECT_EQ(avif.version.rfind(texts::kLibraryUnavailable, 0), 0u) << avif.version;
+    EXPECT_NE(avif.version.find(soname), std::string::npos) << avif.version;
     for (const LibraryVersion& library : libraries)
         EXPECT_FALSE(library.version.empty()) << library.name;
     const std::string report = versionReport("vistrel-cli", libraries);
