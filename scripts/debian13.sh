@@ -2,7 +2,7 @@
 # Builds the project and runs its whole test suite (no sanitizer builds) in a Debian 13
 # ("trixie") root: the root is made with mmdebstrap from Debian's archive with the build
 # dependencies that scripts/setup.sh names for Debian 13, kept in build/debian13/root and reused
-# while that list is unchanged (made anew otherwise, or with VISTREL_FRESH_ROOT=1). The source
+# (packages added to the list are installed into it; VISTREL_FRESH_ROOT=1 makes it anew). The source
 # is bind-mounted read-only at /src; the build tree and ccache's cache stay in the root.
 # Then the Debian packages for Debian 13 are built there (their dependencies from dpkg-shlibdeps
 # of Debian 13) into build/debian13/packages.
@@ -25,13 +25,25 @@ command -v mmdebstrap >/dev/null || {
 mapfile -t packages < <(VISTREL_CODENAME=trixie bash "$here/scripts/setup.sh" --packages)
 packages+=(ca-certificates)
 list="$(printf '%s\n' "${packages[@]}" | LC_ALL=C sort -u)"
-if [ -n "${VISTREL_FRESH_ROOT:-}" ] || ! [ -f "$work/packages" ] || [ "$(cat "$work/packages")" != "$list" ] ||
-   ! [ -x "$root/usr/bin/cmake" ]; then
+make_root() {
   rm -rf "$root" "$work/packages"
   echo "Making the Debian 13 root in $root"
   mmdebstrap --variant=apt --include="$(paste -sd, <<<"$list")" trixie "$root" \
              "deb $mirror trixie main" "deb $mirror trixie-updates main"
   printf '%s\n' "$list" > "$work/packages"
+}
+# A root whose list changed gets the missing packages (its build tree and cache stay); one that
+# cannot take them is made anew.
+add_packages() {
+  echo "Adding packages to the Debian 13 root"
+  chroot "$root" env -i PATH=/usr/bin:/bin DEBIAN_FRONTEND=noninteractive \
+         sh -c 'apt-get update -qq && apt-get install -y --no-install-recommends "$@"' sh "${packages[@]}" &&
+    printf '%s\n' "$list" > "$work/packages"
+}
+if [ -n "${VISTREL_FRESH_ROOT:-}" ] || ! [ -f "$work/packages" ] || ! [ -x "$root/usr/bin/cmake" ]; then
+  make_root
+elif [ "$(cat "$work/packages")" != "$list" ]; then
+  add_packages || make_root
 fi
 
 # Inside a mount namespace of its own, so that nothing stays mounted when it ends.

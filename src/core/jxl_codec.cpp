@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/exif_payload.h"
 #include "core/jpeg_codec.h"
+#include "core/jxl_api.h"
 #include "core/jxl_library.h"
 #include "core/processors.h"
 #include "core/nclx_profile.h"
@@ -265,18 +266,18 @@ Picture decodeJxl(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* met
             const auto profileOf = [&](JxlColorProfileTarget target) {
                 std::size_t size = 0;
                 Bytes icc;
-                if (jxl.JxlDecoderGetICCProfileSize(decoder.get(), nullptr, target, &size) == JXL_DEC_SUCCESS &&
+                if (callJxlColourGetter(jxl.JxlDecoderGetICCProfileSize, decoder.get(), target, &size) == JXL_DEC_SUCCESS &&
                     size > 0 && size <= kMaxBoxBytes) {
                     icc.resize(size);
-                    if (jxl.JxlDecoderGetColorAsICCProfile(decoder.get(), nullptr, target, icc.data(), size) !=
+                    if (callJxlColourGetter(jxl.JxlDecoderGetColorAsICCProfile, decoder.get(), target, icc.data(), size) !=
                         JXL_DEC_SUCCESS)
                         icc.clear();
                 }
                 return icc;
             };
             JxlColorEncoding original{};
-            const bool named = jxl.JxlDecoderGetColorAsEncodedProfile(decoder.get(), nullptr,
-                                                                     JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
+            const bool named = callJxlColourGetter(jxl.JxlDecoderGetColorAsEncodedProfile, decoder.get(),
+                                                      JXL_COLOR_PROFILE_TARGET_ORIGINAL, &original) ==
                                JXL_DEC_SUCCESS;
             const bool srgb = named && original.color_space == JXL_COLOR_SPACE_RGB &&
                               original.white_point == JXL_WHITE_POINT_D65 &&
