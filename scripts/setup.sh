@@ -9,13 +9,16 @@ cd "$(dirname "$0")/.."
 # Debian release to name the packages for (by default the running one's).
 # VISTREL_BUILD_DIR is the build folder (./build by default).
 codename="${VISTREL_CODENAME:-$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")}"
-# clang's runtime (libFuzzer, the sanitizers) is packaged per clang version.
+# clang's runtime (libFuzzer, the sanitizers) is packaged per clang version. From Debian 13 on,
+# libheif's codecs are plugins of their own and the HEVC encoder (which the tests' HEIC
+# fixtures are made with) is only recommended.
+release_packages=()
 case "$codename" in
-  trixie) clang_runtime=libclang-rt-19-dev ;;
+  trixie) clang_runtime=libclang-rt-19-dev; release_packages=(libheif-plugin-x265) ;;
   *) clang_runtime=libclang-rt-14-dev ;;
 esac
 packages=(
-  cmake ninja-build pkg-config clang "$clang_runtime"
+  cmake ninja-build pkg-config clang "$clang_runtime" "${release_packages[@]}"
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-charts-dev qt6-webengine-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libwebp-dev libavif-dev libimage-exiftool-perl
   libgtest-dev libgmock-dev libbenchmark-dev
