@@ -39,7 +39,8 @@ TEST(LoadedLibrariesCli, SubcommandsLoadOnlyWhatTheyNeed) {
     const QStringList gui{QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")};
     const QStringList av1{QStringLiteral("libavif"), QStringLiteral("libdav1d"), QStringLiteral("libaom")};
     const QStringList heif{QStringLiteral("libheif"), QStringLiteral("libde265")};
-    const QStringList jxl{QStringLiteral("libjxl"), QStringLiteral("libhwy"), QStringLiteral("libbrotli")};
+    // Not libbrotli: libjxl uses it, but so does libheif in some releases (Debian 13's).
+    const QStringList jxl{QStringLiteral("libjxl"), QStringLiteral("libhwy")};
     const QString heic = dir.filePath(QStringLiteral("small.heic"));
     writeFileAtomically(heic, test::makeHeif(picture));
     const QString jxlFile = dir.filePath(QStringLiteral("small.jxl"));
