@@ -69,7 +69,7 @@ struct Windows {
         copyright = new TForm5(editor->settings(), editor);
         about = new TAboutBox(
             editor->version(), [] { return QString(); }, editor);
-        editor->setCompanions({harness.batch, options, about, copyright});
+        wireWindows({editor, harness.batch, options, about, copyright});
     }
 
     QString languagePath(const QString& name) const { return harness.folder() + "Language/" + name; }

@@ -5,9 +5,6 @@
 #include "core/app_paths.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "ui/batch/batch_window.h"
-#include "ui/common/modal_dialog.h"
-#include "ui/copyright/copyright_window.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/exif_part.h"
 #include "ui/main/file_commands.h"
@@ -15,7 +12,6 @@
 #include "ui/main/language_part.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/quality_bar.h"
-#include "ui/options/options_window.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -41,11 +37,7 @@ void TForm1::buildParts(QWidget* central) {
     // The chooser follows a format asked for by the name typed in the save dialog.
     connect(files_, &FileCommands::formatChosen, this,
             [this](EncodeFormat format) { FormatComboBox->setCurrentIndex(int(format)); });
-    connect(files_, &FileCommands::manyFilesChosen, this, [this](const QStringList& files) {
-        if (companions_.batch)
-            companions_.batch->appendFiles(files);
-        sSpeedButton5Click();
-    });
+    connect(files_, &FileCommands::manyFilesChosen, this, &TForm1::batchWindowWanted);
 }
 
 void TForm1::connectModel() {
@@ -122,13 +114,9 @@ void TForm1::Button1Click() { language_->saveTemplate(); }
 void TForm1::Button2Click() { language_->loadTexts(); }
 
 // The batch window.
-void TForm1::sSpeedButton5Click() {
-    if (!companions_.batch)
-        return;
-    companions_.batch->show();
-    companions_.batch->raise();
-    companions_.batch->activateWindow();
-}
+void TForm1::sSpeedButton5Click() { emit batchWindowWanted({}); }
+
+void TForm1::setBatchRunning(bool running) { Graf->setBatchRunning(running); }
 
 void TForm1::applyStoredSettings() {
     const QString folder = paths::tempDirectory(settings_->read(keys::tempdir, QString()));
@@ -141,20 +129,6 @@ void TForm1::applyStoredSettings() {
     sSpeedButton7->setVisible(clasic);
     // The encoder settings may have changed: the readouts and the file Save writes follow them.
     quality_->probeAgain();
-}
-
-void TForm1::connectOptions() {
-    if (!companions_.options)
-        return;
-    companions_.options->setActions({
-        [this] { Button2Click(); },
-        [this] { applyStoredSettings(); },
-        [this] {
-            if (companions_.copyright)
-                showModalOver(*companions_.copyright, companions_.options);
-        },
-        [this] { close(); },
-    });
 }
 
 } // namespace vistrel
