@@ -102,9 +102,12 @@ void printJson(const QJsonObject& object) {
 }
 
 // A name given on the command line, as an absolute path.
-// The entries --effect takes, as its help and its error name them.
-std::string effectForms() {
-    return (batch::entryForms() + QStringLiteral(" (N 0..%1)").arg(kMaxBatchEffectAmount)).toStdString();
+// The entries --effect takes and their amounts, as its help and its error name them:
+// "<entries><between>N 0..255<after>".
+std::string effectForms(const char* between, const char* after) {
+    return (batch::entryForms() + QString::fromLatin1(between) +
+            QStringLiteral("N 0..%1").arg(kMaxBatchEffectAmount) + QString::fromLatin1(after))
+        .toStdString();
 }
 
 QString absoluteName(const std::string& given) {
@@ -164,7 +167,7 @@ public:
             ->type_name("bilinear|sharp");
         app.add_option("--x", x_, "target width (default 1280)")->type_name("X");
         app.add_option("--y", y_, "target height (default 1024)")->type_name("Y");
-        app.add_option("--effect", effects_, "effect entry, in order: " + effectForms())
+        app.add_option("--effect", effects_, "effect entry, in order: " + effectForms(" (", ")"))
             ->type_name("ENTRY")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->allow_extra_args(false);
@@ -378,7 +381,7 @@ private:
         for (const std::string& text : effects_) {
             const std::optional<QString> entry = batch::normalisedEntry(textArgument(text));
             if (!entry)
-                throw UsageError("unknown effect entry \"" + text + "\" (" + effectForms() + ")");
+                throw UsageError("unknown effect entry \"" + text + "\" (" + effectForms("; ", ")"));
             job.effects << *entry;
         }
         job.copyright = copyright_;
