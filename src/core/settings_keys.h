@@ -11,22 +11,18 @@ inline constexpr char kSection[] = "VSTL6";
 
 enum class Type { Text, Integer, Boolean };
 
-// The key types. Each converts to its name so that code still written against the untyped
-// readText/readInt/readBool(const char*) calls keeps compiling while it is converted.
+// The key types; their names are read through `name`.
 struct TextKey {
     const char* name;
     const char* fallback; // UTF-8
-    constexpr operator const char*() const { return name; }
 };
 struct IntKey {
     const char* name;
     int fallback;
-    constexpr operator const char*() const { return name; }
 };
 struct BoolKey {
     const char* name;
     bool fallback;
-    constexpr operator const char*() const { return name; }
 };
 
 // Named defaults, used by the keys below and by code that needs the same value without a key.

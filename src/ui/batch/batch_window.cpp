@@ -633,12 +633,10 @@ void TForm2::sBitBtn3Click() {
     if (!chooser)
         return;
     chooser->prepare(0, 0);
-    editMode_ = false;
     if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_ << chooser->entry();
         refreshEffectList();
     }
-    editMode_ = false;
     ListBox1->setEnabled(!effects_.isEmpty());
 }
 
@@ -666,12 +664,10 @@ void TForm2::ListBox1DblClick() {
     if (!entry)
         return;
     chooser->prepare(entry->item, entry->amount);
-    editMode_ = true;
     if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_[row] = chooser->entry();
         refreshEffectList();
     }
-    editMode_ = false;
 }
 
 void TForm2::sDirectoryEdit1Browse() {

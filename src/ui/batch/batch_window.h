@@ -131,7 +131,6 @@ private:
     bool mirror_ = false;
     QStringList searchRoots_;
     QStringList effects_;
-    bool editMode_ = false;
     BatchFileModel* fileModel_ = nullptr;
     BackgroundTask estimate_;
     std::uint64_t estimateRequest_ = 0; // a newer estimate or a changed list makes a result stale
