@@ -44,7 +44,7 @@ void wireOptions(const WindowSet& w) {
             if (copyright)
                 showModalOver(*copyright, options);
         },
-        [editor] { editor->close(); },
+        [editor] { editor->endAfterReset(); },
     });
 }
 

@@ -360,6 +360,8 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             outcome.goalMissed = !choice.reached;
             if (job.quality.goal == EncodeGoal::Goal::MinSsim)
                 outcome.ssim = choice.ssim;
+            if (job.quality.goal == EncodeGoal::Goal::MinScore)
+                outcome.score = choice.score;
         }
     } catch (const Cancelled&) {
         outcome.failedStage = QString::fromLatin1(stages::kCancelled);
@@ -388,6 +390,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         outcome.goalMissed = false;
         outcome.copied = false;
         outcome.ssim.reset();
+        outcome.score.reset();
     }
     outcome.milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();

@@ -72,7 +72,8 @@ struct FileOutcome {
                                // the nearest end (1 for a size, 100 for an SSIM)
     QStringList warnings;      // what the file met on the way (stages::kDamaged ...); it was
                                // converted all the same
-    std::optional<double> ssim; // the SSIM at `quality`, when a goal measured it
+    std::optional<double> ssim;  // the SSIM at `quality`, when a goal measured it
+    std::optional<double> score; // the SSIMULACRA 2 score at `quality`, when a goal measured it
     std::int64_t milliseconds = 0; // the time the file took
 };
 

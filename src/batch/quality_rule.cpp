@@ -12,6 +12,10 @@ QString missedGoalNotice(const QualityRule& rule, int quality) {
     case QualityRule::Goal::MinSsim:
         // QString::number is the C locale's spelling: a '.' separator for scripts.
         return QStringLiteral("quality %1 does not reach SSIM %2").arg(quality).arg(QString::number(rule.minSsim, 'f', 4));
+    case QualityRule::Goal::MinScore:
+        return QStringLiteral("quality %1 does not reach score %2")
+            .arg(quality)
+            .arg(QString::number(rule.minScore, 'f', 2));
     case QualityRule::Goal::Fixed:
         break;
     }

@@ -146,6 +146,7 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
     object[QStringLiteral("quality")] =
         outcome.failedStage.isEmpty() && !outcome.copied && !outcome.skipped ? QJsonValue(outcome.quality) : QJsonValue();
     object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
+    object[QStringLiteral("score")] = outcome.score ? QJsonValue(*outcome.score) : QJsonValue();
     object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
     return object;
 }
@@ -357,7 +358,7 @@ private:
         job.encoding = encoderOptions_.encoding();
         job.bestFormat = formatOption_.best();
         if (job.bestFormat && job.quality.goal == batch::QualityRule::Goal::Fixed)
-            throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
+            throw UsageError("--format best chooses by a goal: give --max-size, --min-ssim or --min-score");
         job.format = job.bestFormat ? EncodeFormat::Jpeg : formatOption_.format();
         if ((job.format != EncodeFormat::Jpeg || job.bestFormat) && !minSaving_.empty())
             throw UsageError("--min-saving copies JPEG inputs into JPEG outputs; it needs --format jpeg");

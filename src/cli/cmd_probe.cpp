@@ -14,6 +14,7 @@
 #include "core/compression_probe.h"
 #include "batch/quality_rule.h"
 #include "core/encode_goal.h"
+#include "core/ssimulacra2.h"
 #include "core/format_probe.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
@@ -71,7 +72,7 @@ public:
         // With "best" the format is the search's answer, and it names the output's extension.
         const bool best = formatOption_.best();
         if (best && !rule.searched())
-            throw UsageError("--format best chooses by a goal: give --max-size or --min-ssim");
+            throw UsageError("--format best chooses by a goal: give --max-size, --min-ssim or --min-score");
         if (best && jpegPath_ != "-" && encodeFormatOfName(jpegPath_))
             throw UsageError("with --format best the output is named by the format chosen: give --output without "
                              "an extension");
@@ -110,6 +111,7 @@ public:
         const bool searched = rule.searched();
         QualityChoice choice{rule.quality, true};
         ProbeResult result;
+        std::optional<double> score; // known when a score goal measured it
         if (searched) {
             GoalRequest request;
             request.goal = rule;
@@ -122,6 +124,7 @@ public:
             format = found.format;
             choice = found.choice;
             const std::optional<double> knownSsim = found.ssim;
+            score = found.score;
             result = probeOfEncode(std::move(found), working, inputKb, QLocale::system(), nullptr, knownSsim);
         } else {
             result = runFormatProbe(format, working, working, choice.quality, encoding, inputKb, QLocale::system(),
@@ -129,6 +132,14 @@ public:
         }
         if (best)
             jpegOut = outputFor(format);
+        // The perceptual score of the output against the picture, after the other readouts.
+        if (!score && !result.decoded.empty()) {
+            try {
+                score = ssimulacra2(working, result.decoded);
+            } catch (const Error&) {
+                // Too small a picture to score: shown as not available.
+            }
+        }
 
         if (format != EncodeFormat::Jpeg || best)
             printLine(QStringLiteral("format: ") + QLatin1String(encodeFormatName(format)));
@@ -143,6 +154,8 @@ public:
         // Four decimals and a '.' whatever the locale (QString::number is the C locale's).
         printLine(QStringLiteral("ssim: ") + (result.ssim ? QString::number(*result.ssim, 'f', 4)
                                                           : QLatin1String(probe_texts::kNotAvailable)));
+        printLine(QStringLiteral("score: ") +
+                  (score ? QString::number(*score, 'f', 2) : QLatin1String(probe_texts::kNotAvailable)));
         if (searched)
             printLine(QStringLiteral("quality: %1").arg(choice.quality));
         if (json_) {
@@ -163,6 +176,7 @@ public:
             object[QStringLiteral("difference")] =
                 result.decoded.empty() ? QJsonValue() : QJsonValue(visualDifference(working, result.decoded));
             object[QStringLiteral("ssim")] = result.ssim ? QJsonValue(*result.ssim) : QJsonValue();
+            object[QStringLiteral("score")] = score ? QJsonValue(*score) : QJsonValue();
             object[QStringLiteral("quality")] = choice.quality;
             object[QStringLiteral("goal_reached")] = choice.reached;
             (jpegPath_ == "-" ? &printError : &cli::printLine)(

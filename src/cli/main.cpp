@@ -100,6 +100,10 @@ constexpr CommandEntry kCommands[] = {
      "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
+    {"score", "ORIGINAL DISTORTED",
+     "How DISTORTED looks beside ORIGINAL (two pictures of one size, any kind): the perceptual score SSIMULACRA 2 "
+     "(100 identical, 90 visually lossless, 30 low) and the SSIM.",
+     &makeScoreCommand},
 };
 
 // The subcommands' parsers, in kCommands' order, once declared.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace vistrel::cli {
 
 void QualityOptions::declare(CLI::App& app, const std::string& qualityHelp) {
@@ -17,21 +19,30 @@ void QualityOptions::declare(CLI::App& app, const std::string& qualityHelp) {
                        "choose the smallest quality whose JPEG has an SSIM of at least S (0 to 1) against "
                        "the picture")
             ->type_name("S");
+    CLI::Option* minScore =
+        app.add_option("--min-score", minScore_,
+                       "choose the smallest quality whose file has a SSIMULACRA 2 score of at least S (up to 100; "
+                       "90 visually lossless, 80 very high, 70 high, 50 medium) against the picture")
+            ->type_name("S");
     bestSubsamplingOption_ = app.add_flag("--best-subsampling", bestSubsampling_,
-                                          "with --max-size or --min-ssim: search every chroma subsampling and keep "
-                                          "the best file (within a size the closest to the picture, for an SSIM "
-                                          "the smallest)");
-    quality->excludes(maxSize);
-    quality->excludes(minSsim);
-    maxSize->excludes(minSsim);
+                                          "with a goal: search every chroma subsampling and keep the best file "
+                                          "(within a size the closest to the picture, for an SSIM or score the "
+                                          "smallest)");
+    // At most one way of giving the quality.
+    CLI::Option* const goals[] = {quality, maxSize, minSsim, minScore};
+    for (std::size_t a = 0; a < std::size(goals); ++a)
+        for (std::size_t b = a + 1; b < std::size(goals); ++b)
+            goals[a]->excludes(goals[b]);
     qualityOption_ = quality;
     maxSizeOption_ = maxSize;
     minSsimOption_ = minSsim;
+    minScoreOption_ = minScore;
 }
 
 EncodeGoal QualityOptions::rule(int defaultQuality, const char* rangeMessage) const {
-    if (bestSubsampling_ && maxSizeOption_->count() == 0 && minSsimOption_->count() == 0)
-        throw UsageError("--best-subsampling needs a goal: --max-size or --min-ssim");
+    if (bestSubsampling_ && maxSizeOption_->count() == 0 && minSsimOption_->count() == 0 &&
+        minScoreOption_->count() == 0)
+        throw UsageError("--best-subsampling needs a goal: --max-size, --min-ssim or --min-score");
     if (maxSizeOption_->count() > 0) {
         const int kilobytes = parseInt(maxSize_, "max-size");
         if (kilobytes < 1)
@@ -48,6 +59,15 @@ EncodeGoal QualityOptions::rule(int defaultQuality, const char* rangeMessage) co
         if (!ok || !(ssim >= 0.0 && ssim <= 1.0))
             throw UsageError("min-ssim must be a number from 0 to 1, not \"" + minSsim_ + "\"");
         EncodeGoal rule = EncodeGoal::smallestReaching(ssim);
+        rule.bestSubsampling = bestSubsampling_;
+        return rule;
+    }
+    if (minScoreOption_->count() > 0) {
+        bool ok = false;
+        const double score = QString::fromStdString(minScore_).toDouble(&ok);
+        if (!ok || !(score <= 100.0) || !std::isfinite(score))
+            throw UsageError("min-score must be a number up to 100, not \"" + minScore_ + "\"");
+        EncodeGoal rule = EncodeGoal::smallestReachingScore(score);
         rule.bestSubsampling = bestSubsampling_;
         return rule;
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The three ways a subcommand's JPEG quality is given, shared by probe and batch: a fixed
-// --quality Q, or a goal the quality is searched for, --max-size KB (the largest quality whose
-// output fits in KB * 1024 bytes) or --min-ssim S (the smallest whose SSIM reaches S). At most
-// one of them; none means the subcommand's default quality. With a goal, --best-subsampling
+// The ways a subcommand's quality is given, shared by probe and batch: a fixed --quality Q, or
+// a goal the quality is searched for, --max-size KB (the largest quality whose output fits in
+// KB * 1024 bytes), --min-ssim S (the smallest whose SSIM reaches S) or --min-score S (the
+// smallest whose SSIMULACRA 2 score reaches S). At most one of them; none means the subcommand's default quality. With a goal, --best-subsampling
 // searches it with each chroma subsampling and keeps the best file.
 #include "core/encode_goal.h"
 
@@ -24,12 +24,13 @@ public:
     EncodeGoal rule(int defaultQuality, const char* rangeMessage) const;
 
 private:
-    std::string quality_, maxSize_, minSsim_;
+    std::string quality_, maxSize_, minSsim_, minScore_;
     bool bestSubsampling_ = false;
     const CLI::Option* bestSubsamplingOption_ = nullptr;
     const CLI::Option* qualityOption_ = nullptr;
     const CLI::Option* maxSizeOption_ = nullptr;
     const CLI::Option* minSsimOption_ = nullptr;
+    const CLI::Option* minScoreOption_ = nullptr;
 };
 
 } // namespace vistrel::cli

@@ -23,10 +23,19 @@ EncodeGoal EncodeGoal::smallestReaching(double minSsim) {
     return goal;
 }
 
+EncodeGoal EncodeGoal::smallestReachingScore(double minScore) {
+    EncodeGoal goal;
+    goal.goal = Goal::MinScore;
+    goal.minScore = minScore;
+    return goal;
+}
+
 std::optional<LookTarget> EncodeGoal::look() const {
     switch (goal) {
     case Goal::MinSsim:
         return LookTarget{LookMeasure::Ssim, minSsim};
+    case Goal::MinScore:
+        return LookTarget{LookMeasure::Score, minScore};
     case Goal::Fixed:
     case Goal::MaxBytes:
         break;
@@ -35,6 +44,11 @@ std::optional<LookTarget> EncodeGoal::look() const {
 }
 
 namespace {
+
+// Keeps the figure a look search measured of its answer where the result says it.
+void keepLook(GoalEncode& out, const LookTarget& look) {
+    (look.measure == LookMeasure::Ssim ? out.ssim : out.score) = lookOf(out.choice, look.measure);
+}
 
 EncodeRequest requestFor(const GoalRequest& request, EncodeFormat format, int quality) {
     return EncodeRequest{format, quality, request.jpeg.progressive, request.metadata, request.effort};
@@ -66,8 +80,7 @@ GoalEncode searchJpeg(const Picture& picture, const GoalRequest& request, const 
                                                                                   request.threads, &kept)
                                           : smallestQualityReaching(picture, *look, request.jpeg, cancel,
                                                                     request.threads, &kept);
-        if (look->measure == LookMeasure::Ssim)
-            out.ssim = out.choice.ssim;
+        keepLook(out, *look);
     } else {
         const std::int64_t limit = std::max<std::int64_t>(goal.maxBytes - extra, 0);
         out.choice = goal.bestSubsampling
@@ -96,8 +109,8 @@ GoalEncode searchFormat(const Picture& picture, const GoalRequest& request, Enco
     GoalEncode out;
     if (const std::optional<LookTarget> look = request.goal.look()) {
         found = smallestFormatQualityReaching(picture, settings, *look, cancel, request.threads);
-        if (look->measure == LookMeasure::Ssim)
-            out.ssim = found.choice.ssim;
+        out.choice = found.choice;
+        keepLook(out, *look);
     } else {
         found = largestFormatQualityWithin(picture, settings, request.goal.maxBytes, cancel);
     }

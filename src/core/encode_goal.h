@@ -23,17 +23,20 @@ struct EncodeGoal {
         Fixed,    // `quality`
         MaxBytes, // the largest quality whose whole file is at most `maxBytes`
         MinSsim,  // the smallest quality whose file reaches an SSIM of `minSsim`
+        MinScore, // the smallest quality whose file reaches a SSIMULACRA 2 score of `minScore`
     };
 
     // A fixed quality (0..100; 0 encodes as 1). Not explicit: a bare quality is a fixed goal.
     EncodeGoal(int fixedQuality = 76) : quality(fixedQuality) {}
     static EncodeGoal largestWithin(std::int64_t maxBytes);
     static EncodeGoal smallestReaching(double minSsim);
+    static EncodeGoal smallestReachingScore(double minScore);
 
     Goal goal = Goal::Fixed;
     int quality = 76;
     std::int64_t maxBytes = 0;
     double minSsim = 0;
+    double minScore = 0;
     // A searched JPEG goal tries each chroma subsampling and keeps the best file (see
     // largestQualityWithinAnySubsampling); a fixed quality keeps the encoder's subsampling.
     bool bestSubsampling = false;
@@ -66,8 +69,9 @@ struct GoalEncode {
     // For JPEG, a sequential file without metadata of the same pixels, when the search made one:
     // it decodes faster than a progressive file.
     Bytes sequential;
-    // The SSIM of `decoded` against the picture, when the goal measured it.
+    // The SSIM and the score of `decoded` against the picture, when the goal measured them.
     std::optional<double> ssim;
+    std::optional<double> score;
 };
 
 // Encodes `picture` for the request's goal. A size goal's file, metadata included, fits when any

@@ -2,12 +2,15 @@
 
 #include "core/quality_search.h"
 #include "core/ssim.h"
+#include "core/ssimulacra2.h"
 
 namespace vistrel {
 
 double measureLook(LookMeasure measure, const Picture& reference, const Picture& candidate, int threads,
                    const std::atomic<bool>* cancel) {
     switch (measure) {
+    case LookMeasure::Score:
+        return ssimulacra2(reference, candidate, threads, cancel);
     case LookMeasure::Ssim:
         break;
     }
@@ -16,6 +19,8 @@ double measureLook(LookMeasure measure, const Picture& reference, const Picture&
 
 double lookOf(const QualityChoice& choice, LookMeasure measure) {
     switch (measure) {
+    case LookMeasure::Score:
+        return choice.score;
     case LookMeasure::Ssim:
         break;
     }
@@ -24,6 +29,9 @@ double lookOf(const QualityChoice& choice, LookMeasure measure) {
 
 void setLook(QualityChoice& choice, LookMeasure measure, double figure) {
     switch (measure) {
+    case LookMeasure::Score:
+        choice.score = figure;
+        return;
     case LookMeasure::Ssim:
         break;
     }

@@ -12,7 +12,8 @@ namespace vistrel {
 struct QualityChoice;
 
 enum class LookMeasure {
-    Ssim, // structural similarity of the luma, 0..1 (ssim.h)
+    Ssim,  // structural similarity of the luma, 0..1 (ssim.h)
+    Score, // SSIMULACRA 2, at most 100, colour included (ssimulacra2.h)
 };
 
 // A look to reach: the measure and the least figure that passes (higher is better for each).

@@ -19,6 +19,12 @@ int parallelThreads(int chunks, int threads) {
 
 void parallelFor(int count, int threads, const std::function<void(int first, int last)>& body, int grain,
                  const std::atomic<bool>* cancel) {
+    parallelForThreads(
+        count, threads, [&body](int first, int last, int) { body(first, last); }, grain, cancel);
+}
+
+void parallelForThreads(int count, int threads, const std::function<void(int first, int last, int thread)>& body,
+                        int grain, const std::atomic<bool>* cancel) {
     if (count <= 0)
         return;
     grain = std::max(1, grain);
@@ -30,13 +36,13 @@ void parallelFor(int count, int threads, const std::function<void(int first, int
     std::mutex failureLock;
     std::exception_ptr failure;
     bool failureIsCancel = false;
-    const auto work = [&] {
+    const auto work = [&](int thread) {
         try {
             for (int c = next.fetch_add(1); c < chunks && !stop.load(std::memory_order_relaxed);
                  c = next.fetch_add(1)) {
                 throwIfCancelled(cancel);
                 const int first = c * grain;
-                body(first, std::min(count, first + grain));
+                body(first, std::min(count, first + grain), thread);
             }
         } catch (...) {
             bool cancelled = false;
@@ -59,11 +65,11 @@ void parallelFor(int count, int threads, const std::function<void(int first, int
     try {
         helpers.reserve(std::size_t(threads - 1));
         for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
+            helpers.emplace_back(work, t);
     } catch (...) {
         // No more threads to be had: the ones started and this one share the chunks.
     }
-    work();
+    work(0);
     for (std::thread& helper : helpers)
         helper.join();
     if (failure)

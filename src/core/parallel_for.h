@@ -16,6 +16,11 @@ namespace vistrel {
 void parallelFor(int count, int threads, const std::function<void(int first, int last)>& body, int grain = 1,
                  const std::atomic<bool>* cancel = nullptr);
 
+// The same, with the index (0 .. threads - 1) of the thread that runs each chunk, so that a body
+// can keep scratch state per thread; index 0 is the caller's thread.
+void parallelForThreads(int count, int threads, const std::function<void(int first, int last, int thread)>& body,
+                        int grain = 1, const std::atomic<bool>* cancel = nullptr);
+
 // The number of threads parallelFor would use for `chunks` chunks with `threads` asked for.
 int parallelThreads(int chunks, int threads);
 

@@ -7,6 +7,7 @@ inline constexpr char kQualityPrefix[] = "Quality: ";
 inline constexpr char kRatioPrefix[] = "Compression ratio: ";
 inline constexpr char kDifferencePrefix[] = "Input/Output visual diference: ";
 inline constexpr char kSsimPrefix[] = "SSIM: ";
+inline constexpr char kScorePrefix[] = "Score: ";
 inline constexpr char kNotAvailable[] = "N/A";
 inline constexpr char kMeasuring[] = ". . .";
 inline constexpr char kCompressionInProgress[] = "Compression in progress . . . .";

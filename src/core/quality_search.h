@@ -42,6 +42,7 @@ struct QualityChoice {
     std::int64_t bytes = 0;   // output size at `quality`, when it was encoded during the search
                               // (always for a size goal; an SSIM goal gives the size of the
                               // sequential file it measured); 0 otherwise
+    double score = 0;         // SSIMULACRA 2 score at `quality` for a score goal; 0 otherwise
     double ssim = 0;          // SSIM at `quality` for an SSIM goal (and for a size goal
                               // searched over the subsamplings); 0 for a size goal
     int encodes = 0;          // encodes the search made

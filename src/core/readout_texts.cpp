@@ -56,8 +56,26 @@ QString ssimText(std::optional<double> ssim, const QLocale& locale) {
     return QLatin1String(probe_texts::kSsimPrefix) + figure;
 }
 
+QString scoreText(std::optional<double> score, const QLocale& locale) {
+    const QString figure = score ? withLocaleSeparator(QString::number(*score, 'f', 2), locale)
+                                 : QLatin1String(probe_texts::kNotAvailable);
+    return QLatin1String(probe_texts::kScorePrefix) + figure;
+}
+
+QString scoreMeasuringText() {
+    return QLatin1String(probe_texts::kScorePrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
 QString ssimMeasuringText() {
     return QLatin1String(probe_texts::kSsimPrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
+QString ratioPendingText() {
+    return QLatin1String(probe_texts::kRatioPrefix) + QLatin1String(probe_texts::kMeasuring);
+}
+
+QString differencePendingText() {
+    return QLatin1String(probe_texts::kDifferencePrefix) + QLatin1String(probe_texts::kMeasuring);
 }
 
 SizeColour sizeColour(int inputKb, int outputKb) {

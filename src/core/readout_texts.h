@@ -22,6 +22,14 @@ QString differenceText(double difference, const QLocale& locale);
 QString ssimText(std::optional<double> ssim, const QLocale& locale);
 // "SSIM: . . ." while the figure is being measured.
 QString ssimMeasuringText();
+// "Score: " + the SSIMULACRA 2 figure with two decimals in the locale's form, or "Score: N/A".
+QString scoreText(std::optional<double> score, const QLocale& locale);
+// "Score: . . ." while the figure is being measured.
+QString scoreMeasuringText();
+// "Compression ratio: . . ." and "Input/Output visual diference: . . .": the readouts of a
+// quality whose probe has not landed yet.
+QString ratioPendingText();
+QString differencePendingText();
 
 enum class SizeColour { Lime, Red, Yellow };
 

@@ -39,6 +39,7 @@ inline constexpr char kDefaultLanguage[] = "English";
 inline constexpr int kDefaultBatchWidth = 1280;
 inline constexpr int kDefaultBatchHeight = 1024;
 inline constexpr int kDefaultFitSizeKb = 200;
+inline constexpr int kDefaultReachScore = 80; // "very high" on the score's scale
 
 // Editor and program.
 inline constexpr TextKey tempdir{"tempdir", ""}; // empty: "temp" in the program folder
@@ -72,6 +73,8 @@ inline constexpr TextKey savedir{"savedir", ""};
 inline constexpr BoolKey askquit{"askquit", true};
 // The size "Fit to size" last aimed at, in KB of 1024 bytes.
 inline constexpr IntKey fitkb{"fitkb", kDefaultFitSizeKb};
+inline constexpr IntKey fitscore{"fitscore", kDefaultReachScore}; // "Reach score": the last score asked for
+inline constexpr BoolKey scoremap{"scoremap", false}; // the difference map shows where the score is lost
 // What outputs keep of a photo's metadata: 0 all, 1 all but the GPS position, 2 only the colour
 // profile, 3 nothing (see MetaKeep).
 inline constexpr IntKey meta{"meta", 0};
@@ -82,6 +85,20 @@ inline constexpr IntKey fmt{"fmt", 0};
 // "Fit to size" chooses the format too: among JPEG, WebP and AVIF the file within the size that
 // looks closest to the picture, which then becomes the editor's format.
 inline constexpr BoolKey fitbest{"fitbest", false};
+// The output pane follows every quality change with the region it shows, encoded on its own,
+// before the whole probe lands.
+inline constexpr BoolKey livepreview{"livepreview", true};
+// One pane with the input left and the output right of a divider, and where the divider stands
+// (per mille of the pane's width).
+inline constexpr BoolKey splitview{"splitview", false};
+inline constexpr IntKey splitpos{"splitpos", 500};
+// The panes' zoom: 0 fits a picture larger than the pane (never enlarging), otherwise a fixed
+// factor in percent. The last one chosen stays.
+inline constexpr IntKey zoom{"zoom", 0};
+// The editor window's place and size (QWidget::saveGeometry, base64) and whether it was
+// maximised when it closed.
+inline constexpr TextKey geometry{"geometry", ""};
+inline constexpr BoolKey maximized{"maximized", false};
 
 // Copyright stamp.
 inline constexpr TextKey cptext{"cptext", kDefaultCopyrightText};
@@ -152,11 +169,12 @@ inline constexpr Key kAll[] = {
     entry(fcolor),    entry(autocolor),  entry(cpos),   entry(qM),          entry(resizeactive),
     entry(ratio),     entry(dx),         entry(dy),     entry(cpr),         entry(openexport),
     entry(outputdir), entry(updateurl), entry(updatekey), entry(updatemaxmb),
-    entry(mapurl),    entry(fitkb),      entry(meta),   entry(srgb),        entry(minsavingon),
+    entry(mapurl),    entry(fitkb),      entry(fitscore),   entry(scoremap),      entry(meta),   entry(srgb),        entry(minsavingon),
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
-    entry(mapconsent), entry(savedir), entry(askquit),
+    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(splitview),
+    entry(splitpos),  entry(zoom),     entry(geometry), entry(maximized),
 };
 
 } // namespace vistrel::keys

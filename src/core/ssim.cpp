@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/jpeg_codec.h"
 #include "core/probe_texts.h"
+#include "core/parallel_for.h"
 #include "core/processors.h"
 
 #include <algorithm>
@@ -518,43 +519,19 @@ double structuralSimilarity(const Picture& a, const Picture& b, int threads,
         threads = 1;
     threads = std::max(1, std::min(threads, todoCount));
 
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            StripWorker worker(a, b, across, down);
-            for (int t = next.fetch_add(1); t < todoCount; t = next.fetch_add(1)) {
-                const int s = todo[std::size_t(t)];
-                const int y0 = s * kStripRows;
-                const int y1 = std::min(y0 + kStripRows, outHeight);
-                stripSums[std::size_t(s)] = worker.strip(y0, y1, cancel, stop);
-            }
-        } catch (...) {
-            // The failure is kept before the others are told to stop, so that it, and not the
-            // Cancelled they then throw, is the one reported.
-            {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                if (!failure)
-                    failure = std::current_exception();
-            }
-            stop.store(true);
+    // Each thread keeps one strip worker (its row buffers) for all the strips it takes.
+    const std::atomic<bool> stop{false};
+    std::vector<std::optional<StripWorker>> workers(std::size_t(parallelThreads(todoCount, threads)));
+    parallelForThreads(todoCount, threads, [&](int first, int last, int thread) {
+        std::optional<StripWorker>& worker = workers[std::size_t(thread)];
+        if (!worker)
+            worker.emplace(a, b, across, down);
+        for (int t = first; t < last; ++t) {
+            const int s = todo[std::size_t(t)];
+            const int y0 = s * kStripRows;
+            stripSums[std::size_t(s)] = worker->strip(y0, std::min(y0 + kStripRows, outHeight), cancel, stop);
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        helpers.reserve(std::size_t(threads - 1));
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-    } catch (...) {
-        // No thread to be had: the ones running and this one do the work.
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    });
 
     double total = 0;
     for (const double s : stripSums)

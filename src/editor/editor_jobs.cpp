@@ -3,8 +3,10 @@
 #include "core/background_task.h"
 #include "core/bmp_writer.h"
 #include "core/compression_probe.h"
+#include "core/encode_format.h"
 #include "core/encode_goal.h"
 #include "core/error.h"
+#include "core/ssimulacra2.h"
 #include "core/format_probe.h"
 #include "core/format_registry.h"
 #include "core/jpeg_codec.h"
@@ -35,8 +37,14 @@ void startWorkingCopy(BackgroundTask& task, const QString& path, SharedPicture p
 
 // The heat map of output against inputView; null when it cannot be made (sizes differ, no
 // memory). Cancelled passes through.
-SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, const CancelToken& cancel) {
+SharedDifferenceMap differenceMapOf(const Picture& inputView, const Picture& output, bool scoreMap,
+                                    const CancelToken& cancel) {
     try {
+        if (scoreMap) {
+            Ssimulacra2Map map;
+            ssimulacra2(inputView, output, 0, cancel.flag(), &map);
+            return std::make_shared<const DifferenceMap>(makeScoreHeatMap(map, cancel.flag()));
+        }
         return std::make_shared<const DifferenceMap>(makeDifferenceMap(inputView, output, cancel.flag()));
     } catch (const Cancelled&) {
         throw;
@@ -68,12 +76,15 @@ void probeInto(JobOutcome& out, const Picture& inputView, int inputKb, ProbePara
             probe.decoded = share(std::move(result.decoded));
         probe.figures = {params.quality, inputKb, result.outputKb, result.colour, result.ratioText,
                          result.differenceText, result.ssim};
+        // The score follows the readouts, as work of its own (finishScore).
+        probe.figures.scorePending = probe.decoded != nullptr;
         if (result.ssimLeft && probe.decoded) {
             probe.figures.ssimPending = true;
             probe.ssimLeft = std::make_shared<const SsimProgress>(std::move(*result.ssimLeft));
         }
         if (params.differenceMap)
-            out.differenceMap = probe.decoded ? differenceMapOf(inputView, *probe.decoded, cancel) : nullptr;
+            out.differenceMap =
+                probe.decoded ? differenceMapOf(inputView, *probe.decoded, params.scoreMap, cancel) : nullptr;
         out.probe = std::move(probe);
     } catch (const Cancelled&) {
         out.probe.reset();
@@ -114,6 +125,31 @@ JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTo
     static const Picture none;
     const Picture& shown = snapshot.inputView ? *snapshot.inputView : none;
     probeInto(out, *snapshot.working, shown, snapshot.inputKb, params, snapshot.metadata, cancel);
+    return out;
+}
+
+JobOutcome probeKeptFile(const EditorSnapshot& snapshot, ProbeParams params, SharedBytes file,
+                         const JobTokens& tokens) {
+    const CancelToken& cancel = tokens.probe;
+    JobOutcome out;
+    if (!snapshot.working || !file)
+        return out;
+    static const Picture none;
+    const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
+    probeInto(out, snapshot.inputView ? *snapshot.inputView : none, snapshot.inputKb, params, written, cancel,
+              [&](const Picture& inputView) {
+                  ProbeResult result;
+                  result.jpeg = *file;
+                  try {
+                      result.decoded = decodeEncoded(params.format, *file, cancel.flag());
+                  } catch (const Cancelled&) {
+                      throw;
+                  } catch (const std::exception&) {
+                      // The size readouts stay; the rest reads "N/A", as after a failed decode.
+                  }
+                  finishDecodedProbe(result, inputView, snapshot.inputKb, QLocale(), cancel.flag(), ProbeSsim::Later);
+                  return result;
+              });
     return out;
 }
 
@@ -271,14 +307,18 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 }
 
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens) {
+    return reachGoal(snapshot, EncodeGoal::largestWithin(maxBytes), params, tokens);
+}
+
+JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParams params, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.working)
         return out;
-    // The size counts the whole file Save writes, metadata included.
+    // A size counts the whole file Save writes, metadata included.
     const SharedMetadata written = outputMetadataOf(snapshot.metadata, *snapshot.working, params.keep);
     GoalRequest request;
-    request.goal = EncodeGoal::largestWithin(maxBytes);
+    request.goal = goal;
     request.goal.bestSubsampling = params.bestSubsampling;
     request.format = params.format;
     request.bestFormat = params.bestFormat;
@@ -328,13 +368,29 @@ JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, 
     return out;
 }
 
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens) {
+    JobOutcome out;
+    if (!snapshot.inputView || !snapshot.output)
+        return out;
+    MeasuredSsim measured{snapshot.inputView, snapshot.output, std::nullopt, true, std::nullopt};
+    try {
+        measured.score = ssimulacra2(*snapshot.inputView, *snapshot.output, 0, tokens.probe.flag());
+    } catch (const Cancelled&) {
+        return out;
+    } catch (const std::exception&) {
+        // Shown as not available (a picture too small to score, no memory).
+    }
+    out.measuredSsim = std::move(measured);
+    return out;
+}
+
+JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const JobTokens& tokens) {
     const CancelToken& cancel = tokens.probe;
     JobOutcome out;
     if (!snapshot.inputView || !snapshot.output)
         return out;
     try {
-        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, cancel);
+        out.differenceMap = differenceMapOf(*snapshot.inputView, *snapshot.output, scoreMap, cancel);
     } catch (const Cancelled&) {
     }
     return out;

@@ -2,6 +2,7 @@
 // The editor's long work as plain functions of a snapshot: each runs on the editor's worker
 // thread, touches no widget and no settings, and returns what changed. Errors come back as the
 // outcome's message, never as an exception.
+#include "core/encode_goal.h"
 #include "editor/editor_types.h"
 #include "imaging/effect_table.h"
 #include "imaging/font_record.h"
@@ -15,6 +16,12 @@ namespace vistrel::jobs {
 // The compression probe of the snapshot's working picture against its input view. A set
 // cancel flag ends it early with probeSuperseded.
 JobOutcome probe(const EditorSnapshot& snapshot, ProbeParams params, const JobTokens& tokens);
+
+// The probe of an output file kept from an earlier probe at the same quality and settings of
+// the same picture (probe_cache.h): the file is decoded, not encoded again; the outcome is the
+// probe's as if it had encoded it.
+JobOutcome probeKeptFile(const EditorSnapshot& snapshot, ProbeParams params, SharedBytes file,
+                         const JobTokens& tokens);
 
 // Reads the file, refuses kinds other than JPEG, BMP and PNG, decodes, writes the working copy
 // and probes. The outcome names the path for the caption as soon as the file was read; the
@@ -62,12 +69,22 @@ JobOutcome showAndProbe(const EditorSnapshot& snapshot, ProbeParams params, cons
 // the outcome names it; a JPEG winner is then searched and written as a JPEG fit always is.
 JobOutcome fitToSize(const EditorSnapshot& snapshot, qint64 maxBytes, ProbeParams params, const JobTokens& tokens);
 
+// The same for any searched goal (a size, an SSIM or a score to reach): the goal's quality (and
+// with params.bestFormat its format; with params.bestSubsampling its subsampling), then the
+// probe of the file it chose.
+JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParams params, const JobTokens& tokens);
+
 // The SSIM of the last probe's output against the input view, which its probe left for later
 // (`left`: what the probe measured of it). Nothing when cancelled.
 JobOutcome finishSsim(const EditorSnapshot& snapshot, const SsimProgress& left, const JobTokens& tokens);
 
-// The difference map of the last probe's output against the input view.
-JobOutcome differenceMap(const EditorSnapshot& snapshot, const JobTokens& tokens);
+// The perceptual score (SSIMULACRA 2) of the last probe's output against the input view,
+// measured after its readouts on every usable processor. Nothing when cancelled.
+JobOutcome finishScore(const EditorSnapshot& snapshot, const JobTokens& tokens);
+
+// The difference map of the last probe's output against the input view; with scoreMap, the map
+// of where its perceptual score is lost.
+JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const JobTokens& tokens);
 
 // Writes the working copy of the working picture (the amount panel's undo point).
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);

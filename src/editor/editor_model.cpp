@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace vistrel {
 
 EditorModel::EditorModel(QObject* parent) : QObject(parent), worker_(std::make_unique<SerialWorker>()) {}
@@ -20,8 +22,10 @@ void EditorModel::stop() {
     worker_.reset();
     running_ = false;
     runningCancel_.reset();
+    runningRequest_.reset();
     owedProbe_.reset();
     owedSsim_.reset();
+    owedScore_ = false;
 }
 
 bool EditorModel::busy() const {
@@ -65,11 +69,16 @@ void EditorModel::queueOwedWork() {
     if (!queue_.empty() || !working_)
         return;
     if (!owedProbe_) {
+        // The SSIM first (the quicker figure), then the score.
         if (owedSsim_ && output_ && inputView_) {
             const std::shared_ptr<const SsimProgress> left = owedSsim_;
             queue_.push_back(std::make_shared<Request>(Request{
                 Kind::FollowUp,
                 [left](const EditorSnapshot& s, const JobTokens& c) { return jobs::finishSsim(s, *left, c); },
+                {}, {}}));
+        } else if (owedScore_ && output_ && inputView_) {
+            queue_.push_back(std::make_shared<Request>(Request{
+                Kind::FollowUp, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::finishScore(s, c); },
                 {}, {}}));
         }
         return;
@@ -92,6 +101,7 @@ void EditorModel::startNext() {
     queue_.pop_front();
     running_ = true;
     runningKind_ = request->kind;
+    runningRequest_ = request;
     runningCancel_ = CancelToken();
     // A request still waiting behind this one that ends in a probe makes this probe pointless.
     for (const auto& waiting : queue_)
@@ -125,6 +135,7 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         return; // stopped: an outcome still on its way is dropped
     running_ = false;
     runningCancel_.reset();
+    runningRequest_.reset();
     // Requests made by the slots of the signals below, or by the follow-up, wait until the
     // outcome is applied whole.
     delivering_ = true;
@@ -139,6 +150,11 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         exif_ = *outcome.exif;
     if (outcome.metadata)
         metadata_ = *outcome.metadata;
+    if (outcome.working || outcome.inputView) {
+        ++pictureVersion_;
+        cache_.dropOlderThan(pictureVersion_);
+        lastProbe_.reset();
+    }
     if (outcome.inputView) {
         inputView_ = std::move(*outcome.inputView);
         emit inputViewChanged();
@@ -160,7 +176,9 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
         output_ = std::move(outcome.probe->decoded);
         figures_ = outcome.probe->figures;
         owedSsim_ = outcome.probe->ssimLeft;
+        owedScore_ = figures_->scorePending;
         outcome.probe->decoded.reset();
+        rememberProbe(*request, outcome);
         emit probed();
     }
     if (outcome.measuredSsim)
@@ -181,13 +199,75 @@ void EditorModel::finish(const std::shared_ptr<Request>& request, JobOutcome out
 }
 
 void EditorModel::takeMeasuredSsim(const MeasuredSsim& measured) {
+    if (measured.isScore) {
+        if (!owedScore_ || !figures_ || measured.output != output_ || measured.inputView != inputView_)
+            return;
+        owedScore_ = false;
+        figures_->score = measured.score;
+        figures_->scorePending = false;
+        if (lastProbe_ && measured.score)
+            cache_.store(lastProbe_->first, lastProbe_->second, CachedProbe{0, std::nullopt, std::nullopt, measured.score, {}});
+        emit scoreMeasured();
+        return;
+    }
     // Only for the output and input view the figures are about.
     if (!owedSsim_ || !figures_ || measured.output != output_ || measured.inputView != inputView_)
         return;
     owedSsim_.reset();
     figures_->ssim = measured.ssim;
     figures_->ssimPending = false;
+    if (lastProbe_ && measured.ssim)
+        cache_.store(lastProbe_->first, lastProbe_->second, CachedProbe{0, std::nullopt, measured.ssim, std::nullopt, {}});
     emit ssimMeasured();
+}
+
+void EditorModel::rememberProbe(const Request& request, const JobOutcome& outcome) {
+    lastProbe_.reset();
+    // Only outputs of the working picture against itself as the input view are outputs of the
+    // version (an amount try-out shows a picture that is not the working one).
+    // (The outcome's pictures have been moved into the model by now.)
+    const bool pictureChanged = outcome.working.has_value() || outcome.inputView.has_value();
+    if (pictureChanged && working_ != inputView_)
+        return;
+    ProbeParams used = request.params;
+    used.quality = figures_->quality;
+    if (outcome.chosenFormat)
+        used.format = *outcome.chosenFormat;
+    if (outcome.qualityChoice && used.bestSubsampling && used.format == EncodeFormat::Jpeg)
+        used.encoding.subsampling = outcome.qualityChoice->subsampling;
+    const ProbeCacheKey key = cacheKeyOf(pictureVersion_, used);
+    lastProbe_.emplace(key, used.quality);
+    CachedProbe found;
+    found.bytes = outputJpeg_ ? qint64(outputJpeg_->size()) : 0;
+    found.differenceText = figures_->differenceText;
+    if (!figures_->ssimPending)
+        found.ssim = figures_->ssim;
+    found.file = outputJpeg_;
+    cache_.store(key, used.quality, found);
+    // A score measured for this quality before needs no measuring again.
+    if (const CachedProbe* known = cache_.find(key, used.quality); known && known->score && figures_->scorePending) {
+        figures_->score = known->score;
+        figures_->scorePending = false;
+        owedScore_ = false;
+    }
+}
+
+bool EditorModel::sameProbeComing(const ProbeParams& params) const {
+    const std::shared_ptr<Request> last = !queue_.empty() ? queue_.back() : runningRequest_;
+    if (!last || last->kind != Kind::ProbeOnly)
+        return false;
+    if (last == runningRequest_ && runningCancel_ && runningCancel_->cancelled())
+        return false; // stopping: its figures will not be shown
+    const ProbeParams& asked = last->params;
+    return asked.quality == params.quality && asked.format == params.format && asked.encoding == params.encoding &&
+           asked.keep == params.keep && asked.differenceMap == params.differenceMap;
+}
+
+bool EditorModel::pictureMayChange() const {
+    const auto changes = [](Kind kind) { return kind == Kind::EndsWithProbe || kind == Kind::NoProbe; };
+    if (running_ && changes(runningKind_))
+        return true;
+    return std::any_of(queue_.begin(), queue_.end(), [&](const auto& waiting) { return changes(waiting->kind); });
 }
 
 void EditorModel::whenIdle(std::function<void()> then) {
@@ -236,9 +316,44 @@ void EditorModel::paste(const QImage& pasted, ProbeParams params, Done done) {
            std::move(done));
 }
 
-void EditorModel::probe(ProbeParams params, Done done) {
+void EditorModel::probe(ProbeParams params, Done done, std::optional<PixelRect> visible) {
+    if (!done && worker_ && sameProbeComing(params))
+        return;
+    // A file of this quality found earlier is decoded instead of encoded, when the pictures
+    // the probe will start from are those of now.
+    SharedBytes kept;
+    if (!pictureMayChange())
+        if (const CachedProbe* found = cache_.find(cacheKey(params), params.quality))
+            kept = found->file;
+    if (params.format != EncodeFormat::Jpeg)
+        visible.reset(); // the blocks of the other formats depend on each other
+    QPointer<EditorModel> self(this);
     submit(Kind::ProbeOnly, params,
-           [params](const EditorSnapshot& s, const JobTokens& c) { return jobs::probe(s, params, c); },
+           [self, params, kept, visible](const EditorSnapshot& s, const JobTokens& c) {
+               if (visible && s.working) {
+                   try {
+                       JpegRegion shown = encodeJpegRegion(*s.working, *visible, params.quality, params.encoding,
+                                                         c.probe.flag());
+                       if (!shown.pixels.empty() && !c.probe.cancelled()) {
+                           SharedPicture pixels = share(std::move(shown.pixels));
+                           QMetaObject::invokeMethod(
+                               qApp,
+                               [self, quality = params.quality, rect = shown.rect, pixels]() {
+                                   if (self && self->worker_)
+                                       emit self->regionReady(quality, rect, pixels);
+                               },
+                               Qt::QueuedConnection);
+                       }
+                   } catch (const Cancelled&) {
+                       JobOutcome out;
+                       out.probeSuperseded = true;
+                       return out;
+                   } catch (const std::exception&) {
+                       // The whole probe reports what fails.
+                   }
+               }
+               return kept ? jobs::probeKeptFile(s, params, kept, c) : jobs::probe(s, params, c);
+           },
            std::move(done));
 }
 
@@ -291,8 +406,15 @@ void EditorModel::fitToSize(qint64 maxBytes, ProbeParams params, Done done) {
            std::move(done));
 }
 
-void EditorModel::makeDifferenceMap(Done done) {
-    submit(Kind::NoProbe, {}, [](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, c); },
+void EditorModel::reachGoal(EncodeGoal goal, ProbeParams params, Done done) {
+    submit(Kind::EndsWithProbe, params,
+           [goal, params](const EditorSnapshot& s, const JobTokens& c) { return jobs::reachGoal(s, goal, params, c); },
+           std::move(done));
+}
+
+void EditorModel::makeDifferenceMap(bool scoreMap, Done done) {
+    submit(Kind::NoProbe, {},
+           [scoreMap](const EditorSnapshot& s, const JobTokens& c) { return jobs::differenceMap(s, scoreMap, c); },
            std::move(done));
 }
 

@@ -15,8 +15,16 @@
 // (ProbeSsim::Later): the SSIM is finished right after, as work of its own that any newer
 // request ending in a probe supersedes, and ssimMeasured() tells when it is there. That work
 // does not count as busy (the progress panel is for the readouts), but waitUntilIdle waits for it.
+//
+// A probe may also be asked to show one region of the output first (a JPEG only): that region
+// is encoded and decoded on its own, pixel for pixel as the whole output will show it, and
+// regionReady() hands it over before the whole probe runs. Each probe's figures (and the files
+// of the last few) go into a cache by picture version and encoder settings; a probe that finds
+// its file there decodes it instead of encoding again.
+#include "core/jpeg_region.h"
 #include "editor/editor_jobs.h"
 #include "editor/editor_types.h"
+#include "editor/probe_cache.h"
 #include "editor/serial_worker.h"
 
 #include <QImage>
@@ -60,6 +68,14 @@ public:
     const SharedMetadata& metadata() const { return metadata_; }
     // What the last probe's JPEG carries beside its pixels (null without metadata).
     const SharedMetadata& outputMetadata() const { return outputMetadata_; }
+    // Counts the changes of the working picture and the input view; outputs of one version
+    // and one set of encoder settings are alike.
+    std::uint64_t pictureVersion() const { return pictureVersion_; }
+    // The readouts found so far (the graph adds its results).
+    ProbeCache& probeCache() { return cache_; }
+    const ProbeCache& probeCache() const { return cache_; }
+    ProbeCacheKey cacheKey(const ProbeParams& params) const { return cacheKeyOf(pictureVersion_, params); }
+
     // The working picture was changed (effect, resize, stamp, paste, undo) since it was
     // loaded or its output last written.
     bool unsaved() const { return unsaved_; }
@@ -73,7 +89,10 @@ public:
     // call it.
     void load(const QString& path, ProbeParams params, Done done = {});
     void paste(const QImage& picture, ProbeParams params, Done done = {});
-    void probe(ProbeParams params, Done done = {});
+    // `visible`: the region of the output to show first (picture pixels); nothing for none.
+    // A probe without `done` whose parameters are those of the last request made, a probe
+    // still to deliver, is that probe: nothing more is asked.
+    void probe(ProbeParams params, Done done = {}, std::optional<PixelRect> visible = std::nullopt);
     void effect(EffectId id, ProbeParams params, Done done = {});
     void amountTry(EffectId id, int amount, bool preview, ProbeParams params, Done done = {});
     void resize(int width, int height, ProbeParams params, Done done = {});
@@ -84,8 +103,10 @@ public:
     // Fit to size: finds the largest quality whose output is at most maxBytes (params give the
     // rest) and probes at it; the outcome's qualityChoice tells what was found.
     void fitToSize(qint64 maxBytes, ProbeParams params, Done done = {});
+    // The quality (and format, subsampling) a searched goal chooses, then its probe.
+    void reachGoal(EncodeGoal goal, ProbeParams params, Done done = {});
     // Makes the difference map of the current output (no new encode).
-    void makeDifferenceMap(Done done = {});
+    void makeDifferenceMap(bool scoreMap = false, Done done = {});
     // Forgets the difference map (its view was closed), freeing its memory.
     void dropDifferenceMap();
     // `expected`: the format the probe's file must be in to be written (see jobs::writeOutput).
@@ -114,8 +135,12 @@ signals:
     void inputViewChanged();
     // A probe finished: output JPEG, output picture and figures are new.
     void probed();
+    // The region a probe was asked to show first: the output pixels of `rect` at `quality`.
+    void regionReady(int quality, vistrel::PixelRect rect, vistrel::SharedPicture pixels);
     // The SSIM left for after the last probe is measured: figures() hold it now.
     void ssimMeasured();
+    // The score left for after the last probe is measured: figures() hold it now.
+    void scoreMeasured();
     // The difference map was made anew or dropped.
     void differenceMapChanged();
     // A request failed: the message to show (the failing operation's own). Every failure of a
@@ -143,6 +168,12 @@ private:
     void finish(const std::shared_ptr<Request>& request, JobOutcome outcome);
     void setBusy();
     void runIdleTasks();
+    // Whether requests running or waiting may change the pictures (so the cache of now may not
+    // be theirs).
+    bool pictureMayChange() const;
+    // Whether the last request made is a probe with these parameters that will deliver.
+    bool sameProbeComing(const ProbeParams& params) const;
+    void rememberProbe(const Request& request, const JobOutcome& outcome);
     EditorSnapshot snapshot() const;
 
     QString workingCopyPath_;
@@ -163,11 +194,16 @@ private:
     bool running_ = false;
     std::optional<CancelToken> runningCancel_; // the running request's probe token
     CancelToken stopToken_;                    // every request's change token: set by stop()
+    std::shared_ptr<Request> runningRequest_;
     Kind runningKind_ = Kind::NoProbe;
     std::optional<ProbeParams> owedProbe_; // a superseded probe not yet made good
     std::shared_ptr<const SsimProgress> owedSsim_; // the last probe's SSIM, not measured yet
+    bool owedScore_ = false;                       // the last probe's score, not measured yet
     bool lastBusy_ = false;
     bool delivering_ = false; // a request's follow-up runs (it may show a modal box)
+    std::uint64_t pictureVersion_ = 0;
+    ProbeCache cache_;
+    std::optional<std::pair<ProbeCacheKey, int>> lastProbe_; // the cache entry of the figures shown
     std::unique_ptr<SerialWorker> worker_;
 };
 

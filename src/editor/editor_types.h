@@ -48,6 +48,7 @@ struct ProbeParams {
     Resample resample = Resample::Bilinear; // how Resize resamples (the "sharp" setting)
     EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
     bool bestFormat = false; // "Fit to size" chooses the format as well ("fitbest")
+    bool scoreMap = false;   // the map shows where the perceptual score is lost ("scoremap")
 };
 
 // The two tokens a request's work runs under. `change` covers what the request changes (a
@@ -69,6 +70,8 @@ struct ProbeFigures {
     QString differenceText;
     std::optional<double> ssim;       // of the output against the input view
     bool ssimPending = false;         // the SSIM is still being measured (EditorModel::ssimMeasured)
+    std::optional<double> score;      // SSIMULACRA 2 of the output against the input view
+    bool scorePending = false;        // the score is still being measured (EditorModel::scoreMeasured)
 };
 
 using SharedBytes = std::shared_ptr<const Bytes>;
@@ -85,11 +88,13 @@ struct ProbeOutcome {
     std::shared_ptr<const SsimProgress> ssimLeft;
 };
 
-// The SSIM of one output, measured after its probe was shown.
+// The SSIM or the score of one output, measured after its probe was shown.
 struct MeasuredSsim {
     SharedPicture inputView;    // the pictures it compares
     SharedPicture output;
     std::optional<double> ssim; // nothing when it could not be measured
+    bool isScore = false;        // the figure is the score, not the SSIM
+    std::optional<double> score; // with isScore: nothing when it could not be measured
 };
 
 // The pictures a job starts from; taken on the main thread when the job starts.

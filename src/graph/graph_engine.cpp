@@ -2,6 +2,7 @@
 #include "graph/graph_engine.h"
 
 #include "core/format_registry.h"
+#include "core/ssimulacra2.h"
 
 #include "core/jpeg_codec.h"
 #include "core/memory_trim.h"
@@ -133,8 +134,15 @@ void Calculation::launch(int task) {
                               file, cancel.flag());
                 point.bytes = qint64(file.size());
             }
-            if (everyFormat)
-                point.ssim = structuralSimilarity(*picture, decodeEncoded(format, file, cancel.flag()), 1, cancel.flag());
+            if (everyFormat) {
+                const Picture decoded = decodeEncoded(format, file, cancel.flag());
+                point.ssim = structuralSimilarity(*picture, decoded, 1, cancel.flag());
+                // Pictures too small to score keep 0, below the view's axis.
+                try {
+                    point.score = ssimulacra2(*picture, decoded, 1, cancel.flag());
+                } catch (const Error&) {
+                }
+            }
         } catch (const Cancelled&) {
             return; // the calculation is being destroyed: nobody listens
         } catch (const std::exception& e) {

@@ -40,6 +40,7 @@ struct FormatPoint {
     int quality = 0;
     qint64 bytes = 0;
     double ssim = 0;
+    double score = 0; // SSIMULACRA 2, for the "Size / Score" view
 };
 
 // The processor count: the hardware's thread count, 1 when it reports none.

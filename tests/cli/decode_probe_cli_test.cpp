@@ -6,6 +6,7 @@
 #include "core/probe_texts.h"
 #include "core/readout_texts.h"
 #include "core/ssim.h"
+#include "core/ssimulacra2.h"
 #include "support/picture_makers.h"
 
 #include <QJsonDocument>
@@ -137,7 +138,8 @@ TEST_F(DecodeProbeCliTest, ProbePrintsTheReadoutsAndWritesTheOutputs) {
                                  path("out.bmp"), "--export-png", path("out.png")});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     // No "quality" line: the quality was given, not chosen.
-    const QStringList names = {"kind", "size", "input", "output", "bytes", "colour", "ratio", "difference", "ssim"};
+    const QStringList names = {"kind",  "size",       "input", "output", "bytes",
+                               "colour", "ratio", "difference", "ssim",  "score"};
     ASSERT_EQ(outcome.lines.size(), names.size()) << outcome.lines.join('\n').toStdString();
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_TRUE(outcome.lines[i].startsWith(names[i] + ": ")) << outcome.lines[i].toStdString();
@@ -216,10 +218,11 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
         GoalProbe result;
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.toStdString(); // goal reached: no notice
-        // The quality line is the last, after the SSIM.
+        // The quality line is the last, after the SSIM and the score.
         const qsizetype ssimLine = outcome.lines.indexOf(QRegularExpression("ssim: .*"));
-        EXPECT_TRUE(ssimLine >= 0 && ssimLine + 2 == outcome.lines.size() &&
-                    outcome.lines[ssimLine + 1].startsWith("quality: "))
+        EXPECT_TRUE(ssimLine >= 0 && ssimLine + 3 == outcome.lines.size() &&
+                    outcome.lines[ssimLine + 1].startsWith("score: ") &&
+                    outcome.lines[ssimLine + 2].startsWith("quality: "))
             << outcome.lines.join('\n').toStdString();
         result.fields = fields(outcome.lines);
         result.quality = result.fields["quality"].toInt();
@@ -269,6 +272,20 @@ TEST_F(DecodeProbeCliTest, GoalsChooseTheQualityAtTheEdgeOfTheGoal) {
             EXPECT_GE(ssim(q), goal) << q;
             EXPECT_TRUE(q == 1 || ssim(q - 1) < goal) << q;
             EXPECT_EQ(result.fields["ssim"], QString::number(ssim(q), 'f', 4));
+        }
+        // A score goal is searched the same way, on the perceptual score.
+        const auto score = [&](int quality) {
+            return ssimulacra2(picture_, decodeJpeg(encodeJpeg(picture_, {quality, e.encoding})));
+        };
+        for (const double goal : {40.0, 65.0}) {
+            SCOPED_TRACE(goal);
+            const GoalProbe result = probe({"--min-score", QString::number(goal)}, e.flags);
+            const int q = result.quality;
+            ASSERT_TRUE(q >= 1 && q <= 100) << q;
+            EXPECT_EQ(result.jpeg, encodeJpeg(picture_, {q, e.encoding}));
+            EXPECT_GE(score(q), goal) << q;
+            EXPECT_TRUE(q == 1 || score(q - 1) < goal) << q;
+            EXPECT_EQ(result.fields["score"], QString::number(score(q), 'f', 2));
         }
     }
 }

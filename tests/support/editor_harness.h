@@ -61,6 +61,9 @@ struct EditorHarness {
         paths::setProgramFolder(QString());
     }
 
+    // The panes start at 100% whatever the picture's size (before create()).
+    void startAtActualSize() { SettingsStore().write(keys::zoom, 100); }
+
     TForm1& create(bool answerSendToQuestion = false) {
         editor = std::make_unique<TForm1>();
         batch = new TForm2(editor->settings(), editor.get());

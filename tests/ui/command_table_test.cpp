@@ -62,8 +62,10 @@ private slots:
             }
         }
         // Every command of the menus is a row of the table; the effects, the zoom steps, the
-        // difference map and the language names come from tables of their own.
-        const QStringList elsewhere{"Zoomin1", "Zoomout1", "Actualsize1", "Zoomtofit1", "Differencemap1"};
+        // difference map and its kind, the split view and the language names come from tables of
+        // their own.
+        const QStringList elsewhere{"Zoomin1",        "Zoomout1",  "Actualsize1", "Zoomtofit1",
+                                    "Differencemap1", "Scoremap1", "Splitview1"};
         QStringList missing;
         for (QAction* menuEntry : h.editor->menuBar()->actions()) {
             const QString menuName = menuEntry->menu()->objectName();

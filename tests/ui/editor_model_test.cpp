@@ -5,6 +5,7 @@
 #include "core/picture_file.h"
 #include "core/bmp_writer.h"
 #include "core/ssim.h"
+#include "core/ssimulacra2.h"
 #include "editor/editor_model.h"
 #include "imaging/effect_table.h"
 #include "imaging/sharp_resize.h"
@@ -65,6 +66,7 @@ private slots:
     void aRejectedFileLeavesTheStateAsItWas_data();
     void aRejectedFileLeavesTheStateAsItWas();
     void theSsimFollowsTheReadoutsAndBelongsToTheLastOutput();
+    void theScoreFollowsTheSsimForTheLastOutput();
 };
 
 void EditorModelTest::theLastOfManyProbesGivesTheReadoutsAndOutput() {
@@ -264,6 +266,39 @@ void EditorModelTest::theSsimFollowsTheReadoutsAndBelongsToTheLastOutput() {
     QCOMPARE(f.model.figures()->quality, 40);
     QVERIFY(!f.model.figures()->ssimPending);
     QCOMPARE(f.model.figures()->ssim, ssimOfOutput(f.model));
+}
+
+// The perceptual score comes after the readouts and the SSIM, as work of its own that a newer
+// probe supersedes; it is always the score of the output shown.
+void EditorModelTest::theScoreFollowsTheSsimForTheLastOutput() {
+    Fixture f;
+    f.loadPhoto(900, 600);
+    QVERIFY(!f.model.figures()->scorePending);
+    QCOMPARE(f.model.figures()->score, ssimulacra2(*f.model.inputView(), *f.model.output()));
+
+    QStringList order;
+    connect(&f.model, &EditorModel::probed, [&] {
+        order << (f.model.figures()->scorePending ? QStringLiteral("probed, score pending") : QStringLiteral("probed"));
+    });
+    connect(&f.model, &EditorModel::ssimMeasured, [&] { order << QStringLiteral("ssim"); });
+    connect(&f.model, &EditorModel::scoreMeasured, [&] {
+        order << (f.model.busy() ? QStringLiteral("score, busy") : QStringLiteral("score"));
+    });
+    f.model.probe({20, true});
+    f.model.waitUntilIdle();
+    QCOMPARE(order.first(), QStringLiteral("probed, score pending"));
+    QCOMPARE(order.last(), QStringLiteral("score"));
+    QCOMPARE(order.count(QStringLiteral("score")), 1);
+    QCOMPARE(f.model.figures()->score, ssimulacra2(*f.model.inputView(), *f.model.output()));
+
+    // Probes asked for in a row: one score, of the last output.
+    order.clear();
+    for (int quality : {30, 50, 70})
+        f.model.probe({quality, true});
+    f.model.waitUntilIdle();
+    QCOMPARE(order.count(QStringLiteral("score")), 1);
+    QCOMPARE(f.model.figures()->quality, 70);
+    QCOMPARE(f.model.figures()->score, ssimulacra2(*f.model.inputView(), *f.model.output()));
 }
 
 QTEST_GUILESS_MAIN(EditorModelTest)

@@ -1,6 +1,7 @@
 // The editor's EXIF step and information message, the GPS toggle's address, and the
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
+#include "core/ssimulacra2.h"
 #include "core/bmp_writer.h"
 #include "core/encode_format.h"
 #include "core/encoder_settings.h"
@@ -449,8 +450,22 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     h.editor->model().waitUntilIdle();
     QCOMPARE(mark->at(0), chartSeries<QLineSeries>(h, "Series1")->at(30));
 
+    // The score view takes the SSIM view's place: each file at its perceptual score, on the
+    // score's own axis.
+    h.find<QPushButton>("ScoreViewButton")->click();
+    QVERIFY(graf(h)->scoreView() && !graf(h)->ssimView());
+    for (const auto& curve : curves) {
+        auto* series = chartSeries<QLineSeries>(h, curve.series);
+        const auto& points = calculation.formatPoints(curve.format);
+        for (int q = 0; q <= 100; q += 50)
+            QCOMPARE(series->at(q), QPointF(points[std::size_t(q)].score, double(points[std::size_t(q)].bytes / 1024)));
+        QVERIFY(points.back().score > points[10].score);
+    }
+    const Bytes jpeg = encodeJpeg(picture, {50, editorEncoding(h.editor->settings())});
+    QCOMPARE(calculation.formatPoints(EncodeFormat::Jpeg)[50].score, ssimulacra2(picture, decodeJpeg(jpeg), 1));
+
     // Back to the quality view: JPEG's curve as it was.
-    h.find<QPushButton>("SsimViewButton")->click();
+    h.find<QPushButton>("ScoreViewButton")->click();
     QCOMPARE(chartSeries<QLineSeries>(h, "Series1")->points(), byQuality);
 }
 

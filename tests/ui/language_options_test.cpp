@@ -139,7 +139,7 @@ const QStringList kRunTimeCaptions{
     "[F1]sLabel2",      "[F1]sPanel2",          "[F1]sPanel7",          "[F1]sPanel300", "[F1]sPanel3",
     "[F1]NA1",          "[F1]ResolutionPanel1", "[F1]ResolutionPanel2", "[F2]sPanel23",  "[F2]sPanel2",
     "[F2]label_status", "[F2]sLabel1",          "[F3]sPanel2",          "[F5]Panel1",    "[F1]SsimPanel",
-    "[F1]ZoomLabel"};
+    "[F1]ScorePanel",   "[F1]ZoomLabel"};
 
 // Captions the same in Czech and English.
 const QStringList kSameInCzech{"",     "BMP",  "PNG", "GPS", "Copyright", "Ok",

@@ -6,6 +6,7 @@
 #include "core/picture_file.h"
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
+#include "core/readout_texts.h"
 #include "core/settings_keys.h"
 #include "editor_harness.h"
 #include "ui/common/menu_mnemonics.h"
@@ -22,6 +23,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QWheelEvent>
+#include <functional>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -67,7 +71,7 @@ private slots:
     void kindIsTakenFromContentNotName();
     void choosingSeveralFilesHandsThemToTheBatchWindow();
     void lastOpenedPictureOpensOrWarns();
-    void sliderChangesTextAndProbesOnlyOnRelease();
+    void everyQualityChangeProbesTheNewQuality();
     void startUpTaskAsksOnceAndHandlesTheCommandLine();
     void startUpTaskErrorEndsTheTask();
     void aSettingsFileThatIsAFifoIsToldAtStartAndTheCommandLineStillOpens();
@@ -273,7 +277,7 @@ void MainWindowTest::lastOpenedPictureOpensOrWarns() {
     QCOMPARE(editor.windowTitle(), path);
 }
 
-void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
+void MainWindowTest::everyQualityChangeProbesTheNewQuality() {
     EditorHarness h;
     TForm1& editor = h.create();
     const QString path = writeFixture(h.folder(), "noise.bmp", encodeBmp(gradient(300, 200)));
@@ -281,21 +285,57 @@ void MainWindowTest::sliderChangesTextAndProbesOnlyOnRelease() {
     editor.sSpeedButton1Click();
     test::settle();
     auto* slider = h.find<QSlider>("QualityTrackbar");
-    const Bytes at74 = test::output(editor);
+    auto* label = h.find<QLabel>("sPanel2");
+    auto* size = h.find<DigitDisplay>("JvgDigits2");
 
+    // Keys, the wheel and the program each move the slider; each change ends in the probe at
+    // the new position, whose file is what Save writes and whose size the display shows.
+    struct Change {
+        const char* how;
+        std::function<void()> act;
+        int expected;
+    };
+    const auto wheel = [slider](int notches) {
+        QWheelEvent event(QPointF(5, 5), slider->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &event);
+    };
+    const Change changes[] = {
+        {"left arrow", [&] { QTest::keyClick(slider, Qt::Key_Left); }, 73},
+        {"page up", [&] { QTest::keyClick(slider, Qt::Key_PageUp); }, 74},
+        {"home", [&] { QTest::keyClick(slider, Qt::Key_Home); }, 0},
+        {"end", [&] { QTest::keyClick(slider, Qt::Key_End); }, 100},
+        {"wheel down", [&] { wheel(-1); }, -1}, // somewhat lower: the style chooses how much
+        {"program", [&] { slider->setValue(54); }, 54},
+    };
     slider->setFocus();
-    QTest::keyClick(slider, Qt::Key_Left);
-    QCOMPARE(slider->value(), 73);
-    QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 73%"));
-    QCOMPARE(test::output(editor), at74);  // keyboard moves change only the text
+    for (const Change& change : changes) {
+        const int before = slider->value();
+        change.act();
+        const int quality = slider->value();
+        if (change.expected >= 0)
+            QCOMPARE(quality, change.expected);
+        else
+            QVERIFY(quality < before);
+        QCOMPARE(label->text(), qualityText(quality));
+        const QString saved = h.folder() + QString::fromLatin1(change.how) + ".jpg";
+        h.prompts.saveAnswers.push_back(saved);
+        editor.sSpeedButton3Click(); // waits for the probe
+        test::settle();
+        // Quality 0 is encoded as quality 1.
+        const Bytes expected = encodeJpeg(test::working(editor), {std::max(quality, 1), true});
+        QVERIFY2(test::output(editor) == expected, change.how);
+        QVERIFY2(readFile(saved) == expected, change.how);
+        QCOMPARE(size->value(), int(expected.size() / 1024));
+        QCOMPARE(label->text(), qualityText(quality));
+        QCOMPARE(editor.settings().read(keys::q, -1), quality);
+    }
 
-    slider->setValue(0);
-    QCOMPARE(h.find<QLabel>("sPanel2")->text(), QStringLiteral("Quality: 0%"));
+    // A release where the moves already probed asks for nothing more.
+    QSignalSpy probes(&editor.model(), &EditorModel::probed);
     QTest::mouseRelease(slider, Qt::LeftButton);
-    QTRY_VERIFY(test::output(editor) != at74);
-    QCOMPARE(editor.settings().read(keys::q, -1), 0);
-    // Quality 0 is encoded as quality 1.
-    QCOMPARE(test::output(editor), encodeJpeg(test::working(editor), {1, true}));
+    test::settle();
+    QCOMPARE(probes.count(), 0);
 }
 
 // A FIFO at the settings file would have made the program wait for a writer before its window
@@ -374,6 +414,7 @@ void MainWindowTest::startUpTaskErrorEndsTheTask() {
 
 void MainWindowTest::panesScrollTogetherAndPanWithTheLeftButtonOnly() {
     EditorHarness h;
+    h.startAtActualSize();
     TForm1& editor = h.create();
     const QString path = writeFixture(h.folder(), "large.bmp", encodeBmp(gradient(3000, 2000)));
     h.prompts.openAnswers.push_back({path});
@@ -425,6 +466,7 @@ void MainWindowTest::leftPaneIsHalfTheWindowAndMinimumSizeHolds() {
 
 void MainWindowTest::previewTabShowsTheWholeOutputScaledDown() {
     EditorHarness h;
+    h.startAtActualSize();
     TForm1& editor = h.create();
     const QString path = writeFixture(h.folder(), "wide.bmp", encodeBmp(gradient(2400, 1200)));
     h.prompts.openAnswers.push_back({path});

@@ -2,6 +2,7 @@
 // the slider there (and says so when even quality 1 is too large), the difference map replaces
 // the output picture while it is chosen and follows every probe, and the SSIM readout shows the
 // output's similarity with the input.
+#include "core/ssimulacra2.h"
 #include "core/difference_map.h"
 #include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
@@ -62,6 +63,7 @@ private slots:
     void cancelledFitChangesNothing();
     void differenceMapFollowsTheProbes();
     void ssimReadoutMatchesTheOutput();
+    void reachScoreSetsTheSmallestQualityThatReachesIt();
 };
 
 void QualityToolsTest::fitToSizeSetsTheHighestFittingQuality_data() {
@@ -132,6 +134,37 @@ void QualityToolsTest::fitToSizeBelowQualityOneSaysSoAndSetsOne() {
 // With another encoder in the settings, fit to size searches the sizes of the files that
 // encoder writes, the graph plots them, and the found quality's point lies on or below the
 // size limit drawn.
+// "Reach score" asks for a score and sets the smallest quality whose output reaches it; the score
+// readout then shows the output's score. A score no quality reaches sets 100 and says so.
+void QualityToolsTest::reachScoreSetsTheSmallestQualityThatReachesIt() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Picture picture = test::makePhotoLikePicture(320, 240, 7);
+    open(h, picture);
+    const JpegEncoding encoding = editorEncoding(editor.settings());
+    const auto score = [&](int quality) {
+        return ssimulacra2(picture, decodeJpeg(encodeJpeg(picture, {quality, encoding})));
+    };
+    h.prompts.numberAnswers.push_back(60);
+    editor.Reachscore1Click();
+    test::settle();
+    editor.model().waitUntilIdle();
+    QCOMPARE(h.prompts.count("error"), 0);
+    const int found = h.find<QSlider>("QualityTrackbar")->value();
+    QVERIFY2(score(found) >= 60, qPrintable(QString::number(found)));
+    QVERIFY(found == 1 || score(found - 1) < 60);
+    QCOMPARE(test::output(editor), encodeJpeg(picture, {found, encoding}));
+    QCOMPARE(editor.settings().read(keys::fitscore), 60);
+    QCOMPARE(h.find<QLabel>("ScorePanel")->text(), scoreText(score(found), QLocale()));
+
+    h.prompts.numberAnswers.push_back(100);
+    editor.Reachscore1Click();
+    test::settle();
+    editor.model().waitUntilIdle();
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 100);
+    QCOMPARE(h.prompts.count("information"), 1);
+}
+
 void QualityToolsTest::fitToSizeAndTheGraphMeasureTheChosenEncoder() {
     EditorHarness h;
     TForm1& editor = h.create();

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace vistrel;
@@ -30,6 +32,22 @@ private slots:
                                 .arg(room.width())
                                 .arg(room.height())));
         QVERIFY(editor.minimumWidth() <= room.width() && editor.minimumHeight() <= room.height());
+    }
+
+    void batchWindowFitsTheScreenAndScrolls() {
+        EditorHarness h;
+        h.create();
+        h.batch->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.batch));
+        const QRect room = h.batch->screen()->availableGeometry();
+        QVERIFY(room.contains(h.batch->frameGeometry()));
+        // What does not fit is reached by scrolling.
+        auto* scroll = h.batch->findChild<QScrollArea*>(QStringLiteral("BatchScroll"));
+        QVERIFY(scroll);
+        const QSize needed = scroll->widget()->minimumSizeHint();
+        const QSize shown = scroll->viewport()->size();
+        QVERIFY(needed.height() <= shown.height() || scroll->verticalScrollBar()->isVisible());
+        QVERIFY(needed.width() <= shown.width() || scroll->horizontalScrollBar()->isVisible());
     }
 
     void actualSizeIsOnePicturePixelPerDevicePixel() {

@@ -26,6 +26,7 @@ namespace {
 
 // Opens a width x height gradient picture in a shown editor.
 TForm1& openShown(EditorHarness& h, int width, int height) {
+    h.startAtActualSize();
     TForm1& editor = h.create();
     const QString path = h.folder() + QStringLiteral("picture.bmp");
     writeFileAtomically(path, encodeBmp(test::makeGradientPicture(width, height)));

@@ -31,6 +31,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
@@ -42,6 +46,9 @@ namespace vistrel {
 namespace {
 
 constexpr QSize kClientSize(343, 340);
+// What the window system adds around a window, at most (used before the frame is known).
+constexpr int kFrameAllowance = 16;
+constexpr int kTitleAllowance = 48;
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -79,7 +86,7 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
         button->setDefault(false);
     }
     connectControls();
-    setFixedSize(kClientSize.expandedTo(sizeHint()));
+    fitToScreen();
     formCreate();
 }
 
@@ -97,7 +104,19 @@ void TForm2::buildJobControls() {
     using namespace batch_texts;
     ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
     build.record(this); // the window's title
-    auto* layout = new QVBoxLayout(this);
+    // The controls lie in a scroll area, which scrolls only where the screen has less room than
+    // they need (a small screen, a large scale factor).
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("BatchScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("BatchContent"));
+    scroll->setWidget(content_);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(4);
 
@@ -402,9 +421,33 @@ void TForm2::showFormatControls() {
     sSpinEdit3->setEnabled(jpeg && sCheckBox5->isChecked());
 }
 
+void TForm2::fitToScreen() {
+    // The whole window where the screen has room for it; otherwise the room less a title bar,
+    // with scroll bars.
+    const QSize whole = kClientSize.expandedTo(content_->sizeHint());
+    QSize size = whole;
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() - QSize(kFrameAllowance, kTitleAllowance);
+        size = whole.boundedTo(room);
+    }
+    setFixedSize(size);
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     formShow();
     QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    fitToScreen();
+    // Inside the screen's room, title bar included.
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = frameGeometry();
+        const QPoint place(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)),
+                           std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
+        if (place != frame.topLeft())
+            move(place);
+    }
 }
 
 void TForm2::resizeEvent(QResizeEvent* event) {

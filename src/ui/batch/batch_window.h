@@ -107,6 +107,8 @@ protected:
 
 private:
     void buildJobControls();
+    // The window's fixed size: all of its controls, or as much as the screen has room for.
+    void fitToScreen();
     void buildFileList(ControlBuilder& build, QBoxLayout* layout);
     // The files of the job whose outputs exist; asks once, when there are any, whether to
     // replace them, skip them or cancel. False for cancel; the job is changed to match.
@@ -115,6 +117,7 @@ private:
     void connectControls();
     void formCreate();
     void formShow();
+    QWidget* content_ = nullptr; // holds the job's controls, inside a scroll area
     void updateCount();
     void enableGoWhenFiles();
     void setSpinFromStore(QSpinBox* spin, int value);

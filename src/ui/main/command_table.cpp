@@ -107,6 +107,8 @@ const std::vector<CommandRow>& commandTable() {
         {"Compressiongraph1", kMenuGraph, {}, std::nullopt, &TForm1::Compressiongraph1Click, Needs::Picture},
         {"Fittosize1", kMenuFitToSize, ctrl(Qt::Key_T), std::nullopt, &TForm1::Fittosize1Click,
          Needs::Picture},
+        {"Reachscore1", kMenuReachScore, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), std::nullopt,
+         &TForm1::Reachscore1Click, Needs::Picture},
         {"Copyright1", nullptr, {}, std::nullopt, nullptr, Needs::Picture}, // the submenu
         {"Addtopicture1", kMenuAddToPicture, QKeySequence(Qt::Key_F6), std::nullopt,
          &TForm1::Addtopicture1Click},

@@ -1,4 +1,5 @@
 #include "ui/main/graph_panel.h"
+#include "editor/editor_model.h"
 
 #include "core/format_registry.h"
 
@@ -70,13 +71,22 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     SsimViewButton = controls.make<QPushButton>(this, "SsimViewButton", QString::fromUtf8(kSsimView),
                                                 QString::fromUtf8(kSsimViewHint));
     SsimViewButton->setCheckable(true);
-    layout->addWidget(SsimViewButton, 0, 0, Qt::AlignLeft);
+    ScoreViewButton = controls.make<QPushButton>(this, "ScoreViewButton", QString::fromUtf8(kScoreView),
+                                                 QString::fromUtf8(kScoreViewHint));
+    ScoreViewButton->setCheckable(true);
+    auto* views = new QHBoxLayout;
+    views->setContentsMargins(0, 0, 0, 0);
+    views->addWidget(SsimViewButton);
+    views->addWidget(ScoreViewButton);
+    views->addStretch(1);
+    layout->addLayout(views, 0, 0, Qt::AlignLeft);
 
     // The panel's texts that belong to no control of their own.
     for (const auto& [name, text] :
          {std::pair{"ChartTitle", kChartTitle}, std::pair{"QualityAxis", kQualityAxis},
           std::pair{"SizeAxis", kSizeAxis}, std::pair{"SsimAxis", kSsimAxis},
-          std::pair{"PointTip", kPointTip}, std::pair{"FormatPointTip", kFormatPointTip},
+          std::pair{"ScoreAxis", kScoreAxis}, std::pair{"PointTip", kPointTip},
+          std::pair{"FormatPointTip", kFormatPointTip}, std::pair{"FormatPointScoreTip", kFormatPointScoreTip},
           std::pair{"AbortedByUser", kAbortedByUser}})
         connect(controls.make<TextEntry>(this, name, QString::fromUtf8(text)), &TextEntry::changed, this,
                 &GraphPanel::showTexts);
@@ -219,7 +229,17 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(sButton5, &QToolButton::clicked, this, &GraphPanel::sButton5Click);
     connect(sBitBtn15, &QPushButton::clicked, this, &GraphPanel::sBitBtn15Click);
     connect(sBitBtn16, &QPushButton::clicked, this, &GraphPanel::sBitBtn16Click);
-    connect(SsimViewButton, &QPushButton::toggled, this, &GraphPanel::showView);
+    // The two views over the look exclude each other; neither is the view over the quality.
+    connect(SsimViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            ScoreViewButton->setChecked(false);
+        showView();
+    });
+    connect(ScoreViewButton, &QPushButton::toggled, this, [this](bool on) {
+        if (on)
+            SsimViewButton->setChecked(false);
+        showView();
+    });
     for (QLineSeries* series : curves_)
         connect(series, &QLineSeries::hovered, this, [this](const QPointF& point, bool state) {
             if (state)
@@ -233,6 +253,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
     connect(&calculation_, &graph::Calculation::encodeFailed, this,
             [this](int, const QString& message) { host_.showError(message); });
     connect(&calculation_, &graph::Calculation::finished, this, [this](const QStringList& lines) {
+        fillProbeCache();
         sGauge3->setValue(0);
         plot(lines);
         panel_processing->hide();
@@ -279,7 +300,25 @@ void GraphPanel::sBitBtn15Click() {
             metadataForOutput(*metadata, params.keep, copy->width(), copy->height()));
         extra = jpegMetadataBytes(*written);
     }
+    cacheFor_.reset();
+    if (copy == host_.model().inputView())
+        cacheFor_.emplace(host_.model().pictureVersion(), params);
     calculation_.start(std::move(copy), graph::processorCount(), params.encoding, extra, true, std::move(written));
+}
+
+void GraphPanel::fillProbeCache() {
+    if (!cacheFor_)
+        return;
+    // Each format's sizes and SSIMs, as the probe at that quality would find them.
+    auto [version, params] = *cacheFor_;
+    cacheFor_.reset();
+    for (const EncodeFormat format : {EncodeFormat::Jpeg, EncodeFormat::Webp, EncodeFormat::Avif}) {
+        params.format = format;
+        const ProbeCacheKey key = cacheKeyOf(version, params);
+        for (const graph::FormatPoint& point : calculation_.formatPoints(format))
+            host_.model().probeCache().store(key, point.quality,
+                                             CachedProbe{point.bytes, std::nullopt, point.ssim, std::nullopt, {}});
+    }
 }
 
 void GraphPanel::sBitBtn16Click() {
@@ -311,6 +350,8 @@ void GraphPanel::plot(const QStringList& sortedLines) {
 
 bool GraphPanel::ssimView() const { return SsimViewButton->isChecked(); }
 
+bool GraphPanel::scoreView() const { return ScoreViewButton->isChecked(); }
+
 std::size_t GraphPanel::curveOf(EncodeFormat format) {
     const std::span<const OutputFormatInfo> formats = outputFormats();
     for (std::size_t i = 0; i < formats.size(); ++i)
@@ -323,6 +364,7 @@ QLineSeries* GraphPanel::seriesOf(EncodeFormat format) const { return curves_[cu
 
 void GraphPanel::showView() {
     const bool ssim = ssimView();
+    const bool score = scoreView();
     double low = 0, high = 0, lowSsim = 1;
     bool any = false;
     const auto take = [&](QList<QPointF>& values, double x, double kb) {
@@ -336,7 +378,7 @@ void GraphPanel::showView() {
         QList<QPointF> values;
         std::vector<int>& qualities = plottedQualities_[curveOf(format)];
         qualities.clear();
-        if (format == EncodeFormat::Jpeg && !ssim) {
+        if (format == EncodeFormat::Jpeg && !ssim && !score) {
             // JPEG's curve over the quality is the calculation's lines, as they always were.
             for (const graph::Point& point : points_) {
                 take(values, point.quality, point.kb);
@@ -344,7 +386,7 @@ void GraphPanel::showView() {
             }
         } else {
             for (const graph::FormatPoint& point : calculation_.formatPoints(format)) {
-                take(values, ssim ? point.ssim : point.quality, double(point.bytes / 1024));
+                take(values, ssim ? point.ssim : score ? point.score : point.quality, double(point.bytes / 1024));
                 qualities.push_back(point.quality);
                 lowSsim = std::min(lowSsim, point.ssim);
             }
@@ -352,7 +394,13 @@ void GraphPanel::showView() {
         seriesOf(format)->replace(values);
     }
     for (QValueAxis* axis : {bottomAxis_, topAxis_}) {
-        if (ssim) {
+        if (score) {
+            // The score's scale from low quality (30) to identical (100).
+            axis->setTitleText(graphText("ScoreAxis"));
+            axis->setLabelFormat(QStringLiteral("%d"));
+            axis->setRange(30, 100);
+            axis->setTickCount(8);
+        } else if (ssim) {
             axis->setTitleText(graphText("SsimAxis"));
             axis->setLabelFormat(QStringLiteral("%.2f"));
             axis->setRange(std::max(0.0, std::floor(lowSsim * 100) / 100), 1.0);
@@ -436,8 +484,16 @@ void GraphPanel::showNearest(const QPointF& value) {
     const int quality = plottedQualities_[curveOf(nearest.format)][std::size_t(nearest.index)];
     const double kb = seriesOf(nearest.format)->at(nearest.index).y();
     QString tip;
-    if (nearest.format == EncodeFormat::Jpeg && !ssimView()) {
+    if (nearest.format == EncodeFormat::Jpeg && !ssimView() && !scoreView()) {
         tip = graphText("PointTip").arg(quality).arg(kb);
+    } else if (scoreView()) {
+        const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
+        const double figure = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].score : 0;
+        tip = graphText("FormatPointScoreTip")
+                  .arg(QString::fromUtf8(outputFormatInfo(nearest.format).label))
+                  .arg(quality)
+                  .arg(kb)
+                  .arg(figure, 0, 'f', 2);
     } else {
         const std::vector<graph::FormatPoint>& points = calculation_.formatPoints(nearest.format);
         const double ssim = std::size_t(nearest.index) < points.size() ? points[std::size_t(nearest.index)].ssim : 0;
@@ -461,7 +517,7 @@ void GraphPanel::showTexts() {
     chart_->setTitle(graphText("ChartTitle"));
     for (QValueAxis* axis : {bottomAxis_, topAxis_})
         if (axis)
-            axis->setTitleText(graphText(ssimView() ? "SsimAxis" : "QualityAxis"));
+            axis->setTitleText(graphText(scoreView() ? "ScoreAxis" : ssimView() ? "SsimAxis" : "QualityAxis"));
     for (QValueAxis* axis : {leftAxis_, rightAxis_})
         if (axis)
             axis->setTitleText(graphText("SizeAxis"));

@@ -4,9 +4,13 @@
 // the window stays usable; a second view plots the sizes against SSIM. Hovering a curve shows
 // the nearest point; a click in the plot picks the format and quality of the nearest point for
 // the editor; the editor's current quality is marked on the JPEG curve.
+#include "editor/editor_types.h"
 #include "graph/graph_engine.h"
 #include "ui/main/floating_panel.h"
 
+#include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QChart;
@@ -48,6 +52,8 @@ public:
     const std::vector<graph::Point>& points() const { return points_; }
     // Whether the plot shows sizes against SSIM instead of quality.
     bool ssimView() const;
+    // The "Size / Score" view: sizes plotted against the perceptual score.
+    bool scoreView() const;
 
 signals:
     // A click in the plot chose this format and quality.
@@ -87,6 +93,11 @@ private:
 
     QWidget* window_;
     EditorHost& host_;
+    // What the running calculation encodes: the picture version and encoder settings its
+    // results belong to, for the editor's probe cache; nothing when the picture is not the
+    // input view (its SSIMs would not be the probe's).
+    std::optional<std::pair<std::uint64_t, ProbeParams>> cacheFor_;
+    void fillProbeCache();
     graph::Calculation calculation_;
     std::vector<graph::Point> points_;
     // The quality of each plotted point of each format's curve, in their order.
@@ -109,6 +120,7 @@ private:
     QWidget* panel_processing = nullptr;
     QProgressBar* sGauge3 = nullptr;
     QPushButton* SsimViewButton = nullptr;
+    QPushButton* ScoreViewButton = nullptr;
     QPushButton* sBitBtn15 = nullptr;
     QPushButton* sBitBtn16 = nullptr;
     QToolButton* sButton5 = nullptr;

@@ -56,7 +56,8 @@ QString text(const char* literal) { return QString::fromUtf8(literal); }
 
 QScrollArea* pictureScrollBox(QScrollArea* box, PictureView* image) {
     box->setFrameShape(QFrame::NoFrame);
-    box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A picture smaller than the pane shows in its middle.
+    box->setAlignment(Qt::AlignCenter);
     box->setWidget(image);
     box->setWidgetResizable(false);
     QPalette black = box->palette();
@@ -124,11 +125,7 @@ TForm1::TForm1(QWidget* parent)
     const bool clasic = settings_->read(keys::clasic);
     sSpeedButton8->setVisible(clasic);
     sSpeedButton7->setVisible(clasic);
-    if (settings_->read(keys::fs)) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            resize(screen->availableGeometry().size());
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
+    restoreWindowPlace();
     updateFlow_ = new UpdateFlow(this, *settings_, sGauge1, sLabel2);
     buildZoom();
     buildReadoutHints();
@@ -154,6 +151,29 @@ void TForm1::shutdown() {
     QFile::remove(workingCopy);
 }
 
+void TForm1::restoreWindowPlace() {
+    // Where the user left the window: its place and size (kept inside the screen when shown),
+    // and maximised again when it was; "fs" maximises it whatever it was.
+    const QByteArray geometry = QByteArray::fromBase64(settings_->read(keys::geometry).toLatin1());
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (settings_->read(keys::fs)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            resize(screen->availableGeometry().size());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (settings_->read(keys::maximized)) {
+        // The restored geometry is the one the window returns to from maximised.
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void TForm1::rememberWindowPlace() {
+    if (!keepWindowPlace_)
+        return;
+    settings_->write(keys::maximized, isMaximized());
+    settings_->write(keys::geometry, QString::fromLatin1(saveGeometry().toBase64()));
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     // A change not saved yet: the user may save it first (the window closes once it is
     // written), close without it, or stay.
@@ -161,6 +181,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    rememberWindowPlace();
     // The companion windows end with the editor.
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != this)
@@ -327,6 +348,8 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     sPanel300->setFixedWidth(159);
     SsimPanel = centred(controls_.make<QLabel>(status, "SsimPanel", text(kNA), text(kSsimHint)));
     SsimPanel->setFixedWidth(110);
+    ScorePanel = centred(controls_.make<QLabel>(status, "ScorePanel", text(kNA), text(kScoreHint)));
+    ScorePanel->setFixedWidth(100);
     // Notices about the loaded picture (damaged data); its text is the program's, not a caption.
     LoadNotice = new QLabel(status);
     LoadNotice->setObjectName(QStringLiteral("LoadNotice"));
@@ -337,6 +360,7 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     statusRow->addWidget(sPanel2, 1);
     statusRow->addWidget(sPanel7);
     statusRow->addWidget(SsimPanel);
+    statusRow->addWidget(ScorePanel);
     statusRow->addWidget(sPanel300);
     layout->addWidget(status);
 }

@@ -44,6 +44,8 @@ class QualityBar;
 class GraphPanel;
 class CaptionBar;
 class PaneZoom;
+class LivePreview;
+class SplitView;
 class DigitDisplay;
 class FitPictureView;
 class PictureView;
@@ -116,12 +118,16 @@ public slots:
     void FormatComboBoxChange(int index);
     // Fit to size and the difference map.
     void Fittosize1Click();
+    void Reachscore1Click();
     void Differencemap1Toggled(bool shown);
     // The language operations: save all texts, load all texts.
     void Button1Click();
     void Button2Click();
     // Takes the stored "tempdir" and "clasic" into use (the options window's Ok).
     void applyStoredSettings();
+    // The options window's reset: the program ends with every default, keeping nothing of this
+    // run (not even the window's place).
+    void endAfterReset();
     // While a batch runs, the compression graph refuses to open.
     void setBatchRunning(bool running);
 
@@ -158,6 +164,9 @@ private:
     void shutdown();
     // The window with its frame inside the screen's available room.
     void fitFrameToScreen();
+    // The window's place, size and maximised state as the last run left them.
+    void restoreWindowPlace();
+    void rememberWindowPlace();
 
     // What the model's outcomes change in the window.
     void showInputView();
@@ -216,6 +225,7 @@ private:
     QLabel* sPanel7 = nullptr;
     QLabel* sPanel300 = nullptr;
     QLabel* SsimPanel = nullptr;
+    QLabel* ScorePanel = nullptr;
     QLabel* LoadNotice = nullptr; // what the user is told about the loaded picture
     // Menus
     QMenu* EffectsMenu = nullptr;
@@ -224,6 +234,7 @@ private:
     QAction* Resize1 = nullptr;
     QAction* Compressiongraph1 = nullptr;
     QAction* Fittosize1 = nullptr;
+    QAction* Reachscore1 = nullptr;
     QMenu* Copyright1 = nullptr;
     QAction* Multicompress1 = nullptr;
     QAction* EXIF1 = nullptr;
@@ -235,6 +246,9 @@ private:
     ResizePanel* ResizePAnel = nullptr;
     GraphPanel* Graf = nullptr;
     PaneZoom* zoom_ = nullptr;
+    SplitView* split_ = nullptr;
+    bool keepWindowPlace_ = true; // false after a reset of the settings
+    LivePreview* live_ = nullptr;
     // The parts
     QualityBar* quality_ = nullptr;
     FileCommands* files_ = nullptr;

@@ -51,6 +51,7 @@ void TForm1::buildMenus() {
     Resize1 = k.item(tools, "Resize1");
     Compressiongraph1 = k.item(tools, "Compressiongraph1");
     Fittosize1 = k.item(tools, "Fittosize1");
+    Reachscore1 = k.item(tools, "Reachscore1");
     Copyright1 = c.submenu(tools, "Copyright1", t(kMenuCopyright));
     k.adopt(Copyright1, "Copyright1");
     k.item(Copyright1, "Addtopicture1");

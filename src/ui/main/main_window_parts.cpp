@@ -10,6 +10,7 @@
 #include "ui/main/file_commands.h"
 #include "ui/main/graph_panel.h"
 #include "ui/main/language_part.h"
+#include "ui/main/live_preview.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/quality_bar.h"
 
@@ -25,8 +26,10 @@ namespace vistrel {
 void TForm1::buildParts(QWidget* central) {
     Graf = new GraphPanel(central, this, controls_, *this);
     quality_ = new QualityBar(this, model_, *settings_,
-                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel,
+                              {sPanel1, QualityTrackbar, sPanel2, JvgDigits2, sPanel300, sPanel7, SsimPanel, ScorePanel,
                                sPagecontrol2, ScrollBox2, Image2, JvSpecialImage1, Graf});
+    live_ = new LivePreview(this, model_, *settings_, ScrollBox2, Image2, sPagecontrol2);
+    quality_->setRegionSource([this](const ProbeParams& params) { return live_->regionFor(params); });
     files_ = new FileCommands(this, *this, *quality_, {LoadNotice, JvgDigits1, ResizePAnel});
     edits_ = new EditCommands(this, *this, EffectsMenu, AmmountPanel, ResizePAnel);
     exif_ = new ExifPart(this, panes_, model_, *settings_, controls_, commands_, sPanel3, GEObutton);
@@ -64,6 +67,8 @@ void TForm1::QualityTrackbarMouseUp() { quality_->sliderReleased(); }
 void TForm1::sPagecontrol2Change(int index) { quality_->outputTabChanged(index); }
 void TForm1::Differencemap1Toggled(bool shown) { quality_->differenceMapToggled(shown); }
 void TForm1::Fittosize1Click() { quality_->fitToSize(); }
+
+void TForm1::Reachscore1Click() { quality_->reachScore(); }
 
 // The file commands.
 void TForm1::sSpeedButton1Click() { files_->open(); }
@@ -129,6 +134,11 @@ void TForm1::applyStoredSettings() {
     sSpeedButton7->setVisible(clasic);
     // The encoder settings may have changed: the readouts and the file Save writes follow them.
     quality_->probeAgain();
+}
+
+void TForm1::endAfterReset() {
+    keepWindowPlace_ = false;
+    close();
 }
 
 } // namespace vistrel

@@ -129,6 +129,12 @@ inline constexpr char kSizeAxis[] = "File size in KB";
 inline constexpr char kSsimAxis[] = "SSIM";
 inline constexpr char kSsimView[] = "Size / SSIM";
 inline constexpr char kSsimViewHint[] = "Plot the sizes against SSIM, where the formats compare fairly";
+inline constexpr char kScoreAxis[] = "Score";
+inline constexpr char kScoreView[] = "Size / Score";
+inline constexpr char kScoreViewHint[] =
+    "Plot the sizes against the perceptual score (SSIMULACRA 2), colour included: the fairest comparison of the "
+    "formats";
+inline constexpr char kFormatPointScoreTip[] = "%1 quality %2: %3 KB, score %4";
 inline constexpr char kCalc[] = "Calc";
 inline constexpr char kAbort[] = "Abort";
 inline constexpr char kAbortedByUser[] = "Aborted by user.";
@@ -140,7 +146,16 @@ inline constexpr char kMenuFitToSize[] = "Fit to size...";
 inline constexpr char kFitTitle[] = "Fit to size";
 inline constexpr char kFitPrompt[] = "Largest output size in KB:";
 inline constexpr char kFitUnreachable[] = "Even quality 1 gives %1 KB, more than %2 KB. Quality 1 is set.";
+inline constexpr char kMenuReachScore[] = "Reach score...";
+inline constexpr char kReachTitle[] = "Reach score";
+inline constexpr char kReachPrompt[] =
+    "Smallest perceptual score (SSIMULACRA 2): 90 visually lossless, 80 very high, 70 high, 50 medium:";
+inline constexpr char kReachUnreachable[] = "Even quality 100 scores %1, less than %2. Quality 100 is set.";
 inline constexpr char kMenuDifferenceMap[] = "Difference map";
+inline constexpr char kMenuScoreMap[] = "Map of the score";
+inline constexpr char kScoreMapHint[] =
+    "The difference map shows where the perceptual score is lost (white: the lowest local score) instead of "
+    "the pixel difference";
 inline constexpr char kDifferenceMapHint[] =
     "Where the output differs from the input: black is equal, white is the largest difference "
     "on the scale";
@@ -148,6 +163,9 @@ inline constexpr char kLegendHint[] =
     "Difference per pixel (largest of the three channels, 0-255): white from %1 up; largest anywhere: %2";
 inline constexpr char kSsimHint[] = "Structural similarity (SSIM) of the output with the input, on luma: 1 is "
                                     "identical";
+inline constexpr char kScoreHint[] =
+    "Perceptual score (SSIMULACRA 2) of the output with the input, colour included: 90 visually lossless, "
+    "80 very high, 70 high, 50 medium, 30 low quality";
 
 // EXIF indicator and GPS view
 inline constexpr char kExifPresent[] = "EXIF ";

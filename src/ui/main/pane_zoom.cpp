@@ -53,6 +53,18 @@ PaneZoom::PaneZoom(QScrollArea* leftBox, PictureView* leftView, QScrollArea* rig
     }
 }
 
+void PaneZoom::startWithMode(int mode) {
+    if (mode == 0) {
+        fitting_ = true;
+        refit();
+        return;
+    }
+    const auto known = std::find(kSteps.begin(), kSteps.end(), mode);
+    fitting_ = false;
+    if (known != kSteps.end())
+        apply(*known / 100.0, rightBox_, centre());
+}
+
 void PaneZoom::addMenuItems(ControlBuilder& controls, QMenu* menu) {
     using namespace zoom_texts;
     QAction* in = controls.item(menu, "Zoomin1", text(kMenuZoomIn),
@@ -99,10 +111,11 @@ void PaneZoom::step(int notches, QScrollArea* box, QPointF anchor) {
             break;
         factor = *next / 100.0;
     }
-    if (factor == factor_)
+    if (factor == factor_ && !fitting_)
         return;
     fitting_ = false;
     apply(factor, box, anchor);
+    emit modeChosen(int(std::lround(factor * 100)));
 }
 
 void PaneZoom::zoomIn() { step(1, rightBox_, centre()); }
@@ -112,11 +125,13 @@ void PaneZoom::zoomOut() { step(-1, rightBox_, centre()); }
 void PaneZoom::actualSize() {
     fitting_ = false;
     apply(1.0, rightBox_, centre());
+    emit modeChosen(100);
 }
 
 void PaneZoom::fit() {
     fitting_ = true;
     apply(fitFactor(), rightBox_, centre());
+    emit modeChosen(0);
 }
 
 void PaneZoom::refit() {
@@ -149,7 +164,8 @@ double PaneZoom::fitFactor() const {
     // none).
     QSize room(INT_MAX, INT_MAX);
     for (const QScrollArea* box : {leftBox_, rightBox_})
-        room = room.boundedTo(box->maximumViewportSize());
+        if (box == rightBox_ || box->isVisibleTo(box->window())) // the split view hides the input pane
+            room = room.boundedTo(box->maximumViewportSize());
     if (room.isEmpty())
         return factor_;
     const double fits = std::min(double(room.width()) / picture.width(), double(room.height()) / picture.height());

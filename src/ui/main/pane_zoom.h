@@ -36,6 +36,9 @@ public:
     double factor() const { return factor_; }
     bool fitting() const { return fitting_; }
 
+    // The mode a setting keeps: 0 fits, otherwise a factor in percent (one of the steps).
+    void startWithMode(int mode);
+
     // Appends Zoomin1, Zoomout1, Actualsize1 and Zoomtofit1 to the menu.
     void addMenuItems(ControlBuilder& controls, QMenu* menu);
     // The label shows the factor from now on; in fit mode through `fitFormat` ("Fit %1%"),
@@ -46,6 +49,10 @@ public:
     // under `anchor` (viewport coordinates of `box`, one of the two boxes) where it is.
     // Beyond the first or last step nothing changes.
     void step(int notches, QScrollArea* box, QPointF anchor);
+
+signals:
+    // The user chose a mode (0 fit, otherwise the factor in percent).
+    void modeChosen(int mode);
 
 public slots:
     void zoomIn();

@@ -61,6 +61,7 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 void PictureView::setPicture(SharedPicture picture) {
     picture_ = std::move(picture);
+    patch_.reset();
     levels_.clear();
     fitToZoom();
     update();
@@ -75,6 +76,22 @@ void PictureView::setZoom(double factor) {
     update();
 }
 
+void PictureView::setPatch(QRect rect, SharedPicture pixels) {
+    if (!pixels || pixels->width() != rect.width() || pixels->height() != rect.height())
+        return;
+    patchRect_ = rect;
+    patch_ = std::move(pixels);
+    update(QRectF(QPointF(rect.topLeft()) * zoom_, QSizeF(rect.size()) * zoom_).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void PictureView::setSplit(PictureView* left, int dividerX) {
+    if (left == splitLeft_ && dividerX == dividerX_)
+        return;
+    splitLeft_ = left;
+    dividerX_ = dividerX;
+    update();
+}
+
 void PictureView::fitToZoom() {
     if (!picture_ || picture_->empty()) {
         setFixedSize(0, 0);
@@ -86,20 +103,35 @@ void PictureView::fitToZoom() {
 
 void PictureView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRect leftPart(0, 0, std::max(0, dividerX_), height());
+    paintPicture(painter, splitLeft_ ? event->region() - leftPart : event->region(), devicePixelRatioF());
+    if (splitLeft_) {
+        // Left of the divider the other view's picture, drawn by that view with its own reduced
+        // copies, at this view's place (both have one size and one zoom).
+        const QRegion left = event->region() & leftPart;
+        if (!left.isEmpty())
+            splitLeft_->paintPicture(painter, left, devicePixelRatioF());
+        painter.fillRect(QRect(dividerX_ - 1, event->rect().top(), 2, event->rect().height()), Qt::white);
+    }
+}
+
+void PictureView::paintPicture(QPainter& painter, const QRegion& exposedRegion, double ratio) {
     if (!picture_ || picture_->empty()) {
-        painter.fillRect(event->rect(), Qt::black);
+        for (const QRect& exposed : exposedRegion)
+            painter.fillRect(exposed, Qt::black);
         return;
     }
+    painter.save();
+    painter.setClipRegion(exposedRegion);
     // The picture is drawn in device pixels: on a scaled screen a zoom of 1 / ratio puts one
     // picture pixel on one device pixel, sharp.
-    const double ratio = devicePixelRatioF();
     double zoom = zoom_ * ratio; // picture pixels to device pixels
     if (std::abs(zoom - 1) < 1e-9)
         zoom = 1;
     if (ratio != 1)
         painter.scale(1 / ratio, 1 / ratio);
     // Only the exposed part is converted and drawn, so large pictures stay cheap to scroll.
-    for (const QRect& exposed : event->region()) {
+    for (const QRect& exposed : exposedRegion) {
         const QRect rect =
             ratio == 1 ? exposed : QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toAlignedRect();
         if (zoom > 1) {
@@ -112,6 +144,13 @@ void PictureView::paintEvent(QPaintEvent* event) {
                 painter.drawImage(rect.topLeft(), part);
         }
     }
+    if (patch_) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1);
+        painter.drawImage(QRectF(patchRect_.x() * zoom, patchRect_.y() * zoom, patchRect_.width() * zoom,
+                                 patchRect_.height() * zoom),
+                          asQImage(*patch_));
+    }
+    painter.restore();
 }
 
 // Nearest neighbour: device pixel x shows picture pixel floor((x + 0.5) / zoom), so every

@@ -28,6 +28,18 @@ public:
     void setZoom(double factor);
     double zoom() const { return zoom_; }
 
+    // Draws `pixels` over the picture at `rect` (picture coordinates) until the next
+    // setPicture: a part of the next picture that is there before the rest.
+    void setPatch(QRect rect, SharedPicture pixels);
+    bool hasPatch() const { return bool(patch_); }
+
+    // Split view: left of widget x `dividerX` the view shows what `left` shows at the same
+    // place (a view of another picture of the same size, at the same zoom), then a divider
+    // line; null ends it.
+    void setSplit(PictureView* left, int dividerX);
+    PictureView* splitLeft() const { return splitLeft_; }
+    int dividerX() const { return dividerX_; }
+
 signals:
     // Positions are widget coordinates.
     void pressed(QPoint position);
@@ -43,6 +55,9 @@ protected:
 private:
     void fitToZoom();
     // `rect` in device pixels; `zoom` from picture to device pixels.
+    // The picture (and patch) over `exposed` (widget coordinates) with `painter`, whose device
+    // has `ratio` device pixels per widget pixel; also for a split view's other side.
+    void paintPicture(QPainter& painter, const QRegion& exposed, double ratio);
     void paintEnlarged(QPainter& painter, const QRect& rect, double zoom) const;
     void paintReduced(QPainter& painter, const QRect& rect, double zoom);
     // The picture halved `index` times (index >= 1), built on first use from the one before.
@@ -51,6 +66,10 @@ private:
     SharedPicture picture_;
     double zoom_ = 1.0;
     std::vector<QImage> levels_; // levels_[i] is the picture halved i + 1 times
+    QRect patchRect_;
+    SharedPicture patch_;
+    PictureView* splitLeft_ = nullptr;
+    int dividerX_ = 0;
 };
 
 class FitPictureView : public QWidget {

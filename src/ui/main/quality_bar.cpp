@@ -34,6 +34,14 @@ QColor displayColour(SizeColour colour) {
     }
     return QColor(0, 255, 0);
 }
+
+// The size display's colour while its figure is not the slider's quality's yet.
+const QColor kPendingColour(150, 150, 150);
+
+// Whether two probes give the same output file.
+bool sameOutput(const ProbeParams& a, const ProbeParams& b) {
+    return a.quality == b.quality && a.format == b.format && a.encoding == b.encoding && a.keep == b.keep;
+}
 } // namespace
 
 QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& settings, const Widgets& widgets)
@@ -42,6 +50,7 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
     connect(w_.outputTabs, &QTabWidget::currentChanged, this, &QualityBar::outputTabChanged);
     connect(&model_, &EditorModel::probed, this, &QualityBar::showFigures);
     connect(&model_, &EditorModel::ssimMeasured, this, &QualityBar::showSsim);
+    connect(&model_, &EditorModel::scoreMeasured, this, &QualityBar::showSsim);
     for (QObject* watched : {static_cast<QObject*>(w_.slider), static_cast<QObject*>(w_.output),
                              static_cast<QObject*>(w_.preview)})
         watched->installEventFilter(this);
@@ -58,8 +67,8 @@ QualityBar::QualityBar(QWidget* window, EditorModel& model, SettingsStore& setti
                 chooser->setCurrentIndex(int(format));
             }
         }
-        w_.slider->setValue(quality);
-        sliderReleased();
+        w_.slider->setValue(quality); // probes when the quality changed
+        sliderReleased();             // probes when only the format changed
     });
     connect(w_.slider, &QSlider::valueChanged, w_.graph, &GraphPanel::markQuality);
     w_.graph->markQuality(w_.slider->value());
@@ -81,16 +90,25 @@ ProbeParams QualityBar::probeParams() const {
             metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
             settings_.read(keys::bestsubsampling),
             settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_),
-            settings_.read(keys::fitbest)};
+            settings_.read(keys::fitbest), scoreMap_ && scoreMap_->isChecked()};
 }
 
 void QualityBar::showFigures() {
-    const ProbeFigures& figures = *model_.figures();
     if (w_.outputTabs->currentIndex() == 0)
         showOutputPane();
     else
         w_.preview->setPicture(model_.output());
-    settings_.write(keys::q, figures.quality);
+    settings_.write(keys::q, model_.figures()->quality);
+    showReadouts();
+}
+
+void QualityBar::showReadouts() {
+    const ProbeFigures& figures = *model_.figures();
+    if (figures.quality != w_.slider->value()) {
+        // A probe of a quality the slider has left: its readouts are not the label's.
+        showPending(w_.slider->value());
+        return;
+    }
     w_.quality->setText(translated(qualityText(figures.quality)));
     w_.outputKb->setValue(figures.outputKb);
     w_.outputKb->setLitColour(displayColour(figures.colour));
@@ -102,27 +120,74 @@ void QualityBar::showFigures() {
 
 void QualityBar::showSsim() {
     const ProbeFigures& figures = *model_.figures();
+    if (figures.quality != w_.slider->value())
+        return;
     w_.ssim->setText(
         translated(figures.ssimPending ? ssimMeasuringText() : ssimText(figures.ssim, QLocale())));
+    w_.score->setText(
+        translated(figures.scorePending ? scoreMeasuringText() : scoreText(figures.score, QLocale())));
+}
+
+void QualityBar::showPending(int quality) {
+    ProbeParams params = probeParams();
+    params.quality = quality;
+    const CachedProbe* found = model_.probeCache().find(model_.cacheKey(params), quality);
+    if (found && found->bytes > 0) {
+        const int inputKb = model_.inputKb();
+        const int outputKb = int(found->bytes / 1024);
+        w_.outputKb->setValue(outputKb);
+        w_.outputKb->setLitColour(displayColour(sizeColour(inputKb, outputKb)));
+        if (const std::optional<QString> ratio = ratioText(inputKb, outputKb, QLocale()))
+            w_.ratio->setText(translated(*ratio));
+        else
+            w_.ratio->setText(translated(ratioPendingText()));
+    } else {
+        w_.outputKb->setLitColour(kPendingColour);
+        w_.ratio->setText(translated(ratioPendingText()));
+    }
+    w_.difference->setText(
+        translated(found && found->differenceText ? *found->differenceText : differencePendingText()));
+    w_.ssim->setText(translated(found && found->ssim ? ssimText(found->ssim, QLocale()) : ssimMeasuringText()));
+    w_.score->setText(translated(found && found->score ? scoreText(found->score, QLocale()) : scoreMeasuringText()));
+}
+
+void QualityBar::setQuietly(int quality) {
+    const QSignalBlocker quiet(w_.slider);
+    w_.slider->setValue(quality);
+    w_.quality->setText(translated(qualityText(w_.slider->value())));
+    w_.graph->markQuality(w_.slider->value());
+    if (model_.figures())
+        showReadouts();
 }
 
 void QualityBar::startAt(int quality) {
     w_.slider->setEnabled(true);
-    w_.slider->setValue(quality);
-    sliderMoved(quality);
+    // The load has probed at this quality already.
+    setQuietly(quality);
+    asked_ = probeParams();
 }
 
 void QualityBar::sliderMoved(int position) {
     w_.quality->setText(translated(qualityText(position)));
+    if (!model_.hasPicture() || !w_.bar->isEnabled())
+        return;
+    probe();
+    showPending(position);
 }
 
 void QualityBar::sliderReleased() {
     if (!model_.hasPicture() || !w_.bar->isEnabled())
         return;
+    if (asked_ && sameOutput(*asked_, probeParams()))
+        return; // the moves asked for this probe already
     probe();
 }
 
-void QualityBar::probe() { model_.probe(probeParams()); }
+void QualityBar::probe() {
+    const ProbeParams params = probeParams();
+    asked_ = params;
+    model_.probe(params, {}, regionSource_ ? regionSource_(params) : std::nullopt);
+}
 
 void QualityBar::probeAgain() {
     if (model_.hasPicture() && w_.bar->isEnabled())

@@ -2,10 +2,13 @@
 // The quality bar and the probe's readouts: the slider, the quality, size, ratio, difference
 // and SSIM readouts, the output pane's two tabs, the difference map view and fit to size. It
 // asks the editor model for probes and shows what the model reports through its signals.
+#include "core/jpeg_region.h"
 #include "editor/editor_types.h"
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,7 @@ public:
         QLabel* ratio = nullptr;
         QLabel* difference = nullptr;
         QLabel* ssim = nullptr;
+        QLabel* score = nullptr;               // the perceptual score readout
         QTabWidget* outputTabs = nullptr;      // "Output picture" and "Preview"
         QScrollArea* outputBox = nullptr;      // the output tab's scroll area
         PictureView* output = nullptr;
@@ -54,14 +58,21 @@ public:
 
     // The slider's quality and the encoder settings, read now.
     ProbeParams probeParams() const;
-    // The probe of the working picture at the slider's quality.
+    // The probe of the working picture at the slider's quality; the region `regionSource` names
+    // (the part of the output the pane shows) is shown first.
     void probe();
+    void setRegionSource(std::function<std::optional<PixelRect>(const ProbeParams&)> regionSource) {
+        regionSource_ = std::move(regionSource);
+    }
     // The probe again when there is a picture and the bar is in use (settings changed).
     void probeAgain();
     // A loaded picture starts at this quality: the slider is enabled and set to it.
     void startAt(int quality);
 
-    // The slider moved (readout only) or was released (a probe).
+    // Every change of the slider's position, by mouse, keyboard, wheel or program: the quality
+    // text, the readouts marked pending (or those found earlier for that quality), and a probe
+    // at the new quality, which replaces any probe not finished yet. A release probes only
+    // when the last probe asked for was of other settings.
     void sliderMoved(int position);
     void sliderReleased();
     // The output pane's tab changed; a right click on it switches the tab.
@@ -70,13 +81,25 @@ public:
     void differenceMapToggled(bool shown);
     // Asks for a size and searches the highest quality within it.
     void fitToSize();
+    // "Reach score": the smallest file whose score reaches the figure asked for.
+    void reachScore();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A goal's choice becomes the slider's quality, the chooser's format and the subsampling.
+    void takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params);
+    QAction* scoreMap_ = nullptr; // "Map of the score": what the difference map shows
     void showFigures();
+    // The last probe's readouts, or the pending ones when the slider has moved on.
+    void showReadouts();
     void showSsim();
+    // The readouts of a quality whose probe has not landed: what earlier probes and the graph
+    // found for it, the rest marked pending.
+    void showPending(int quality);
+    // The slider set by the program to a quality whose probe is already asked for or done.
+    void setQuietly(int quality);
     // The output pane shows the output picture, or its difference map while that is chosen.
     void showOutputPane();
     // The text of the window's text entry of that name (text_entry.h).
@@ -94,6 +117,8 @@ private:
     Widgets w_;
     QAction* differenceMap_ = nullptr;
     DifferenceLegend* legend_ = nullptr;
+    std::function<std::optional<PixelRect>(const ProbeParams&)> regionSource_;
+    std::optional<ProbeParams> asked_; // the parameters of the last probe this bar asked for
 };
 
 } // namespace vistrel

@@ -43,7 +43,8 @@ std::vector<std::pair<const char*, const char*>> QualityBar::readoutLabels() {
     return {{"QualityText", probe_texts::kQualityPrefix},
             {"RatioText", probe_texts::kRatioPrefix},
             {"DifferenceText", probe_texts::kDifferencePrefix},
-            {"SsimText", probe_texts::kSsimPrefix}};
+            {"SsimText", probe_texts::kSsimPrefix},
+            {"ScoreText", probe_texts::kScorePrefix}};
 }
 
 QString QualityBar::translated(const QString& readout) const {
@@ -64,6 +65,10 @@ void QualityBar::showTranslatedReadouts() {
     const ProbeFigures& figures = *model_.figures();
     w_.quality->setText(
         translated(qualityText(w_.slider->isEnabled() ? w_.slider->value() : figures.quality)));
+    if (w_.slider->isEnabled() && figures.quality != w_.slider->value()) {
+        showPending(w_.slider->value()); // the slider's quality has not landed yet
+        return;
+    }
     if (figures.ratioText)
         w_.ratio->setText(translated(*figures.ratioText));
     w_.difference->setText(translated(figures.differenceText));
@@ -80,19 +85,33 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     differenceMap_ = controls.item(view, "Differencemap1", QString::fromUtf8(kMenuDifferenceMap),
                                    QKeySequence(Qt::CTRL | Qt::Key_D));
     differenceMap_->setCheckable(true);
+    scoreMap_ = controls.item(view, "Scoremap1", QString::fromUtf8(kMenuScoreMap));
+    scoreMap_->setCheckable(true);
+    scoreMap_->setChecked(settings_.read(keys::scoremap));
     // Texts of the quality tools that belong to no control of their own.
     const auto entry = [this, &controls](const char* name, const char* text) {
         return controls.make<TextEntry>(window_, name, QString::fromUtf8(text));
     };
     entry("DifferenceMapHint", kDifferenceMapHint)->showAsToolTipOf(differenceMap_);
+    entry("ScoreMapHint", kScoreMapHint)->showAsToolTipOf(scoreMap_);
     entry("SsimHint", kSsimHint)->showAsToolTipOf(w_.ssim);
+    entry("ScoreHint", kScoreHint)->showAsToolTipOf(w_.score);
     entry("FitTitle", kFitTitle);
     entry("FitPrompt", kFitPrompt);
     entry("FitUnreachable", kFitUnreachable);
+    entry("ReachTitle", kReachTitle);
+    entry("ReachPrompt", kReachPrompt);
+    entry("ReachUnreachable", kReachUnreachable);
     // The labels of the status bar's readouts; the values after them are the probe's.
     for (const auto& [name, label] : readoutLabels())
         connect(entry(name, label), &TextEntry::changed, this, &QualityBar::showTranslatedReadouts);
     connect(differenceMap_, &QAction::toggled, this, &QualityBar::differenceMapToggled);
+    connect(scoreMap_, &QAction::toggled, this, [this](bool score) {
+        settings_.write(keys::scoremap, score);
+        // The map shown is made again in the kind chosen.
+        if (differenceMap_->isChecked() && model_.output())
+            model_.makeDifferenceMap(score);
+    });
 
     // A button for the same switch in the output pane's caption bar, after the size readout
     // (the bar's middle belongs to its caption).
@@ -104,6 +123,11 @@ void QualityBar::buildTools(ControlBuilder& controls, QMenu* view) {
     button->setAutoRaise(true);
     button->setFixedHeight(20);
     row->insertWidget(row->indexOf(window_->findChild<QLabel*>(QStringLiteral("KbLabel2"))) + 1, button);
+    // The choice of what the map shows opens from the button's arrow.
+    auto* kinds = new QMenu(button);
+    kinds->addAction(scoreMap_);
+    button->setMenu(kinds);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
     // The legend floats over the pane's upper left corner while the map is shown; it stays
     // there when the map scrolls.
     legend_ = new DifferenceLegend(w_.outputBox);
@@ -141,7 +165,7 @@ void QualityBar::differenceMapToggled(bool shown) {
     if (shown) {
         // The map of the output at hand; later probes bring their own while it stays chosen.
         if (model_.output())
-            model_.makeDifferenceMap();
+            model_.makeDifferenceMap(scoreMap_->isChecked());
     } else {
         model_.dropDifferenceMap();
     }
@@ -164,25 +188,56 @@ void QualityBar::fitToSize() {
     model_.fitToSize(qint64(kb) * 1024, params, [this, kb, params](const JobOutcome& outcome) {
         if (outcome.qualityChoice) {
             const QualityChoice& choice = *outcome.qualityChoice;
-            // A format chosen by the fit becomes the chooser's; the output at hand is already
-            // in it, so the change probes nothing again.
-            if (outcome.chosenFormat) {
-                settings_.write(keys::fmt, int(*outcome.chosenFormat));
-                if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
-                    const QSignalBlocker quiet(chooser);
-                    chooser->setCurrentIndex(int(*outcome.chosenFormat));
-                }
-            }
-            w_.slider->setValue(choice.quality);
-            // A search over the subsamplings chose one: later probes and Save keep it.
-            if (params.bestSubsampling)
-                settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+            takeGoalChoice(outcome, params);
             w_.graph->markFoundQuality(choice.quality, kb);
             if (!choice.reached) {
                 const qint64 smallestKb = (choice.bytes + 1023) / 1024;
                 prompts().information(window_, entryText("FitUnreachable").arg(smallestKb).arg(kb));
             }
         }
+    });
+}
+
+void QualityBar::takeGoalChoice(const JobOutcome& outcome, const ProbeParams& params) {
+    const QualityChoice& choice = *outcome.qualityChoice;
+    // A format chosen by the goal becomes the chooser's; the output at hand is already in it, so
+    // the change probes nothing again.
+    if (outcome.chosenFormat) {
+        settings_.write(keys::fmt, int(*outcome.chosenFormat));
+        if (auto* chooser = window_->findChild<QComboBox*>(QStringLiteral("FormatComboBox"))) {
+            const QSignalBlocker quiet(chooser);
+            chooser->setCurrentIndex(int(*outcome.chosenFormat));
+        }
+    }
+    // The goal has probed at its quality already.
+    setQuietly(choice.quality);
+    // A search over the subsamplings chose one: later probes and Save keep it.
+    if (params.bestSubsampling)
+        settings_.write(keys::subsampling, subsamplingSetting(choice.subsampling));
+    asked_ = probeParams();
+}
+
+void QualityBar::reachScore() {
+    if (!model_.hasPicture() || !w_.bar->isEnabled())
+        return;
+    const std::optional<int> answer = prompts().number(
+        window_, {entryText("ReachTitle"), entryText("ReachPrompt"), std::clamp(settings_.read(keys::fitscore), 1, 100),
+                  1, 100});
+    if (!answer)
+        return;
+    const int score = *answer;
+    settings_.write(keys::fitscore, score);
+    const ProbeParams params = probeParams();
+    model_.reachGoal(EncodeGoal::smallestReachingScore(score), params, [this, score, params](const JobOutcome& outcome) {
+        if (!outcome.qualityChoice)
+            return;
+        takeGoalChoice(outcome, params);
+        const QualityChoice& choice = *outcome.qualityChoice;
+        w_.graph->markFoundQuality(choice.quality, 0);
+        if (!choice.reached)
+            prompts().information(window_, entryText("ReachUnreachable")
+                                               .arg(QLocale().toString(choice.score, 'f', 2))
+                                               .arg(score));
     });
 }
 

@@ -11,6 +11,7 @@ inline constexpr char kFullScreen[] = "Start always in full screen mode";
 inline constexpr char kNoUpdateInfo[] = "Do not show software update information";
 inline constexpr char kClasicView[] = "Clasic view";
 inline constexpr char kAskQuit[] = "Ask to save a changed picture before quitting";
+inline constexpr char kLivePreview[] = "Show the output while the quality slider moves";
 inline constexpr char kLanguage[] = "Language:";
 inline constexpr char kCredit[] = "translated by Ostrik";
 inline constexpr char kSendTo[] = "Add \"send to\" link";

@@ -76,7 +76,8 @@ void TForm3::buildControls() {
     sCheckBox3 = build.make<QCheckBox>(environment, "sCheckBox3", text(kNoUpdateInfo));
     sCheckBox4 = build.make<QCheckBox>(environment, "sCheckBox4", text(kClasicView));
     AskQuitCheckBox = build.make<QCheckBox>(environment, "AskQuitCheckBox", text(kAskQuit));
-    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, AskQuitCheckBox})
+    LivePreviewCheckBox = build.make<QCheckBox>(environment, "LivePreviewCheckBox", text(kLivePreview));
+    for (QCheckBox* box : {sCheckBox1, sCheckBox2, sCheckBox3, sCheckBox4, AskQuitCheckBox, LivePreviewCheckBox})
         environmentColumn->addWidget(box);
     auto* languageRow = new QHBoxLayout;
     sLabel1 = build.make<QLabel>(environment, "sLabel1", text(kLanguage));
@@ -194,6 +195,7 @@ void TForm3::FormShow() {
     sCheckBox3->setChecked(settings_.read(keys::prompt, false));
     sCheckBox4->setChecked(settings_.read(keys::clasic, true));
     AskQuitCheckBox->setChecked(settings_.read(keys::askquit));
+    LivePreviewCheckBox->setChecked(settings_.read(keys::livepreview));
     fillMetadataChoice(MetaComboBox, settings_.read(keys::meta));
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
@@ -216,6 +218,7 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::prompt, sCheckBox3->isChecked());
     settings_.write(keys::clasic, sCheckBox4->isChecked());
     settings_.write(keys::askquit, AskQuitCheckBox->isChecked());
+    settings_.write(keys::livepreview, LivePreviewCheckBox->isChecked());
     settings_.write(keys::meta, metadataChoiceValue(MetaComboBox));
     settings_.write(keys::srgb, SrgbCheckBox->isChecked());
     settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
@@ -254,6 +257,7 @@ void TForm3::sSpeedButton2Click() {
     settings_.deleteAll();
     sCheckBox1->setChecked(true);
     AskQuitCheckBox->setChecked(keys::askquit.fallback);
+    LivePreviewCheckBox->setChecked(keys::livepreview.fallback);
     for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
     MetaComboBox->setCurrentIndex(int(MetaKeep::All));

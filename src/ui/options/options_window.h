@@ -60,6 +60,7 @@ private:
     QCheckBox* sCheckBox3 = nullptr;
     QCheckBox* sCheckBox4 = nullptr;
     QCheckBox* AskQuitCheckBox = nullptr; // the "askquit" setting
+    QCheckBox* LivePreviewCheckBox = nullptr; // the "livepreview" setting
     QLabel* sLabel1 = nullptr;
     QComboBox* sComboBox1 = nullptr;
     QLabel* MetaLabel = nullptr;

@@ -135,3 +135,41 @@ TEST(EncodeForGoal, AJpegSearchWritesTheEncodingsFileWithTheChosenSubsampling) {
 
 } // namespace
 } // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Fine red detail on a grey ground: chroma that 4:2:0 halves and 4:4:4 keeps. SSIM looks at
+// luma only; the score sees the smear.
+Picture redDetail(int width, int height) {
+    Picture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = picture.row(y) + 3 * x;
+            const bool red = ((x / 2 + y / 3) % 3 == 0) || ((x * 7 + y * 3) % 11 == 0);
+            p[0] = red ? 30 : 128;  // blue
+            p[1] = red ? 30 : 128;  // green
+            p[2] = red ? 220 : 128; // red
+        }
+    return picture;
+}
+
+TEST(EncodeForGoal, AScoreGoalPicksFourFourFourWhereColourDetailNeedsIt) {
+    const Picture picture = redDetail(192, 128);
+    GoalRequest request = requestFor(EncodeGoal::smallestReachingScore(85));
+    request.goal.bestSubsampling = true;
+    const GoalEncode found = encodeForGoal(picture, request);
+    ASSERT_TRUE(found.choice.reached);
+    EXPECT_EQ(found.choice.subsampling, ChromaSubsampling::S444);
+    ASSERT_TRUE(found.score);
+    EXPECT_GE(*found.score, 85);
+    // At the same quality 4:4:4 scores above 4:2:0.
+    const auto scoreAt = [&](ChromaSubsampling subsampling) {
+        const Bytes file = encodeJpeg(picture, JpegEncodeSettings{found.choice.quality, JpegEncoding(true, false, subsampling)});
+        return measureLook(LookMeasure::Score, picture, decodeJpeg(file));
+    };
+    EXPECT_GT(scoreAt(ChromaSubsampling::S444), scoreAt(ChromaSubsampling::S420));
+}
+
+} // namespace
+} // namespace vistrel
