@@ -1,6 +1,7 @@
 #include "compression_probe.h"
 
 #include "core/jpeg_codec.h"
+#include "core/jpeg_strips.h"
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
@@ -22,7 +23,7 @@ bool comparable(const Picture& a, const Picture& b) {
 // baseline file (unless result.decoded already holds it), its difference and SSIM.
 void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inputView, int inputKb,
                  const QLocale& locale, const std::atomic<bool>* cancel, std::optional<double> knownSsim,
-                 ProbeSsim ssimTiming) {
+                 ProbeSsim ssimTiming, const StripDifference* knownDifference = nullptr) {
     const bool later = ssimTiming == ProbeSsim::Later && !knownSsim;
     throwIfCancelled(cancel);
     result.outputKb = int(result.jpeg.size() / 1024);
@@ -31,7 +32,8 @@ void finishProbe(ProbeResult& result, const Bytes& baseline, const Picture& inpu
     if (!result.decoded.empty()) {
         // Decoded already: only the figures against the input view remain.
         try {
-            result.differenceText = differenceText(visualDifference(inputView, result.decoded), locale);
+            result.differenceText = differenceText(
+                knownDifference ? knownDifference->finish() : visualDifference(inputView, result.decoded), locale);
             if (later) {
                 if (comparable(inputView, result.decoded))
                     result.ssimLeft = SsimProgress{};
@@ -192,12 +194,26 @@ ProbeResult runCompressionProbe(const Picture& working, const Picture& inputView
                                 const std::atomic<bool>* cancel, const PhotoMetadata* metadata, ProbeSsim ssim) {
     throwIfCancelled(cancel);
     ProbeResult result;
-    // The view is decoded from a baseline file, which the library decodes row by row; a
+    if (stripEncodePays(working)) {
+        // On several processors: the same bytes, and the view decoded alongside the entropy
+        // coding from the same coefficients; each strip of the view adds its part of the
+        // difference as it comes.
+        StripDifference difference(inputView, result.decoded);
+        JpegStripOptions options;
+        options.rowsDecoded = [&difference](int first, int end) { difference.add(first, end); };
+        encodeJpegInStrips(working, JpegEncodeSettings{quality, encoding, metadata}, result.jpeg, &result.decoded,
+                           cancel, options);
+        finishProbe(result, result.jpeg, inputView, inputKb, locale, cancel, std::nullopt, ssim, &difference);
+        return result;
+    }
+    // On one processor, the view is decoded from a baseline file, which the library decodes row by row; a
     // progressive file needs a buffer of every coefficient (as large as the picture) beside
     // the decoded picture. The progressive output is the same baseline file rewritten without
     // loss, byte for byte what a direct progressive encode writes.
-    // Kept between probes on this thread, so repeated probes write into pages already mapped.
-    thread_local Bytes baseline;
+    // A buffer of this call: a thread-local one kept between probes crashed LeakSanitizer's scan
+    // of the engine module's thread storage (the engine is a module the launcher opens), and the
+    // large pictures that would gain from it take the strip encode above.
+    Bytes baseline;
     encodeJpeg(working, JpegEncodeSettings{quality, sequentialFor(encoding), metadata}, baseline, cancel);
     throwIfCancelled(cancel);
     if (encoding.progressive)

@@ -354,19 +354,6 @@ void writeMetadata(j_compress_ptr cinfo, const PhotoMetadata& metadata) {
         writeSegment(cinfo, JPEG_COM, payload.data(), payload.size());
 }
 
-// The luma component's sampling factors (across, down) against chroma's 1 x 1.
-std::pair<int, int> lumaSampling(ChromaSubsampling subsampling) {
-    switch (subsampling) {
-    case ChromaSubsampling::S444:
-        return {1, 1};
-    case ChromaSubsampling::S422:
-        return {2, 1};
-    case ChromaSubsampling::S420:
-        break;
-    }
-    return {2, 2};
-}
-
 bool runEncode(EncodeState& state, const Picture& picture, JpegEncodeSettings settings) {
     j_compress_ptr cinfo = &state.cinfo;
     if (setjmp(state.error.jump))

@@ -27,6 +27,19 @@ enum class ChromaSubsampling { S420, S422, S444 };
 inline constexpr ChromaSubsampling kChromaSubsamplings[] = {ChromaSubsampling::S420, ChromaSubsampling::S422,
                                                             ChromaSubsampling::S444};
 
+// The luma component's sampling factors (across, down) against chroma's 1 x 1.
+inline std::pair<int, int> lumaSampling(ChromaSubsampling subsampling) {
+    switch (subsampling) {
+    case ChromaSubsampling::S444:
+        return {1, 1};
+    case ChromaSubsampling::S422:
+        return {2, 1};
+    case ChromaSubsampling::S420:
+        break;
+    }
+    return {2, 2};
+}
+
 // How a JPEG file is written, apart from its quality and metadata.
 struct JpegEncoding {
     // Not explicit: a bare progressive choice is the library's standard encoder, progressive

@@ -107,10 +107,11 @@ void writeBmpFile(const QString& path, const Picture& picture) {
     writeFileAtomically(path, [&picture](const ByteSink& sink) { writeBmp(picture, sink); });
 }
 
-void writePngFile(const QString& path, const Picture& picture, ByteView profile) {
+void writePngFile(const QString& path, const Picture& picture, ByteView profile, const PngWriteOptions& options) {
     if (picture.empty())
         throw Error("Cannot write an empty picture as PNG");
-    writeFileAtomically(path, [&picture, profile](const ByteSink& sink) { writePng(picture, sink, profile); });
+    writeFileAtomically(path,
+                        [&picture, profile, &options](const ByteSink& sink) { writePng(picture, sink, profile, options); });
 }
 
 } // namespace vistrel

@@ -3,6 +3,7 @@
 // safe_file.h), and loading by content.
 #include "core/bytes.h"
 #include "core/picture.h"
+#include "core/png_deflate.h"
 #include "core/safe_file.h"
 
 #include <QString>
@@ -33,8 +34,10 @@ Picture loadPicture(const QString& path);
 void writeWorkingCopy(const QString& path, const Picture& picture);
 
 // Exports: the picture as an uncompressed 24-bit BMP or as PNG, streamed into a file the user
-// named (writeFileAtomically). A PNG carries the colour profile given (iCCP).
+// named (writeFileAtomically). A PNG carries the colour profile given (iCCP); its pixel data is
+// compressed on several processors, with the options' progress and cancel.
 void writeBmpFile(const QString& path, const Picture& picture);
-void writePngFile(const QString& path, const Picture& picture, ByteView profile = {});
+void writePngFile(const QString& path, const Picture& picture, ByteView profile = {},
+                  const PngWriteOptions& options = {});
 
 } // namespace vistrel

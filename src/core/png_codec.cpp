@@ -239,11 +239,9 @@ bool runEncode(EncodeState& s, const Picture& picture) {
         png_set_iCCP(s.png, s.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, s.profile.data(),
                      png_uint_32(s.profile.size()));
     }
+    // The signature and the chunks before the pixel data; those are compressed on every
+    // processor (writePngPixelData).
     png_write_info(s.png, s.info);
-    png_set_bgr(s.png);
-    for (int y = 0; y < picture.height(); ++y)
-        png_write_row(s.png, const_cast<png_bytep>(picture.row(y))); // libpng only reads the row
-    png_write_end(s.png, nullptr);
     return true;
 }
 
@@ -271,7 +269,7 @@ Picture decodePng(ByteView bytes, const DecodeLimits& limits, Bytes* profile) {
     return std::move(s.picture);
 }
 
-void writePng(const Picture& picture, const ByteSink& sink, ByteView profile) {
+void writePng(const Picture& picture, const ByteSink& sink, ByteView profile, const PngWriteOptions& options) {
     if (picture.empty())
         throw Error("Cannot write an empty picture as PNG");
     EncodeState s;
@@ -287,6 +285,7 @@ void writePng(const Picture& picture, const ByteSink& sink, ByteView profile) {
             std::rethrow_exception(s.sinkFailure);
         throw Error(std::string("PNG error: ") + s.error.message);
     }
+    writePngPixelData(picture, sink, options);
 }
 
 Bytes encodePng(const Picture& picture) {

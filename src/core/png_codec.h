@@ -4,6 +4,7 @@
 #include "core/bytes.h"
 #include "core/decode_limit.h"
 #include "core/picture.h"
+#include "core/png_deflate.h"
 
 #include <cstdint>
 
@@ -24,8 +25,10 @@ Picture decodePng(ByteView bytes, const DecodeLimits& limits, Bytes* profile = n
 // Throws Error on failure.
 Bytes encodePng(const Picture& picture);
 
-// The same file handed to the sink piece by piece as libpng produces it, so no copy of the
-// whole file is held. An exception thrown by the sink stops the encode and is rethrown.
-void writePng(const Picture& picture, const ByteSink& sink, ByteView profile = {});
+// The same file handed to the sink piece by piece: the header chunks as libpng writes them,
+// then the pixel data compressed on several processors (see png_deflate.h, which also says
+// what the options do). An exception thrown by the sink stops the encode and is rethrown.
+void writePng(const Picture& picture, const ByteSink& sink, ByteView profile = {},
+              const PngWriteOptions& options = {});
 
 } // namespace vistrel

@@ -61,6 +61,21 @@ void DifferenceFollower::advance(int rowsOfB) {
     rowsDone_ = rows;
 }
 
+void StripDifference::add(int firstRow, int endRow) {
+    if (a_.empty() || a_.width() != b_.width() || a_.height() != b_.height() || firstRow >= endRow)
+        return;
+    const std::size_t count = std::size_t(endRow - firstRow) * a_.stride();
+    sum_.fetch_add(runSum(a_.row(firstRow), b_.row(firstRow), count), std::memory_order_relaxed);
+    rows_.fetch_add(endRow - firstRow, std::memory_order_relaxed);
+}
+
+double StripDifference::finish() const {
+    checkComparable(a_, b_);
+    if (rows_.load(std::memory_order_relaxed) != b_.height())
+        return visualDifference(a_, b_);
+    return figure(sum_.load(std::memory_order_relaxed), a_);
+}
+
 double DifferenceFollower::finish() {
     advance(b_.height());
     return figure(sum_, a_);

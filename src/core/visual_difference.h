@@ -3,6 +3,7 @@
 // per-pixel colour distance.
 #include "core/picture.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vistrel {
@@ -30,6 +31,26 @@ private:
     const Picture& b_;
     int rowsDone_ = 0;
     std::uint64_t sum_ = 0;
+};
+
+// The same figure summed while b is written in strips by several threads in any order: each
+// adds the rows it finished, while they are in its cache. The sum is of whole numbers, so the
+// figure equals visualDifference(a, b) exactly. b may get its size only after construction.
+class StripDifference {
+public:
+    StripDifference(const Picture& a, const Picture& b) : a_(a), b_(b) {}
+
+    // Adds rows [firstRow, endRow) of b, which are complete; any thread, each row once.
+    void add(int firstRow, int endRow);
+    // The figure once every row was added (measured whole should rows be missing); throws like
+    // visualDifference.
+    double finish() const;
+
+private:
+    const Picture& a_;
+    const Picture& b_;
+    std::atomic<std::uint64_t> sum_{0};
+    std::atomic<std::int64_t> rows_{0};
 };
 
 } // namespace vistrel

@@ -407,7 +407,8 @@ JobOutcome saveUndoPoint(const EditorSnapshot& snapshot) {
 }
 
 JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
-                       std::optional<EncodeFormat> expected) {
+                       std::optional<EncodeFormat> expected, const CancelToken& cancel,
+                       std::function<void(int percent)> progress) {
     JobOutcome out;
     try {
         if (!snapshot.outputJpeg || snapshot.outputJpeg->empty())
@@ -426,8 +427,10 @@ JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, cons
             writeBmpFile(path, *output);
         else
             // The PNG keeps the colour profile the JPEG output carries.
-            writePngFile(path, *output,
-                         snapshot.outputMetadata ? ByteView(snapshot.outputMetadata->icc) : ByteView());
+            writePngFile(path, *output, snapshot.outputMetadata ? ByteView(snapshot.outputMetadata->icc) : ByteView(),
+                         PngWriteOptions{0, cancel.flag(), std::move(progress)});
+    } catch (const Cancelled&) {
+        // The model is stopping: the file is left as it was.
     } catch (const std::exception& e) {
         out.error = messageOf(e);
     }

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
+
 namespace vistrel::jobs {
 
 // The compression probe of the snapshot's working picture against its input view. A set
@@ -90,10 +92,11 @@ JobOutcome differenceMap(const EditorSnapshot& snapshot, bool scoreMap, const Jo
 JobOutcome saveUndoPoint(const EditorSnapshot& snapshot);
 
 // Writes the output to a file: Save writes the JPEG's bytes unchanged, the exports write it
-// decompressed as BMP or PNG.
-// Writes the output; when `expected` is given the probe's file must be of that format, or
-// nothing is written (a probe in the new format that failed leaves the older file).
+// decompressed as BMP or PNG. When `expected` is given the probe's file must be of that format,
+// or nothing is written (a probe in the new format that failed leaves the older file). A PNG's
+// compression reports its progress (0..100, from any thread) and stops on the token.
 JobOutcome writeOutput(const EditorSnapshot& snapshot, OutputFormat format, const QString& path,
-                       std::optional<EncodeFormat> expected = std::nullopt);
+                       std::optional<EncodeFormat> expected = std::nullopt, const CancelToken& cancel = {},
+                       std::function<void(int percent)> progress = {});
 
 } // namespace vistrel::jobs

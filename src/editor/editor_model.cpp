@@ -427,10 +427,20 @@ void EditorModel::dropDifferenceMap() {
 
 void EditorModel::writeOutput(OutputFormat format, const QString& path, Done done,
                               std::optional<EncodeFormat> expected) {
+    QPointer<EditorModel> self(this);
+    const auto progress = [self](int percent) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, percent] {
+                if (self)
+                    emit self->writeProgress(percent);
+            },
+            Qt::QueuedConnection);
+    };
     submit(
         Kind::NoProbe, {},
-        [format, path, expected](const EditorSnapshot& s, const JobTokens&) {
-            return jobs::writeOutput(s, format, path, expected);
+        [format, path, expected, progress](const EditorSnapshot& s, const JobTokens& tokens) {
+            return jobs::writeOutput(s, format, path, expected, tokens.change, progress);
         },
         std::move(done));
 }

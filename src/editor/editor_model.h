@@ -149,6 +149,9 @@ signals:
     void failed(const QString& message);
     // A request's outcome was applied and its follow-up has run.
     void delivered();
+    // How much of an export being written is done, 0..100 (PNG, whose compression takes
+    // seconds for a large picture); its end is delivered as any request's.
+    void writeProgress(int percent);
 
 private:
     // FollowUp: the SSIM of the last probe, finished after its figures were shown.

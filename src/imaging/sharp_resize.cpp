@@ -2,16 +2,15 @@
 
 #include "core/error.h"
 #include "core/jpeg_codec.h"
-#include "core/processors.h"
+#include "core/parallel_for.h"
 #include "imaging/resize.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <exception>
+#include <cstring>
 #include <new>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace vistrel {
@@ -20,14 +19,15 @@ namespace {
 
 constexpr double kLobes = 3.0;
 
-// The taps of one target position along one axis: the first source index and its weights.
+// The taps of one target position along one axis: the first source index and its weights,
+// every index inside the source (taps beyond the border are folded onto the border pixel).
 struct Taps {
     int first = 0;
     int count = 0;
     std::size_t offset = 0; // into Filter::weights
 };
 
-// Normalized weights (summing to 1) for every target position of one axis.
+// Normalized weights (summing to 1) for every target position of one axis, computed once.
 struct Filter {
     std::vector<Taps> taps;
     std::vector<float> weights;
@@ -44,15 +44,17 @@ Filter makeFilter(int sourceSize, int targetSize) {
         const double centre = (double(t) + 0.5) * scale;
         const int first = int(std::floor(centre - support + 0.5));
         const int last = int(std::ceil(centre + support - 0.5));
-        w.clear();
+        const int from = std::clamp(first, 0, sourceSize - 1);
+        const int to = std::clamp(last - 1, 0, sourceSize - 1);
+        w.assign(std::size_t(to - from + 1), 0.0);
         double sum = 0;
         for (int s = first; s < last; ++s) {
             const double weight = lanczos3((double(s) + 0.5 - centre) / stretch);
-            w.push_back(weight);
+            w[std::size_t(std::clamp(s, 0, sourceSize - 1) - from)] += weight;
             sum += weight;
         }
         Taps& taps = filter.taps[std::size_t(t)];
-        taps.first = first;
+        taps.first = from;
         taps.count = int(w.size());
         taps.offset = filter.weights.size();
         for (const double weight : w)
@@ -61,38 +63,63 @@ Filter makeFilter(int sourceSize, int targetSize) {
     return filter;
 }
 
-int clampIndex(int i, int size) { return std::clamp(i, 0, size - 1); }
+// One pixel's blue, green, red (and an unused lane) as one vector: a tap of the horizontal pass
+// is one multiply-add of four lanes.
+using Pixel4 = float __attribute__((vector_size(16)));
+// Four values of a row in the vertical pass (the width every x86-64 and ARM64 processor has).
+using Float4 = float __attribute__((vector_size(16)));
 
-std::uint8_t toByte(float value) { return std::uint8_t(std::clamp(std::lround(value), 0L, 255L)); }
-
-void checkCancel(const std::atomic<bool>* cancel) {
-    if (cancel && cancel->load(std::memory_order_relaxed))
-        throw Cancelled();
+Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// Runs body(begin, end) over [0, count) split into contiguous parts on up to `threads`
-// threads; the first exception is rethrown once all have ended.
-template <typename Body> void spread(int count, int threads, Body body) {
-    threads = std::clamp(threads, 1, std::max(1, count / 16));
-    if (threads == 1) {
-        body(0, count);
-        return;
+void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Rounds to the nearest integer within 0..255 (a value in the range plus one half, truncated).
+std::uint8_t toByte(float value) { return std::uint8_t(int(std::clamp(value, 0.0f, 255.0f) + 0.5f)); }
+
+// The horizontal pass of one source row into `out` (3 floats a target pixel); `pixels` is
+// scratch room for the row as vectors.
+void resampleRow(const std::uint8_t* in, int sourceWidth, const Filter& across, float* out,
+                 std::vector<Pixel4>& pixels) {
+    pixels.resize(std::size_t(sourceWidth));
+    for (int x = 0; x < sourceWidth; ++x)
+        pixels[std::size_t(x)] = Pixel4{float(in[3 * x]), float(in[3 * x + 1]), float(in[3 * x + 2]), 0.0f};
+    const int width = int(across.taps.size());
+    for (int x = 0; x < width; ++x) {
+        const Taps& taps = across.taps[std::size_t(x)];
+        const float* w = across.weights.data() + taps.offset;
+        const Pixel4* p = pixels.data() + taps.first;
+        Pixel4 sum = {0, 0, 0, 0};
+        for (int k = 0; k < taps.count; ++k)
+            sum += w[k] * p[k];
+        out[3 * x] = sum[0];
+        out[3 * x + 1] = sum[1];
+        out[3 * x + 2] = sum[2];
     }
-    std::vector<std::thread> workers;
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&, i] {
-            try {
-                body(int(std::int64_t(count) * i / threads), int(std::int64_t(count) * (i + 1) / threads));
-            } catch (...) {
-                errors[std::size_t(i)] = std::current_exception();
-            }
-        });
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
+}
+
+// The vertical pass of one target row: the weighted sum of the intermediate rows its taps name.
+void resampleColumn(const std::vector<float>& middle, std::size_t rowFloats, const Taps& taps, const float* w,
+                    std::vector<float>& sum, std::uint8_t* out) {
+    const std::size_t vectors = rowFloats / 4 * 4;
+    const float* first = middle.data() + std::size_t(taps.first) * rowFloats;
+    for (std::size_t i = 0; i < vectors; i += 4) {
+        Float4 acc = w[0] * load4(first + i);
+        for (int k = 1; k < taps.count; ++k)
+            acc += w[k] * load4(first + std::size_t(k) * rowFloats + i);
+        store4(sum.data() + i, acc);
+    }
+    for (std::size_t i = vectors; i < rowFloats; ++i) {
+        float acc = 0;
+        for (int k = 0; k < taps.count; ++k)
+            acc += w[k] * first[std::size_t(k) * rowFloats + i];
+        sum[i] = acc;
+    }
+    for (std::size_t i = 0; i < rowFloats; ++i)
+        out[i] = toByte(sum[i]);
 }
 
 } // namespace
@@ -134,58 +161,34 @@ Picture resampleSharp(const Picture& source, int width, int height, int threads,
         throw Error("Target size must be at least 1 x 1");
     if (source.empty())
         throw Error("Cannot resize an empty picture");
-    if (threads <= 0)
-        threads = usableProcessors();
     const int sw = source.width(), sh = source.height();
     const Filter across = makeFilter(sw, width);
     const Filter down = makeFilter(sh, height);
 
-    // Across first, into floats (no rounding between the passes), every source row.
-    std::vector<float> middle(std::size_t(width) * 3 * std::size_t(sh));
-    spread(sh, threads, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            if ((y & 63) == 0)
-                checkCancel(cancel);
-            const std::uint8_t* in = source.row(y);
-            float* out = middle.data() + std::size_t(y) * std::size_t(width) * 3;
-            for (int x = 0; x < width; ++x) {
-                const Taps& taps = across.taps[std::size_t(x)];
-                const float* w = across.weights.data() + taps.offset;
-                float b = 0, g = 0, r = 0;
-                for (int k = 0; k < taps.count; ++k) {
-                    const std::uint8_t* p = in + 3 * clampIndex(taps.first + k, sw);
-                    b += w[k] * float(p[0]);
-                    g += w[k] * float(p[1]);
-                    r += w[k] * float(p[2]);
-                }
-                out[3 * x] = b;
-                out[3 * x + 1] = g;
-                out[3 * x + 2] = r;
-            }
-        }
-    });
+    // Across first, into floats (no rounding between the passes), every source row, in strips
+    // of rows on the processors.
+    const std::size_t rowFloats = std::size_t(width) * 3;
+    std::vector<float> middle(rowFloats * std::size_t(sh));
+    parallelFor(
+        sh, threads,
+        [&](int begin, int end) {
+            std::vector<Pixel4> pixels;
+            for (int y = begin; y < end; ++y)
+                resampleRow(source.row(y), sw, across, middle.data() + std::size_t(y) * rowFloats, pixels);
+        },
+        16, cancel);
 
     Picture target(width, height);
-    const std::size_t rowFloats = std::size_t(width) * 3;
-    spread(height, threads, [&](int begin, int end) {
-        std::vector<float> sum(rowFloats);
-        for (int y = begin; y < end; ++y) {
-            if ((y & 63) == 0)
-                checkCancel(cancel);
-            const Taps& taps = down.taps[std::size_t(y)];
-            const float* w = down.weights.data() + taps.offset;
-            std::fill(sum.begin(), sum.end(), 0.0f);
-            for (int k = 0; k < taps.count; ++k) {
-                const float* in = middle.data() + std::size_t(clampIndex(taps.first + k, sh)) * rowFloats;
-                const float weight = w[k];
-                for (std::size_t i = 0; i < rowFloats; ++i)
-                    sum[i] += weight * in[i];
+    parallelFor(
+        height, threads,
+        [&](int begin, int end) {
+            std::vector<float> sum(rowFloats);
+            for (int y = begin; y < end; ++y) {
+                const Taps& taps = down.taps[std::size_t(y)];
+                resampleColumn(middle, rowFloats, taps, down.weights.data() + taps.offset, sum, target.row(y));
             }
-            std::uint8_t* out = target.row(y);
-            for (std::size_t i = 0; i < rowFloats; ++i)
-                out[i] = toByte(sum[i]);
-        }
-    });
+        },
+        8, cancel);
     return target;
 }
 

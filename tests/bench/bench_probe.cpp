@@ -9,13 +9,14 @@
 // BM_ProbeKeepingMetadata is the probe of a camera photo that keeps its metadata (about 30 KB:
 // EXIF rewritten on every probe, profile, XMP, comment); its counter "ratio_to_bare" is its time
 // over BM_Probe's, "cpu_ratio_to_bare" the same in processor time (budget 1.02).
-// BM_ProbeWithoutSsim does the probe's other work with the same calls (encode, rewrite,
-// decode, difference); "ssim_lengthening" of BM_Probe is the probe's time over that one's.
+// BM_ProbeWithoutSsim does the probe's other work with the same calls (on several processors the
+// strip encode with its decode, on one the encode, rewrite and decode; then the difference); "ssim_lengthening" of BM_Probe is the probe's time over that one's.
 // BM_Probe runs the probe as the editor does: the readouts come back at once and the SSIM,
 // when the decode left no processor to measure it alongside, is finished after them
 // ("ssim_after_ms", not in the probe's time; "ratio_with_ssim" counts it in).
 #include "core/compression_probe.h"
 #include "core/jpeg_codec.h"
+#include "core/jpeg_strips.h"
 #include "core/visual_difference.h"
 #include "core/photo_metadata.h"
 #include "support/bench_measure.h"
@@ -72,11 +73,17 @@ void BM_ProbeWithoutSsim(benchmark::State& state) {
     Bytes baseline, rewritten;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        encodeJpeg(p, {kQuality, false}, baseline);
-        if (progressive)
-            transcodeToProgressive(baseline, rewritten);
-        const Picture decoded = decodeJpeg(baseline);
-        benchmark::DoNotOptimize(visualDifference(p, decoded));
+        if (stripEncodePays(p)) {
+            Picture decoded;
+            encodeJpegInStrips(p, {kQuality, progressive}, rewritten, &decoded);
+            benchmark::DoNotOptimize(visualDifference(p, decoded));
+        } else {
+            encodeJpeg(p, {kQuality, false}, baseline);
+            if (progressive)
+                transcodeToProgressive(baseline, rewritten);
+            const Picture decoded = decodeJpeg(baseline);
+            benchmark::DoNotOptimize(visualDifference(p, decoded));
+        }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     withoutSsimSeconds[progressive] = total / double(state.iterations());

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 
@@ -115,13 +117,19 @@ void EditorIoTest::exportsWriteTheDecompressedOutputIntoTheFolderLastSavedTo() {
     QCOMPARE(h.prompts.lastSave->filter, QString::fromUtf8(main_texts::kBmpFilter));
     QCOMPARE(decodeBmp(fileBytes(bmp)), output);
 
-    // Then every command proposes the folder last saved to.
+    // Then every command proposes the folder last saved to. The PNG's compression reports
+    // progress up to 100, on the toolbar's gauge while it runs.
+    QSignalSpy progress(&editor.model(), &EditorModel::writeProgress);
     h.prompts.saveAnswers.push_back(h.folder() + "out/second");
     editor.PNG1Click();
     test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "out/photo-png.png");
     QCOMPARE(h.prompts.lastSave->defaultSuffix, QString::fromUtf8(main_texts::kPngSuffix));
     QCOMPARE(decodePng(fileBytes(h.folder() + "out/second.png")), output);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toInt(), 100);
+    auto* gauge = editor.findChild<QProgressBar*>(QStringLiteral("sGauge1"));
+    QVERIFY(gauge && !gauge->isVisible());
     editor.sSpeedButton3Click();
     test::settle();
     QCOMPARE(h.prompts.lastSave->fileName, h.folder() + "out/photo-jpeg.jpg");

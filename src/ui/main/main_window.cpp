@@ -411,4 +411,18 @@ void TForm1::showError(const QString& message) { prompts().error(this, message);
 
 void TForm1::setBusy(bool busy) { PROGRESSPANEL->setVisible(busy); }
 
+void TForm1::showWriteProgress(int percent) {
+    gaugeShowsWrite_ = true;
+    sGauge1->setRange(0, 100);
+    sGauge1->setValue(percent);
+    sGauge1->show();
+}
+
+void TForm1::endWriteProgress() {
+    if (!gaugeShowsWrite_)
+        return;
+    gaugeShowsWrite_ = false;
+    sGauge1->hide();
+}
+
 } // namespace vistrel

@@ -171,6 +171,9 @@ private:
     // What the model's outcomes change in the window.
     void showInputView();
     void setBusy(bool busy);
+    // The toolbar's gauge follows an export being written, and goes once it is done.
+    void showWriteProgress(int percent);
+    void endWriteProgress();
 
     // The format chooser in the quality row, and the format the probe writes (main_window_format.cpp).
     void buildFormatChooser(QHBoxLayout* qualityRow);
@@ -196,6 +199,7 @@ private:
     QToolButton* sSpeedButton5 = nullptr;
     QToolButton* sSpeedButton14 = nullptr;
     QProgressBar* sGauge1 = nullptr;
+    bool gaugeShowsWrite_ = false; // sGauge1 follows an export (otherwise the update's download)
     // Panes
     QWidget* panes_ = nullptr; // holds the two panes side by side
     QWidget* LeftIMGPanel = nullptr;

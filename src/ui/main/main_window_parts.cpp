@@ -45,6 +45,8 @@ void TForm1::buildParts(QWidget* central) {
 
 void TForm1::connectModel() {
     connect(&model_, &EditorModel::busyChanged, this, &TForm1::setBusy);
+    connect(&model_, &EditorModel::writeProgress, this, &TForm1::showWriteProgress);
+    connect(&model_, &EditorModel::delivered, this, &TForm1::endWriteProgress);
     connect(&model_, &EditorModel::inputViewChanged, this, &TForm1::showInputView);
     // Every failed request ends in one error box, whichever command made it.
     connect(&model_, &EditorModel::failed, this, &TForm1::showError);

@@ -35,7 +35,8 @@ SplitView::SplitView(QWidget* window, SettingsStore& settings, QWidget* inputPan
         if (split_)
             output_->update();
     });
-    box_->viewport()->installEventFilter(this);
+    viewport_ = box_->viewport();
+    viewport_->installEventFilter(this);
     output_->installEventFilter(this);
     output_->setMouseTracking(true);
     left_ = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Left), window_);
@@ -103,7 +104,7 @@ void SplitView::setDivider(int perMille) {
 }
 
 int SplitView::dividerInPane() const {
-    return int(std::lround(double(box_->viewport()->width()) * divider_ / kWhole));
+    return int(std::lround(double(viewport_->width()) * divider_ / kWhole));
 }
 
 void SplitView::place() {
@@ -116,7 +117,9 @@ void SplitView::place() {
 }
 
 bool SplitView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_->viewport()) {
+    // The viewport kept from the start: while the window is torn down the scroll area may be
+    // half destroyed when its viewport's last events arrive.
+    if (watched == viewport_) {
         if (event->type() == QEvent::Resize)
             place();
         return false;
@@ -137,7 +140,7 @@ bool SplitView::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (dragging_) {
             const double inPane = mouse->position().x() + output_->x();
-            setDivider(int(std::lround(inPane * kWhole / std::max(1, box_->viewport()->width()))));
+            setDivider(int(std::lround(inPane * kWhole / std::max(1, viewport_->width()))));
             return true;
         }
         const bool near = std::abs(mouse->position().x() - output_->dividerX()) <= kGrab;

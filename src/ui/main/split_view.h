@@ -53,6 +53,7 @@ private:
     SettingsStore& settings_;
     QWidget* inputPane_;
     QScrollArea* box_;
+    QWidget* viewport_ = nullptr; // box_'s viewport
     PictureView* input_;
     PictureView* output_;
     QTabWidget* tabs_;

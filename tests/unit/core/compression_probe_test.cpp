@@ -4,6 +4,7 @@
 #include "core/probe_texts.h"
 #include "core/processors.h"
 #include "core/ssim.h"
+#include "core/visual_difference.h"
 
 #include "support/one_processor.h"
 #include "support/picture_makers.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 
 namespace vistrel {
@@ -46,20 +48,31 @@ TEST(CompressionProbe, ResultDescribesTheJpegItProduced) {
     }
 }
 
-// The probe writes the file Save writes with the editor's encoder, whatever it is, and shows
-// that file's pixels.
+// The probe writes the file Save writes with the editor's encoder, whatever it is, with the
+// metadata given, and shows that file's pixels: on a small picture, and on one large enough to
+// be encoded in strips on several processors.
 TEST(CompressionProbe, WritesTheEncodingAsked) {
-    const Picture working = test::makePhotoLikePicture(160, 120, 4);
-    for (const JpegEncoding& encoding :
-         {JpegEncoding{false, true, ChromaSubsampling::S420}, JpegEncoding{false, false, ChromaSubsampling::S422},
-          JpegEncoding{true, false, ChromaSubsampling::S444}, JpegEncoding{true, true, ChromaSubsampling::S422}}) {
-        SCOPED_TRACE(::testing::Message() << encoding.progressive << encoding.optimize
-                                          << subsamplingName(encoding.subsampling));
-        const ProbeResult result = runCompressionProbe(working, working, 74, encoding, 40, kPoint);
-        EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, encoding}));
-        EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
-        ASSERT_TRUE(result.ssim.has_value());
-        EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+    PhotoMetadata metadata;
+    metadata.exif = Bytes(120, 0x4D);
+    metadata.comments.push_back(Bytes{'c', 'o', 'm'});
+    for (const auto& [width, height] : {std::pair{160, 120}, std::pair{701, 523}}) {
+        const Picture working = test::makePhotoLikePicture(width, height, 4);
+        for (const JpegEncoding& encoding :
+             {JpegEncoding{false, true, ChromaSubsampling::S420}, JpegEncoding{false, false, ChromaSubsampling::S422},
+              JpegEncoding{true, false, ChromaSubsampling::S444}, JpegEncoding{true, true, ChromaSubsampling::S422}}) {
+            for (const PhotoMetadata* carried : {static_cast<const PhotoMetadata*>(nullptr), static_cast<const PhotoMetadata*>(&metadata)}) {
+                SCOPED_TRACE(::testing::Message() << width << "x" << height << " " << encoding.progressive
+                                                  << encoding.optimize << subsamplingName(encoding.subsampling)
+                                                  << (carried ? " with metadata" : ""));
+                const ProbeResult result =
+                    runCompressionProbe(working, working, 74, encoding, 40, kPoint, nullptr, carried);
+                EXPECT_EQ(result.jpeg, encodeJpeg(working, {74, encoding, carried}));
+                EXPECT_EQ(result.decoded, decodeJpeg(result.jpeg));
+                EXPECT_EQ(result.differenceText, differenceText(visualDifference(working, result.decoded), kPoint));
+                ASSERT_TRUE(result.ssim.has_value());
+                EXPECT_EQ(*result.ssim, structuralSimilarity(working, result.decoded));
+            }
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/cancel_token.h"
 #include "core/error.h"
 #include "core/png_codec.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -217,6 +219,103 @@ TEST(PngEncoder, RoundTripsExactly) {
         const Picture picture = test::makeGradientPicture(size.first, size.second);
         EXPECT_EQ(decodePng(encodePng(picture)), picture);
     }
+}
+
+// The IDAT chunks' data joined: the zlib stream of the filtered rows.
+Bytes idatStream(const Bytes& png) {
+    Bytes stream;
+    for (const Chunk& chunk : chunks(png))
+        if (chunk.type == "IDAT")
+            stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+    return stream;
+}
+
+// The stream inflated, with zlib checking the checksum; empty when zlib refuses it.
+Bytes inflated(const Bytes& stream, std::size_t expected) {
+    Bytes out(expected + 1);
+    uLongf length = uLongf(out.size());
+    if (uncompress(out.data(), &length, stream.data(), uLong(stream.size())) != Z_OK)
+        return {};
+    out.resize(length);
+    return out;
+}
+
+PngWriteOptions onThreads(int threads) {
+    PngWriteOptions options;
+    options.threads = threads;
+    return options;
+}
+
+std::size_t oneStreamSize(const Bytes& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_FILTERED), Z_OK);
+    Bytes out(deflateBound(&z, uLong(data.size())));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = uInt(data.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    const std::size_t size = out.size() - z.avail_out;
+    deflateEnd(&z);
+    return size;
+}
+
+// The pixel data is compressed in blocks on several threads: sizes below one block, across a
+// few and across many (a narrow picture, whose primed window spans many rows) give one valid
+// zlib stream (zlib checks its checksum) of exactly the filtered rows, the same bytes on any
+// number of threads, within 1 % of one level-9 stream of the same data, and the picture back.
+TEST(PngEncoder, BlocksCompressedInParallelMakeOneValidStream) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{5, 3}, Case{300, 200}, Case{600, 500}, Case{7, 20000}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const Picture picture = test::makePhotoLikePicture(c.width, c.height, 4);
+        Bytes one, four;
+        writePng(picture, [&](ByteView b) { one.insert(one.end(), b.begin(), b.end()); }, {}, onThreads(1));
+        writePng(picture, [&](ByteView b) { four.insert(four.end(), b.begin(), b.end()); }, {}, onThreads(4));
+        EXPECT_EQ(one, four);
+        const std::size_t rows = (std::size_t(c.width) * 3 + 1) * std::size_t(c.height);
+        const Bytes stream = idatStream(four);
+        const Bytes filtered = inflated(stream, rows);
+        ASSERT_EQ(filtered.size(), rows);
+        EXPECT_LE(double(stream.size()), 1.01 * double(oneStreamSize(filtered)) + 16);
+        EXPECT_EQ(decodePng(four), picture);
+    }
+}
+
+// Progress ends at 100; a set cancel flag stops the write with nothing given to the sink after
+// the header chunks; a sink that fails stops it with the sink's error.
+TEST(PngEncoder, ProgressCancelAndFailingSink) {
+    const Picture picture = test::makePhotoLikePicture(400, 400, 2);
+    std::atomic<int> highest{0};
+    PngWriteOptions options;
+    options.progress = [&](int percent) {
+        int seen = highest.load();
+        while (percent > seen && !highest.compare_exchange_weak(seen, percent)) {
+        }
+    };
+    Bytes out;
+    writePng(picture, [&](ByteView b) { out.insert(out.end(), b.begin(), b.end()); }, {}, options);
+    EXPECT_EQ(highest.load(), 100);
+
+    std::atomic<bool> cancel{true};
+    PngWriteOptions cancelled;
+    cancelled.cancel = &cancel;
+    Bytes partial;
+    EXPECT_THROW(writePng(picture, [&](ByteView b) { partial.insert(partial.end(), b.begin(), b.end()); }, {},
+                          cancelled),
+                 Cancelled);
+    for (const Chunk& chunk : chunks(partial))
+        EXPECT_NE(chunk.type, "IDAT");
+
+    int calls = 0;
+    EXPECT_THROW(writePng(picture,
+                          [&](ByteView) {
+                              if (++calls == 3)
+                                  throw Error("disk full");
+                          }),
+                 Error);
 }
 
 TEST(PngDecoder, BrokenOrHostileFilesGiveAnError) {

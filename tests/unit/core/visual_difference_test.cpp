@@ -86,5 +86,27 @@ TEST(VisualDifference, FollowerGivesTheWholeFigure) {
     EXPECT_THROW(DifferenceFollower(a, test::makePhotoLikePicture(700, 1500, 2)), Error);
 }
 
+// Strips added in any order give the whole figure exactly; with rows left out the figure is
+// still the whole one; pictures that cannot be compared fail as the whole measure does.
+TEST(VisualDifference, StripsInAnyOrderGiveTheWholeFigure) {
+    const Picture a = test::makePhotoLikePicture(900, 500, 2);
+    const Picture b = test::makePhotoLikePicture(900, 500, 3);
+    const double whole = visualDifference(a, b);
+    struct Strip {
+        int first, end;
+    };
+    for (const std::vector<Strip>& strips :
+         {std::vector<Strip>{{400, 500}, {0, 16}, {16, 400}}, std::vector<Strip>{{0, 250}}}) {
+        StripDifference difference(a, b);
+        for (const Strip& strip : strips)
+            difference.add(strip.first, strip.end);
+        EXPECT_EQ(difference.finish(), whole);
+    }
+    const Picture other = test::makePhotoLikePicture(500, 900, 2);
+    StripDifference mismatched(a, other);
+    mismatched.add(0, 100);
+    EXPECT_THROW(mismatched.finish(), Error);
+}
+
 } // namespace
 } // namespace vistrel
