@@ -99,10 +99,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libavif is opened on the first AVIF file rather than linked (core/avif_library.h), so the
 # automatic dependencies miss it: the packages whose programs read AVIF name it themselves, as
 # its package declares it for programs linked with it (cmake/VistrelAvifLibrary.cmake).
+# The HEIF and JPEG XL libraries are opened the same way (cmake/VistrelOpenedLibrary.cmake).
 get_property(VISTREL_AVIF_DEB_DEPENDS GLOBAL PROPERTY VISTREL_AVIF_DEB_DEPENDS)
-if(VISTREL_AVIF_DEB_DEPENDS)
-  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
-  set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "${VISTREL_AVIF_DEB_DEPENDS}")
+get_property(VISTREL_OPENED_DEB_DEPENDS GLOBAL PROPERTY VISTREL_OPENED_DEB_DEPENDS)
+set(opened_depends ${VISTREL_AVIF_DEB_DEPENDS} ${VISTREL_OPENED_DEB_DEPENDS})
+list(REMOVE_DUPLICATES opened_depends)
+list(JOIN opened_depends ", " opened_depends)
+if(opened_depends)
+  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${opened_depends}")
+  set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "${opened_depends}")
 endif()
 # Stripped programs, their debug symbols in vistrel-cli-dbgsym and vistrel-dbgsym.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)

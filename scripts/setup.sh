@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian
   fonts-dejavu-core xvfb xauth libglib2.0-bin imagemagick
   libvips-tools python3-numpy ccache
+  libheif-dev libjxl-dev libtiff-dev libgif-dev libheif-examples libjxl-tools libavif-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -79,6 +79,12 @@ struct Job {
     // smallest that reaches it. Each output is named by its own format. Needs a goal; a fixed
     // quality writes `format`.
     bool bestFormat = false;
+    // With `format` JPEG XL: a JPEG input is repacked without loss (its coefficients recoded and
+    // the data that rebuilds its very bytes kept) instead of being decoded and encoded again,
+    // when nothing is to change in it (no resize, effect or stamp, all metadata kept, no sRGB
+    // conversion). Other inputs, and a JPEG the library cannot repack, are encoded as usual.
+    bool losslessJpeg = false;
+    int jxlEffort = 7; // how hard the JPEG XL encoder works, 1..9
 };
 
 // The stage a file is in when it fails; an error line names it.
@@ -90,6 +96,10 @@ inline constexpr char kNotPng[] = "NOT PNG!";
 inline constexpr char kNotBmp[] = "NOT BMP!";
 inline constexpr char kNotWebp[] = "NOT WEBP!";
 inline constexpr char kNotAvif[] = "NOT AVIF!";
+inline constexpr char kNotHeif[] = "NOT HEIF!";
+inline constexpr char kNotJxl[] = "NOT JXL!";
+inline constexpr char kNotTiff[] = "NOT TIFF!";
+inline constexpr char kNotGif[] = "NOT GIF!";
 inline constexpr char kResizing[] = "RESIZING";
 inline constexpr char kEffects[] = "ASSIGNING FAILED";
 inline constexpr char kCopyright[] = "UNABLE INSERT COPYRIGHT";

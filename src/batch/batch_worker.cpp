@@ -8,6 +8,7 @@
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/jpeg_codec.h"
+#include "core/jxl_codec.h"
 #include "core/picture_file.h"
 #include "core/photo_load.h"
 #include "core/picture_kind.h"
@@ -90,6 +91,15 @@ const char* decodeStage(PictureKind kind) {
         return stages::kNotWebp;
     case PictureKind::Avif:
         return stages::kNotAvif;
+    case PictureKind::Heif:
+        return stages::kNotHeif;
+    case PictureKind::Jxl:
+        return stages::kNotJxl;
+    case PictureKind::TiffLittleEndian:
+    case PictureKind::TiffBigEndian:
+        return stages::kNotTiff;
+    case PictureKind::Gif:
+        return stages::kNotGif;
     default:
         throw Error("File format is not supported.");
     }
@@ -253,6 +263,24 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         Picture picture;
         PhotoMetadata metadata;
         Bytes original; // kept only when it may be written unchanged
+        Bytes repacked; // the JPEG input repacked into JPEG XL without loss
+        // Writes the output file of the format as writeOutput says (named, refused or written),
+        // recorded for a resume.
+        const auto writeEncoded = [&](EncodeFormat format, const Bytes& encoded) {
+            stage = QString::fromLatin1(stages::kSave);
+            const QString output =
+                outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format, job.suffix);
+            throwIfCancelled(cancel);
+            const QString refusal = writeOutput(output, encoded, outputWriteFor(job, context, path));
+            if (!refusal.isEmpty()) {
+                stage = refusal;
+                throw Error(("Not written: " + output).toStdString());
+            }
+            outcome.outputPath = output;
+            outcome.outputBytes = std::int64_t(encoded.size());
+            if (context.manifests)
+                context.manifests->record(output, path, outcome.outputBytes);
+        };
         // The resize's target, from the upright picture's full size. With "sharp reduction" a
         // JPEG file is decoded by the library's DCT scaling at the smallest scale not below
         // twice the target (much less work), and the filter reduces it the rest of the way.
@@ -267,6 +295,29 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             if (!isLoadable(kind))
                 throw Error("File format is not supported.");
             stage = QString::fromLatin1(decodeStage(kind));
+            // The input may stand in for its output only when the output would show the same
+            // picture with the same metadata: nothing drawn on it, nothing of it left out.
+            const bool sameContent = job.effects.isEmpty() && !job.copyright && job.keep == MetaKeep::All &&
+                                     !job.toSrgb;
+            if (job.losslessJpeg && kind == PictureKind::Jpeg && job.format == EncodeFormat::Jxl &&
+                !choosesFormatPerFile(job) && sameContent && job.resizeMode == ResizeMode::None) {
+                try {
+                    repacked = repackJpegAsJxl(bytes, job.jxlEffort, cancel);
+                } catch (const Cancelled&) {
+                    throw;
+                } catch (const Error&) {
+                    // Arithmetic coding, say: this JPEG is decoded and encoded as any picture.
+                }
+            }
+            if (!repacked.empty()) {
+                // Nothing of the picture is needed: the repacked file is the output.
+                outcome.repacked = true;
+                writeEncoded(EncodeFormat::Jxl, repacked);
+                outcome.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - begin)
+                                           .count();
+                return outcome;
+            }
             LoadOptions options;
             options.limits = limits;
             options.toSrgb = job.toSrgb;
@@ -286,10 +337,6 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
                 outcome.warnings << QString::fromLatin1(stages::kExifDropped);
             picture = std::move(loaded.picture);
             metadata = std::move(loaded.metadata);
-            // The input may stand in for its output only when the output would show the same
-            // picture with the same metadata: nothing drawn on it, nothing of it left out.
-            const bool sameContent = job.effects.isEmpty() && !job.copyright && job.keep == MetaKeep::All &&
-                                     !job.toSrgb;
             if (job.minSaving > 0 && kind == PictureKind::Jpeg && sameContent && job.format == EncodeFormat::Jpeg &&
                 !choosesFormatPerFile(job))
                 original = std::move(bytes);
@@ -328,6 +375,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
         request.bestFormat = choosesFormatPerFile(job);
         request.jpeg = job.encoding;
         request.effort = EncodeEffort{4, 6, 1};
+        request.effort.jxlEffort = job.jxlEffort;
         request.metadata = &written;
         request.threads = 1;
         GoalEncode found = encodeForGoal(picture, request, cancel);
@@ -342,19 +390,7 @@ FileOutcome convertFile(const QString& path, const Job& job, const DecodeLimits&
             outcome.copied = true;
         }
 
-        stage = QString::fromLatin1(stages::kSave);
-        const QString output =
-            outputPathFor(path, job.exportFolder, job.mirrorFolders, context.searchRoot, format, job.suffix);
-        throwIfCancelled(cancel);
-        const QString refusal = writeOutput(output, encoded, outputWriteFor(job, context, path));
-        if (!refusal.isEmpty()) {
-            stage = refusal;
-            throw Error(("Not written: " + output).toStdString());
-        }
-        outcome.outputPath = output;
-        outcome.outputBytes = std::int64_t(encoded.size());
-        if (context.manifests)
-            context.manifests->record(output, path, outcome.outputBytes);
+        writeEncoded(format, encoded);
         if (!outcome.copied) {
             outcome.quality = choice.quality;
             outcome.goalMissed = !choice.reached;

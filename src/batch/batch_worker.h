@@ -65,6 +65,7 @@ struct FileOutcome {
     QString outputPath;        // the file written (success)
     std::int64_t outputBytes = 0;
     bool copied = false;       // the input was written unchanged (the job's minimum saving)
+    bool repacked = false;     // the JPEG input was repacked into JPEG XL without loss
     bool skipped = false;      // an earlier run finished this output (resume): nothing was done
     QString earlierFailure;    // skipped because an earlier run failed it at this stage (resume)
     int quality = 0;           // the quality the file was encoded at (success), 1..100

@@ -1,6 +1,7 @@
 #include "batch/file_search.h"
 
 #include "batch/file_names.h"
+#include "core/format_registry.h"
 
 #include <QDir>
 
@@ -34,24 +35,10 @@ bool SortedUniqueList::add(const QString& line) {
 
 namespace {
 
-// Whether the name ends in one of the masks, letters compared without regard to case.
+// Whether the name ends in the extension of a kind of file the program opens (the format table),
+// letters compared without regard to case.
 bool matchesMask(const char* name, std::size_t length) {
-    for (const char* mask : kSearchMasks) {
-        const std::size_t size = std::strlen(mask);
-        if (length < size)
-            continue;
-        const char* end = name + length - size;
-        bool same = true;
-        for (std::size_t i = 0; i < size && same; ++i) {
-            char c = end[i];
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-            same = c == mask[i];
-        }
-        if (same)
-            return true;
-    }
-    return false;
+    return hasPictureExtension(std::string_view(name, length));
 }
 
 // The name for the bytes: the common case of valid UTF-8 by Qt's fast decoder, anything else

@@ -8,8 +8,8 @@
 
 namespace vistrel::batch {
 
-// The name endings searched for, in the order the folders are searched for them.
-inline constexpr const char* kSearchMasks[] = {".jpg", ".png", ".bmp", ".jpeg", ".webp", ".avif"};
+// The name endings searched for are the extensions of every kind of file the program opens, as
+// the format table (core/format_registry.h) lists them.
 
 // A text list kept sorted without regard to case that drops a line equal (without regard to
 // case) to one already present; used for the search result and for a run's error lines.
@@ -30,7 +30,7 @@ private:
 // folder it belongs to (searchRootOf). A shard keeps only its own files this way.
 using SearchFilter = std::function<bool(const QString& path, const QString& root)>;
 
-// Every file (hidden ones included) whose name ends in one of kSearchMasks (without regard to
+// Every file (hidden ones included) whose name ends in one of those extensions (without regard to
 // case) in the folders and, depth first, in their subfolders whose names do not begin with "."
 // (so ".cache" and its kind are skipped). Each folder is walked once for all masks. Symbolic
 // links to folders are not followed, so a link back up the tree cannot make the search endless;

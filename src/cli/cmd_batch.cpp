@@ -130,6 +130,16 @@ void prepareExportFolder(const QString& folder) {
         throw UsageError(("the export folder \"" + shown + "\" is not writable: " + systemReason(errno)).toStdString());
 }
 
+// "Repacked 12 JPEG files without loss: 10240 KB -> 8110 KB, 20.8 % smaller".
+QString repackSavingText(int files, std::int64_t bytesIn, std::int64_t bytesOut) {
+    const double saving = bytesIn > 0 ? 100.0 * double(bytesIn - bytesOut) / double(bytesIn) : 0.0;
+    return QStringLiteral("Repacked %1 JPEG files without loss: %2 KB -> %3 KB, %4 % smaller")
+        .arg(files)
+        .arg(bytesIn / 1024)
+        .arg(bytesOut / 1024)
+        .arg(QString::number(saving, 'f', 1));
+}
+
 QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
     QJsonObject object;
     object[QStringLiteral("input")] = path;
@@ -137,6 +147,7 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
     object[QStringLiteral("status")] = !outcome.failedStage.isEmpty() ? QStringLiteral("failed")
                                        : outcome.skipped           ? QStringLiteral("skipped")
                                        : outcome.copied            ? QStringLiteral("copied")
+                                       : outcome.repacked          ? QStringLiteral("repacked")
                                                                    : QStringLiteral("converted");
     // A file skipped as failed before names the stage it failed at then.
     const QString& error = outcome.failedStage.isEmpty() ? outcome.earlierFailure : outcome.failedStage;
@@ -144,7 +155,9 @@ QJsonObject fileObject(const QString& path, const batch::FileOutcome& outcome) {
     object[QStringLiteral("bytes_in")] = double(outcome.inputBytes);
     object[QStringLiteral("bytes_out")] = double(outcome.outputBytes);
     object[QStringLiteral("quality")] =
-        outcome.failedStage.isEmpty() && !outcome.copied && !outcome.skipped ? QJsonValue(outcome.quality) : QJsonValue();
+        outcome.failedStage.isEmpty() && !outcome.copied && !outcome.skipped && !outcome.repacked
+            ? QJsonValue(outcome.quality)
+            : QJsonValue();
     object[QStringLiteral("ssim")] = outcome.ssim ? QJsonValue(*outcome.ssim) : QJsonValue();
     object[QStringLiteral("score")] = outcome.score ? QJsonValue(*outcome.score) : QJsonValue();
     object[QStringLiteral("milliseconds")] = double(outcome.milliseconds);
@@ -214,6 +227,12 @@ public:
         app.add_flag("--retry-failed", retryFailed_,
                      "with --resume: convert again the files an earlier run failed (they are skipped otherwise)");
         settings_.declare(app, "the copyright text, position and colour choice");
+        app.add_flag("--lossless-jpeg", losslessJpeg_,
+                     "with --format jxl: repack each JPEG input without loss (the very JPEG comes back from it "
+                     "with vistrel-cli repack) instead of encoding it again; other inputs are encoded");
+        app.add_option("--effort", effort_, "how hard the JPEG XL encoder works: 1 (fastest) .. 9 (smallest), 7 by default")
+            ->type_name("N")
+            ->check(CLI::Range(1, 9));
     }
 
     void run(FileArguments&) override {
@@ -264,6 +283,8 @@ public:
         std::int64_t bytesIn = 0, bytesOut = 0;
         int copied = 0;
         int skipped = 0;
+        int repacked = 0;
+        std::int64_t repackedIn = 0, repackedOut = 0;
         const int minSaving = job.minSaving;
         QStringList notices;
         QObject::connect(&run, &batch::BatchRun::fileReported, &run,
@@ -272,6 +293,11 @@ public:
                              bytesOut += outcome.outputBytes;
                              if (outcome.skipped)
                                  ++skipped;
+                             if (outcome.repacked) {
+                                 ++repacked;
+                                 repackedIn += outcome.inputBytes;
+                                 repackedOut += outcome.outputBytes;
+                             }
                              if (outcome.copied) {
                                  ++copied;
                                  notices << path + QStringLiteral(": copied unchanged, its output would not be %1 % smaller")
@@ -303,6 +329,9 @@ public:
         const QStringList& errors = run.errorLines();
         for (const QString& line : errors)
             printRawError(line);
+        // What the lossless repacking saved, beside the run's own closing text.
+        if (repacked > 0 && !json_)
+            printLine(repackSavingText(repacked, repackedIn, repackedOut));
         const QString elapsed = batch::elapsedText(run.elapsedMilliseconds());
         const batch::RunReport report = batch::finishRunReport(
             errors, QString::number(fileCount), elapsed, log_.empty() ? QString() : absoluteName(log_));
@@ -310,8 +339,9 @@ public:
         if (json_) {
             QJsonObject closing;
             closing[QStringLiteral("files")] = fileCount;
-            closing[QStringLiteral("converted")] = progress.converted - copied - skipped;
+            closing[QStringLiteral("converted")] = progress.converted - copied - skipped - repacked;
             closing[QStringLiteral("copied")] = copied;
+            closing[QStringLiteral("repacked")] = repacked;
             closing[QStringLiteral("skipped")] = skipped;
             closing[QStringLiteral("failed")] = progress.failed;
             closing[QStringLiteral("failed_earlier")] = progress.failedEarlier;
@@ -360,6 +390,10 @@ private:
         if (job.bestFormat && job.quality.goal == batch::QualityRule::Goal::Fixed)
             throw UsageError("--format best chooses by a goal: give --max-size, --min-ssim or --min-score");
         job.format = job.bestFormat ? EncodeFormat::Jpeg : formatOption_.format();
+        if (losslessJpeg_ && (job.format != EncodeFormat::Jxl || job.bestFormat))
+            throw UsageError("--lossless-jpeg repacks JPEG inputs into JPEG XL outputs; it needs --format jxl");
+        job.losslessJpeg = losslessJpeg_;
+        job.jxlEffort = effort_;
         if ((job.format != EncodeFormat::Jpeg || job.bestFormat) && !minSaving_.empty())
             throw UsageError("--min-saving copies JPEG inputs into JPEG outputs; it needs --format jpeg");
         bool knownMode = false;
@@ -581,6 +615,8 @@ private:
     }
 
     std::vector<std::string> paths_, effects_;
+    bool losslessJpeg_ = false;
+    int effort_ = 7;
     std::string out_, resize_ = "none", resample_ = "bilinear", x_, y_, log_, jobs_, minSaving_, shard_, shards_;
     std::string filesFrom_, base_, suffix_;
     bool copyright_ = false, dirs_ = false, json_ = false, overwrite_ = false, resume_ = false;

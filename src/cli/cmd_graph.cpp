@@ -21,7 +21,7 @@ namespace {
 class GraphCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to measure: JPEG, BMP, PNG, WebP or AVIF, recognised by content")->required();
+        app.add_option("IN", input_, "picture to measure: JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF or GIF, recognised by content")->required();
         threadsOption_ =
             app.add_option("--threads", threads_, "encodes at a time (default: the processor count)")->type_name("N");
         app.add_flag("--json", json_, "one JSON object: the points as numbers");

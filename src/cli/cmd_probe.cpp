@@ -52,7 +52,7 @@ const char* colourName(SizeColour colour) {
 class ProbeCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to probe: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
+        app.add_option("IN", input_, "picture to probe: JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF or GIF, recognised by content; - for standard input")->required();
         qualityOptions_.declare(app, "JPEG quality from 0 to 100 (default 74)");
         encoderOptions_.declare(app, true);
         app.add_flag("--json", json_, "the readouts as one JSON object with numbers");

@@ -20,12 +20,12 @@ public:
     void declare(CLI::App& app) override {
         app.add_option("W", width_, "new width in pixels, at least 1")->required()->type_name("INT");
         app.add_option("H", height_, "new height in pixels, at least 1")->required()->type_name("INT");
-        app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF or GIF, recognised by content; - for standard input")->required();
         app.add_option("--resample", resample_,
                        "bilinear (default) or sharp (a Lanczos-3 filter: no false patterns from detail finer "
                        "than the new size)")
             ->type_name("bilinear|sharp");
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at --quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at --quality) by its extension; - for standard output (BMP)")->required();
         outputOptions_.declare(app);
     }
 

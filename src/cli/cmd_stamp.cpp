@@ -28,8 +28,8 @@ DrawStampFunction loadTextModule() {
 class StampCommand : public Command {
 public:
     void declare(CLI::App& app) override {
-        app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP or AVIF, recognised by content; - for standard input")->required();
-        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp or .avif (the last three at --quality) by its extension; - for standard output (BMP)")->required();
+        app.add_option("IN", input_, "picture to load: JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF or GIF, recognised by content; - for standard input")->required();
+        app.add_option("OUT", output_, "picture to write: .bmp, .png, .jpg, .webp, .avif or .jxl (the last four at --quality) by its extension; - for standard output (BMP)")->required();
         textOption_ =
             app.add_option("--text", text_,
                            "the text (default \"" + std::string(keys::kDefaultCopyrightText) + "\")")

@@ -56,6 +56,7 @@ std::unique_ptr<Command> makeStampCommand();
 std::unique_ptr<Command> makeExifCommand();
 std::unique_ptr<Command> makeGraphCommand();
 std::unique_ptr<Command> makeBatchCommand();
+std::unique_ptr<Command> makeRepackCommand();
 std::unique_ptr<Command> makeScoreCommand();
 
 // Output helpers: one line to stdout / stderr (UTF-8).

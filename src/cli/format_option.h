@@ -1,5 +1,5 @@
 #pragma once
-// --format jpeg|webp|avif, shared by the subcommands that compress: the output format, JPEG
+// --format jpeg|webp|avif|jxl, shared by the subcommands that compress: the output format, JPEG
 // unless asked for otherwise or (for a named output file) its extension names another.
 #include "core/encode_format.h"
 
@@ -18,7 +18,7 @@ public:
     // extension names.
     EncodeFormat format(const std::string& outputName = {}) const;
 
-    // Whether --format best was given: the format is chosen by the goal, among all three.
+    // Whether --format best was given: the format is chosen by the goal, among all four.
     bool best() const { return name_ == "best"; }
 
 private:

@@ -80,11 +80,12 @@ struct CommandEntry {
 // arguments as written here; the options are read off each subcommand's own declarations.
 constexpr CommandEntry kCommands[] = {
     {"decode", "IN OUT",
-     "Load a picture as the editor does (kind by content) and write it as BMP, PNG or JPEG, as OUT's extension says.",
+     "Load a picture as the editor does (kind by content) and write it as BMP, PNG, JPEG, WebP, AVIF or JPEG XL, as "
+     "OUT's extension says.",
      &makeDecodeCommand},
     {"probe", "IN",
      "The editor's compression probe at a quality given or chosen by size or SSIM: print its readouts, write the "
-     "output file (JPEG, WebP or AVIF) and exports on request.",
+     "output file (JPEG, WebP, AVIF or JPEG XL) and exports on request.",
      &makeProbeCommand},
     {"effect", "NAME [AMOUNT] IN OUT",
      "Apply one effect of the Effects menu and write the result in the format of OUT's extension.", &makeEffectCommand},
@@ -97,9 +98,13 @@ constexpr CommandEntry kCommands[] = {
     {"graph", "IN", "The compression graph: the JPEG size in KB at every quality from 0 to 100, as sorted lines qqq|kb.",
      &makeGraphCommand},
     {"batch", "[PATH...]",
-     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP or AVIF file, at a "
+     "The batch converter: every file (or every picture below the folders with --dirs) as a JPEG, WebP, AVIF or JPEG XL file, at a "
      "quality given or chosen for each file by size or SSIM.",
      &makeBatchCommand},
+    {"repack", "IN OUT",
+     "Store a JPEG file as JPEG XL without loss, or turn such a JPEG XL file back into the very JPEG bytes it came "
+     "from.",
+     &makeRepackCommand},
     {"score", "ORIGINAL DISTORTED",
      "How DISTORTED looks beside ORIGINAL (two pictures of one size, any kind): the perceptual score SSIMULACRA 2 "
      "(100 identical, 90 visually lossless, 30 low) and the SSIM.",

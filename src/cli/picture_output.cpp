@@ -29,12 +29,14 @@ OutputFormat outputFormatOf(const std::string& name) {
         return OutputFormat::Webp;
     if (endsWith(".avif"))
         return OutputFormat::Avif;
-    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg, .jpeg, .webp or .avif (the format it is written in)");
+    if (endsWith(".jxl"))
+        return OutputFormat::Jxl;
+    throw UsageError("the output \"" + name + "\" must end in .bmp, .png, .jpg, .jpeg, .webp, .avif or .jxl (the format it is written in)");
 }
 
 void PictureOutputOptions::declare(CLI::App& app) {
     app.add_option("--quality", quality_,
-                   "quality 0..100 of a .jpg, .webp or .avif output (default 74, or the desktop's with --settings)")
+                   "quality 0..100 of a .jpg, .webp, .avif or .jxl output (default 74, or the desktop's with --settings)")
         ->type_name("Q");
     settings_.declare(app, "the output's quality and JPEG encoding");
 }
@@ -70,9 +72,12 @@ void writePicture(FileArguments& files, const std::string& name, OutputFormat fo
         return;
     }
     case OutputFormat::Webp:
-    case OutputFormat::Avif: {
+    case OutputFormat::Avif:
+    case OutputFormat::Jxl: {
         EncodeRequest request;
-        request.format = format == OutputFormat::Webp ? EncodeFormat::Webp : EncodeFormat::Avif;
+        request.format = format == OutputFormat::Webp   ? EncodeFormat::Webp
+                         : format == OutputFormat::Avif ? EncodeFormat::Avif
+                                                        : EncodeFormat::Jxl;
         request.quality = quality;
         Bytes file;
         encodePicture(picture, request, file);

@@ -11,14 +11,14 @@
 
 namespace vistrel::cli {
 
-enum class OutputFormat { Bmp, Png, Jpeg, Webp, Avif };
+enum class OutputFormat { Bmp, Png, Jpeg, Webp, Avif, Jxl };
 
-// ".bmp", ".png", ".jpg", ".jpeg", ".webp" or ".avif" (letter case aside); "-" (standard output)
+// ".bmp", ".png", ".jpg", ".jpeg", ".webp", ".avif" or ".jxl" (letter case aside); "-" (standard output)
 // is BMP. Throws
 // UsageError for any other name, so the command refuses it before it reads anything.
 OutputFormat outputFormatOf(const std::string& name);
 
-// The options of a subcommand that writes one picture: --quality for a JPEG, WebP or AVIF
+// The options of a subcommand that writes one picture: --quality for a JPEG, WebP, AVIF or JPEG XL
 // output, and --settings, which takes the quality and the JPEG encoding (progressive, optimized,
 // subsampling) from the desktop program's settings instead of the documented defaults
 // (quality 74, progressive, 4:2:0). A --quality given wins over the settings.
@@ -34,7 +34,7 @@ private:
 };
 
 // Writes the picture in the format: BMP and PNG as the exports write them, JPEG at the options'
-// quality and encoding, WebP and AVIF at that quality with their encoders' default effort.
+// quality and encoding, WebP, AVIF and JPEG XL at that quality with their encoders' default effort.
 // Throws Error.
 void writePicture(FileArguments& files, const std::string& name, OutputFormat format, const Picture& picture,
                   const PictureOutputOptions& options);

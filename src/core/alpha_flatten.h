@@ -12,4 +12,7 @@ namespace vistrel {
 // `bgraStride` bytes) into `into`, which has that size, each pixel blended over white.
 void flattenBgraOverWhite(const std::uint8_t* bgra, std::size_t bgraStride, Picture& into);
 
+// The same for red-green-blue-alpha rows, as libraries that give no other order hand them over.
+void flattenRgbaOverWhite(const std::uint8_t* rgba, std::size_t rgbaStride, Picture& into);
+
 } // namespace vistrel

@@ -5,6 +5,7 @@
 #include "core/codec_texts.h"
 #include "core/error.h"
 #include "core/exif_payload.h"
+#include "core/iso_boxes.h"
 #include "core/jpeg_codec.h"
 #include "core/media_items.h"
 #include "core/processors.h"
@@ -79,37 +80,6 @@ std::int64_t tileDecoderMemory(int tiles, int threads) {
 // writes 16000 x 16000 pixels of one colour at 110000 pixels a byte; the figure here leaves room
 // above that.
 constexpr std::int64_t kMaxPixelsPerByte = std::int64_t(1) << 18;
-
-std::uint32_t readBig32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-// The largest picture size any image size property of the file claims (the primary picture's,
-// its alpha plane's, a grid's tiles'), read from the item properties of the file's meta box
-// before the library parses anything, so that a huge claim gets the same refusal as in every
-// other format. {0, 0} when the file holds no such property.
-std::pair<std::int64_t, std::int64_t> largestClaimedSize(ByteView file) {
-    std::pair<std::int64_t, std::int64_t> largest{0, 0};
-    const std::optional<ByteView> meta = childMediaBox(file, "meta");
-    if (!meta || meta->size() < 4)
-        return largest;
-    const std::optional<ByteView> iprp = childMediaBox(meta->subspan(4), "iprp"); // after version, flags
-    const std::optional<ByteView> ipco = iprp ? childMediaBox(*iprp, "ipco") : std::nullopt;
-    if (!ipco)
-        return largest;
-    ByteView properties = *ipco;
-    while (const std::optional<MediaBox> box = nextMediaBox(properties)) {
-        if (!box->is("ispe") || box->content.size() < 12)
-            continue;
-        const std::int64_t width = readBig32(box->content.data() + 4);
-        const std::int64_t height = readBig32(box->content.data() + 8);
-        if (width > Picture::kMaxSide || height > Picture::kMaxSide)
-            return {width, height}; // refused whatever else the file claims
-        if (width * height > largest.first * largest.second)
-            largest = {width, height};
-    }
-    return largest;
-}
 
 struct ImageFree {
     void operator()(avifImage* image) const { avifLibrary().avifImageDestroy(image); }
@@ -252,6 +222,21 @@ Picture decodeAvif(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
         throwAvifError(result, decoder->diag);
     if (bgra)
         flattenBgraOverWhite(bgra.get(), rgb.rowBytes, picture);
+    // The clean aperture comes first of the container's transformations: the crop is of the
+    // stored picture, before the turns the caller applies.
+    if (image->transformFlags & AVIF_TRANSFORM_CLAP) {
+        avifCropRect crop{};
+        avifDiagnostics diagnostics{};
+        // A box that describes no rectangle inside the picture is ignored: the whole picture shows.
+        const bool valid = avif.avifCropRectConvertCleanApertureBox(&crop, &image->clap, image->width, image->height,
+                                                                    image->yuvFormat, &diagnostics);
+        if (valid && crop.width > 0 && crop.height > 0 && (crop.x != 0 || crop.y != 0 || crop.width != image->width || crop.height != image->height)) {
+            Picture cropped(int(crop.width), int(crop.height));
+            for (std::uint32_t y = 0; y < crop.height; ++y)
+                std::memcpy(cropped.row(int(y)), picture.at(int(crop.x), int(crop.y + y)), cropped.stride());
+            picture = std::move(cropped);
+        }
+    }
 
     if (metadata) {
         if (image->icc.size > 0)

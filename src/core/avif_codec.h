@@ -14,7 +14,8 @@ namespace vistrel {
 
 // Decodes the primary picture of an AVIF file (the first frame of a sequence) into 8-bit blue,
 // green, red, whatever its depth and chroma layout. Transparent and half-transparent pixels are
-// flattened against white, as PNG's are. The pixels are returned as stored: the container's
+// flattened against white, as PNG's are. The container's clean aperture is applied (the picture
+// is cropped to it, as every viewer shows it); otherwise the pixels are returned as stored: the container's
 // rotation and mirroring are given as the matching EXIF Orientation value (1 to 8) in
 // `orientation` when it is given, for the caller to apply.
 //

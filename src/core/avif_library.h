@@ -27,7 +27,8 @@ namespace vistrel {
     F(avifDecoderDestroy)                                                                                    \
     F(avifDecoderSetIOMemory)                                                                                \
     F(avifDecoderParse)                                                                                      \
-    F(avifDecoderNextImage)
+    F(avifDecoderNextImage)                                                                                  \
+    F(avifCropRectConvertCleanApertureBox)
 
 struct AvifLibrary {
 #define VISTREL_AVIF_MEMBER(name) decltype(&::name) name = nullptr;

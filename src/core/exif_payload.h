@@ -10,4 +10,13 @@ namespace vistrel {
 // the payload starts with neither a TIFF header nor that header and one.
 Bytes tiffOfExifPayload(ByteView payload);
 
+// The TIFF structure of an "Exif" item or box as HEIF and JPEG XL files hold it: a 4-byte
+// big-endian offset to the TIFF header, then the payload (read as tiffOfExifPayload reads one).
+// Nothing when the offset points past the end.
+Bytes tiffOfOffsetExifBox(ByteView box);
+
+// The APP1 payload of an XMP packet (its namespace header, then the packet), as JPEG files and
+// PhotoMetadata::app1 hold it.
+Bytes xmpApp1OfPacket(ByteView packet);
+
 } // namespace vistrel

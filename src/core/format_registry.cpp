@@ -3,6 +3,7 @@
 #include "core/avif_codec.h"
 #include "core/error.h"
 #include "core/jpeg_codec.h"
+#include "core/jxl_codec.h"
 #include "core/webp_codec.h"
 
 #include <algorithm>
@@ -37,6 +38,14 @@ void encodeAsAvif(const Picture& picture, const EncodeRequest& request, Bytes& o
 
 Picture decodeAsAvif(ByteView file, const std::atomic<bool>*) { return decodeAvif(file); }
 
+void encodeAsJxl(const Picture& picture, const EncodeRequest& request, Bytes& out, const std::atomic<bool>* cancel) {
+    encodeJxl(picture,
+              JxlEncodeSettings{request.quality, request.effort.jxlEffort, false, request.metadata, request.effort.threads},
+              out, cancel);
+}
+
+Picture decodeAsJxl(ByteView file, const std::atomic<bool>* cancel) { return decodeJxl(file, {}, nullptr, cancel); }
+
 constexpr MetadataCarried kEveryPart{true, true, true, true};
 constexpr MetadataCarried kProfileAndExif{true, true, false, false};
 
@@ -47,6 +56,10 @@ const OutputFormatInfo kOutputs[] = {
      "libwebp's lossy quality factor 0..100, as given", &encodeAsWebp, &decodeAsWebp},
     {EncodeFormat::Avif, "avif", "AVIF", ".avif", nullptr, "image/avif", PictureKind::Avif, kProfileAndExif, false,
      "the AV1 quantizer 63 (quality 0) .. 0 (quality 100), linearly, rounded", &encodeAsAvif, &decodeAsAvif},
+    {EncodeFormat::Jxl, "jxl", "JPEG XL", ".jxl", nullptr, "image/jxl", PictureKind::Jxl, kProfileAndExif, false,
+     "libjxl's distance: 0.1 + (100 - q) x 0.09 from quality 30 up (1.0 at 90), "
+     "6.4 + 2.5^((30 - q) / 5) / 6.25 below, at most 25",
+     &encodeAsJxl, &decodeAsJxl},
 };
 
 constexpr const char* kJpegExtensions[] = {".jpg", ".jpeg"};
@@ -54,6 +67,10 @@ constexpr const char* kBmpExtensions[] = {".bmp"};
 constexpr const char* kPngExtensions[] = {".png"};
 constexpr const char* kWebpExtensions[] = {".webp"};
 constexpr const char* kAvifExtensions[] = {".avif"};
+constexpr const char* kHeifExtensions[] = {".heic", ".heif"};
+constexpr const char* kJxlExtensions[] = {".jxl"};
+constexpr const char* kTiffExtensions[] = {".tif", ".tiff"};
+constexpr const char* kGifExtensions[] = {".gif"};
 
 const InputFormatInfo kInputs[] = {
     {PictureKind::Jpeg, "JPG", kJpegExtensions, "image/jpeg"},
@@ -61,6 +78,10 @@ const InputFormatInfo kInputs[] = {
     {PictureKind::Png, "PNG", kPngExtensions, "image/png"},
     {PictureKind::Webp, "WEBP", kWebpExtensions, "image/webp"},
     {PictureKind::Avif, "AVIF", kAvifExtensions, "image/avif"},
+    {PictureKind::Heif, "HEIC", kHeifExtensions, "image/heic;image/heif"},
+    {PictureKind::Jxl, "JXL", kJxlExtensions, "image/jxl"},
+    {PictureKind::TiffLittleEndian, "TIFF", kTiffExtensions, "image/tiff", PictureKind::TiffBigEndian},
+    {PictureKind::Gif, "GIF", kGifExtensions, "image/gif"},
 };
 
 bool endsWithNoCase(std::string_view text, std::string_view ending) {
@@ -83,8 +104,10 @@ const OutputFormatInfo& outputFormatInfo(EncodeFormat format) {
 std::span<const InputFormatInfo> inputFormats() { return kInputs; }
 
 const InputFormatInfo* inputFormatInfo(PictureKind kind) {
+    if (kind == PictureKind::Unrecognised)
+        return nullptr;
     for (const InputFormatInfo& info : kInputs)
-        if (info.kind == kind)
+        if (info.kind == kind || info.otherKind == kind)
             return &info;
     return nullptr;
 }

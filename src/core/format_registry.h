@@ -51,7 +51,9 @@ struct InputFormatInfo {
     PictureKind kind;
     const char* label;                 // "JPG": the open dialogs' filter
     std::span<const char* const> extensions; // ".jpg", ".jpeg": the folder search and the dialogs
-    const char* mimeType;              // for the desktop entry
+    const char* mimeType;              // for the desktop entry ("image/heic;image/heif" for two)
+    // A second kind the sniffer gives files of the format (big-endian TIFF), or Unrecognised.
+    PictureKind otherKind = PictureKind::Unrecognised;
 };
 
 // The output formats, in the chooser's order (the index is the stored "fmt" setting).

@@ -4,12 +4,16 @@
 #include "core/bmp_reader.h"
 #include "core/error.h"
 #include "core/exif_block.h"
+#include "core/gif_codec.h"
+#include "core/heif_codec.h"
 #include "core/jpeg_codec.h"
+#include "core/jxl_codec.h"
 #include "core/jpeg_markers.h"
 #include "core/orientation.h"
 #include "core/png_codec.h"
 #include "core/probe_texts.h"
 #include "core/srgb_convert.h"
+#include "core/tiff_codec.h"
 #include "core/webp_codec.h"
 
 #include <optional>
@@ -57,6 +61,28 @@ LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options) {
         containerOrientation = orientation;
         break;
     }
+    case PictureKind::Heif:
+        // The container's crop, turns and mirroring are applied by the decoder: the picture is
+        // upright, whatever the EXIF block says.
+        loaded.picture = decodeHeif(bytes, options.limits, &loaded.metadata);
+        containerOrientation = 1;
+        break;
+    case PictureKind::Jxl:
+        // The codestream's orientation is applied by the decoder, as HEIF's transformations.
+        loaded.picture = decodeJxl(bytes, options.limits, &loaded.metadata, options.cancel);
+        containerOrientation = 1;
+        break;
+    case PictureKind::TiffLittleEndian:
+    case PictureKind::TiffBigEndian: {
+        // The page's own Orientation tag is the one its EXIF block carries too.
+        int orientation = 1;
+        loaded.picture = decodeTiff(bytes, options.limits, &loaded.metadata, &orientation);
+        containerOrientation = orientation;
+        break;
+    }
+    case PictureKind::Gif:
+        loaded.picture = decodeGif(bytes, options.limits);
+        break;
     default:
         throw Error(probe_texts::kNotSupported);
     }

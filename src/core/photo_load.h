@@ -37,8 +37,10 @@ struct LoadedPhoto {
     QStringList notices;    // what the user is told about the load, one sentence each
 };
 
-// Decodes JPEG, BMP, PNG, WebP and AVIF by content. An AVIF file is turned upright by its
-// container's rotation and mirroring, every other kind by its EXIF Orientation. Other kinds throw Error("File format is not
+// Decodes JPEG, BMP, PNG, WebP, AVIF, HEIF, JPEG XL, TIFF and GIF by content. AVIF, HEIF and
+// JPEG XL files are turned upright by their container's (or codestream's) own transformations,
+// a TIFF page by its Orientation tag, every other kind by its EXIF Orientation; the EXIF block
+// outputs carry then says Orientation 1. Other kinds throw Error("File format is not
 // supported."); decoder failures throw the decoder's Error.
 LoadedPhoto loadPhoto(ByteView bytes, const LoadOptions& options = {});
 

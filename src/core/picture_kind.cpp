@@ -39,6 +39,32 @@ bool isAvif(ByteView bytes) {
     return false;
 }
 
+// A leading file type box naming a HEIF brand: HEVC stills and sequences, or the brands every
+// HEIF file may carry.
+bool isHeif(ByteView bytes) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data() + 4, "ftyp", 4) != 0)
+        return false;
+    static constexpr const char* kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+    const auto heifBrand = [&](std::size_t at) {
+        for (const char* brand : kBrands)
+            if (std::memcmp(bytes.data() + at, brand, 4) == 0)
+                return true;
+        return false;
+    };
+    if (heifBrand(8))
+        return true;
+    const std::size_t boxEnd = std::min<std::size_t>(readBig32(bytes.data()), bytes.size());
+    for (std::size_t at = 16; at + 4 <= boxEnd; at += 4)
+        if (heifBrand(at))
+            return true;
+    return false;
+}
+
+bool isJxl(ByteView bytes) {
+    static constexpr std::uint8_t kContainer[12] = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    return startsWith(bytes, {0xFF, 0x0A}) || (bytes.size() >= 12 && std::memcmp(bytes.data(), kContainer, 12) == 0);
+}
+
 } // namespace
 
 PictureKind sniffKind(ByteView firstBytes) {
@@ -52,13 +78,19 @@ PictureKind sniffKind(ByteView firstBytes) {
         return PictureKind::Png;
     if (startsWith(firstBytes, {0x42, 0x4D}))
         return PictureKind::Bmp;
-    if (startsWith(firstBytes, {0x49, 0x49, 0x2A}))
+    if (startsWith(firstBytes, {0x49, 0x49, 0x2A}) || startsWith(firstBytes, {0x49, 0x49, 0x2B, 0x00}))
         return PictureKind::TiffLittleEndian;
+    if (startsWith(firstBytes, {0x4D, 0x4D, 0x00, 0x2A}) || startsWith(firstBytes, {0x4D, 0x4D, 0x00, 0x2B}))
+        return PictureKind::TiffBigEndian;
     const ByteView head = firstBytes.first(std::min<std::size_t>(firstBytes.size(), kSniffLengthMost));
+    if (isJxl(head))
+        return PictureKind::Jxl;
     if (isWebp(head))
         return PictureKind::Webp;
     if (isAvif(head))
         return PictureKind::Avif;
+    if (isHeif(head))
+        return PictureKind::Heif;
     return PictureKind::Unrecognised;
 }
 

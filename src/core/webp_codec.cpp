@@ -84,6 +84,8 @@ std::int64_t decodeMemory(const WebPBitstreamFeatures& features) {
         bytes += pixels * 4;
     if (features.has_alpha)
         bytes += pixels * 5;
+    else if (features.format == 2)
+        bytes += pixels * 4; // decoded with alpha all the same (see decodeWebp)
     return bytes + std::int64_t(features.width) * 64; // row caches
 }
 
@@ -227,7 +229,10 @@ Picture decodeWebp(ByteView bytes, const DecodeLimits& limits, PhotoMetadata* me
     std::unique_ptr<std::uint8_t[]> bgra;
     config.options.use_threads = 1;
     config.output.is_external_memory = 1;
-    if (features.has_alpha) {
+    // A lossless stream's header bit for alpha is only a hint: its pixels may carry alpha all the
+    // same, so such a picture is always decoded with its alpha channel and flattened.
+    const bool withAlpha = features.has_alpha || features.format == 2;
+    if (withAlpha) {
         const std::size_t size = std::size_t(features.width) * 4 * std::size_t(features.height);
         bgra.reset(new (std::nothrow) std::uint8_t[size]);
         if (!bgra)

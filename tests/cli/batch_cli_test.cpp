@@ -77,7 +77,7 @@ TEST_F(BatchCliTest, FoldersAreSearchedMirroredAndConvertedByteForByte) {
     EXPECT_EQ(outcome.exitCode, 1) << outcome.errors.toStdString();
     ASSERT_EQ(outcome.lines.size(), 1);
     EXPECT_TRUE(outcome.lines[0].startsWith("Done 3 pictures in ")) << outcome.lines[0].toStdString();
-    const QString failed = "[ERROR][UNSUPPORTED FILE TYPE!]" + in("a/fake.jpg");
+    const QString failed = "[ERROR][NOT GIF!]" + in("a/fake.jpg");
     EXPECT_TRUE(outcome.errors.contains(failed)) << outcome.errors.toStdString();
     EXPECT_EQ(readAll(programDir() + "/error.log"), failed.toUtf8() + "\r\n");
 
@@ -146,7 +146,7 @@ TEST_F(BatchCliTest, BadEntriesEachGetOneLineAndTheRunGoesOn) {
             object["status"].toString() + ' ' + object["error"].toString();
     }
     EXPECT_EQ(status.value("good.png"), "converted ");
-    EXPECT_EQ(status.value("gif.jpg"), "failed UNSUPPORTED FILE TYPE!");
+    EXPECT_EQ(status.value("gif.jpg"), "failed NOT GIF!");
     EXPECT_EQ(status.value("pipe.jpg"), "failed NOT A REGULAR FILE");
     EXPECT_TRUE(status.value("loop.png").startsWith("failed UNABLE TO READ: ")) << status.value("loop.png").toStdString();
     const QJsonObject closing = QJsonDocument::fromJson(outcome.lines[5].toUtf8()).object();

@@ -205,7 +205,7 @@ TEST_F(BatchSharingCliTest, ResumeRemembersFailuresAndExitsZeroWhenNothingNewFai
     test::CliOutcome retry = batch(job);
     EXPECT_EQ(retry.exitCode, 0) << retry.errors.toStdString();
     EXPECT_EQ(byStatus(retry.output)["skipped"], (QStringList{"broken.jpg", "good.jpg"}));
-    EXPECT_TRUE(retry.errors.contains("[ERROR][UNSUPPORTED FILE TYPE!]" + path("in/broken.jpg"))) << retry.errors.toStdString();
+    EXPECT_TRUE(retry.errors.contains("[ERROR][NOT GIF!]" + path("in/broken.jpg"))) << retry.errors.toStdString();
 
     // Asked to, it tries again and fails again.
     EXPECT_EQ(batch(QStringList{"--retry-failed"} + job).exitCode, 1);

@@ -1,5 +1,6 @@
 // vistrel-cli decode and probe: loading by content, the compression probe's readouts, exit codes.
 #include "core/bmp_writer.h"
+#include "core/codec_texts.h"
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/png_codec.h"
@@ -72,12 +73,15 @@ TEST_F(DecodeProbeCliTest, ProbeJsonGivesTheReadoutsAsNumbers) {
 TEST_F(DecodeProbeCliTest, FailuresExitWithOneAndTheMessage) {
     const QString gif = put("anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
     const QString garbage = put("bad.jpg", {0xFF, 0xD8, 0xFF, 0x12, 0x34, 0x56, 0x78});
+    const QString unknown = put("text.jpg", {'h', 'e', 'l', 'l', 'o', '!'});
     const struct {
         QStringList arguments;
         QString message;
     } cases[] = {
-        {{"decode", gif, path("out.bmp")}, probe_texts::kNotSupported},
-        {{"probe", gif}, probe_texts::kNotSupported},
+        {{"decode", unknown, path("out.bmp")}, probe_texts::kNotSupported},
+        {{"probe", unknown}, probe_texts::kNotSupported},
+        {{"decode", gif, path("out.bmp")}, codec_texts::kGifErrorPrefix},
+        {{"probe", gif}, codec_texts::kGifErrorPrefix},
         {{"decode", garbage, path("out.bmp")}, "JPEG error #"},
         {{"decode", path("missing.png"), path("out.bmp")}, "missing.png"},
         {{"decode", put("in.bmp", encodeBmp(picture_)), path("no/folder/out.bmp")}, "out.bmp"},

@@ -1,6 +1,7 @@
 // vistrel-cli exif and graph: the printed sections against the libraries' own results.
 #include "core/jpeg_codec.h"
 #include "core/bmp_writer.h"
+#include "core/codec_texts.h"
 #include "core/picture_file.h"
 #include "exif_fixtures.h"
 #include "reference_jpeg.h"
@@ -149,7 +150,7 @@ TEST_F(ExifGraphCliTest, GraphRefusesBadThreadsAndBadPictures) {
     const test::CliOutcome broken = run({QStringLiteral("graph"), put(QStringLiteral("a.gif"), Bytes{'G', 'I', 'F', '8', '9', 'a'})});
     EXPECT_EQ(broken.exitCode, 1);
     EXPECT_TRUE(broken.lines.isEmpty());
-    EXPECT_EQ(broken.errors.trimmed(), QStringLiteral("File format is not supported."));
+    EXPECT_TRUE(broken.errors.startsWith(QLatin1String(codec_texts::kGifErrorPrefix))) << broken.errors.toStdString();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // What vistrel-cli loads: Qt Gui only for the stamp, for `--version` neither Qt nor ICU, and
-// libavif with its AV1 codecs only for an AVIF file.
+// libavif with its AV1 codecs, libheif with its HEVC decoder and libjxl only for files of
+// their own.
 // The dynamic loader itself lists every library it opens (LD_DEBUG=files), also those the
 // engine module brings and any a module opens later.
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "support/picture_makers.h"
+#include "support/heif_jxl_tiff_gif_files.h"
 #include "support/webp_avif_files.h"
 
 #include <QDir>
@@ -36,12 +38,23 @@ TEST(LoadedLibrariesCli, SubcommandsLoadOnlyWhatTheyNeed) {
     writeFileAtomically(avif, test::makeAvif(picture));
     const QStringList gui{QStringLiteral("libQt6Gui"), QStringLiteral("libQt6Widgets")};
     const QStringList av1{QStringLiteral("libavif"), QStringLiteral("libdav1d"), QStringLiteral("libaom")};
+    const QStringList heif{QStringLiteral("libheif"), QStringLiteral("libde265")};
+    const QStringList jxl{QStringLiteral("libjxl"), QStringLiteral("libhwy"), QStringLiteral("libbrotli")};
+    const QString heic = dir.filePath(QStringLiteral("small.heic"));
+    writeFileAtomically(heic, test::makeHeif(picture));
+    const QString jxlFile = dir.filePath(QStringLiteral("small.jxl"));
+    writeFileAtomically(jxlFile, test::makeJxl(picture));
+    const QString heicOut = dir.filePath(QStringLiteral("heic.bmp"));
+    const QString jxlOut = dir.filePath(QStringLiteral("jxl.bmp"));
     const QString jpegOut = dir.filePath(QStringLiteral("out.bmp"));
     const QString avifOut = dir.filePath(QStringLiteral("avif.bmp"));
     const Case cases[] = {
         {"--version", {QStringLiteral("--version")}, gui + av1 + QStringList{"libQt6Core", "libicu"}},
-        {"probe", {QStringLiteral("probe"), jpeg}, gui + av1},
-        {"decode", {QStringLiteral("decode"), jpeg, jpegOut}, gui + av1, {}, jpegOut},
+        {"probe", {QStringLiteral("probe"), jpeg}, gui + av1 + heif + jxl},
+        {"decode", {QStringLiteral("decode"), jpeg, jpegOut}, gui + av1 + heif + jxl, {}, jpegOut},
+        // libheif itself links the AV1 codecs it reads AVIF-coded HEIF items with.
+        {"decode HEIC", {QStringLiteral("decode"), heic, heicOut}, gui + jxl, {QStringLiteral("libheif"), QStringLiteral("libde265")}, heicOut},
+        {"decode JPEG XL", {QStringLiteral("decode"), jxlFile, jxlOut}, gui + av1 + heif, {QStringLiteral("libjxl")}, jxlOut},
         {"decode AVIF", {QStringLiteral("decode"), avif, avifOut}, gui, {QStringLiteral("libavif")}, avifOut},
     };
     for (const Case& c : cases) {

@@ -120,7 +120,7 @@ TEST_F(OutputSafetyCliTest, TheOutputExtensionChoosesTheFormat) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const test::CliOutcome outcome = run(arguments);
         EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_TRUE(outcome.errors.contains(".bmp, .png, .jpg, .jpeg, .webp or .avif")) << outcome.errors.toStdString();
+        EXPECT_TRUE(outcome.errors.contains(".bmp, .png, .jpg, .jpeg, .webp, .avif or .jxl")) << outcome.errors.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path("out.gif")));
 }

@@ -261,7 +261,8 @@ TEST_F(WebpAvifCliTest, BatchBestChoosesEachFilesFormatAsProbeDoes) {
             EXPECT_EQ(encodeFormatOfName(name.toStdString()),
                       loaded.kind == PictureKind::Jpeg   ? std::optional(EncodeFormat::Jpeg)
                       : loaded.kind == PictureKind::Webp ? std::optional(EncodeFormat::Webp)
-                                                         : std::optional(EncodeFormat::Avif));
+                      : loaded.kind == PictureKind::Avif ? std::optional(EncodeFormat::Avif)
+                                                         : std::optional(EncodeFormat::Jxl));
             if (QLatin1String(goal.option) == QLatin1String("--max-size"))
                 EXPECT_LE(file.size(), 4u * 1024);
             else

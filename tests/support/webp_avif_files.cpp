@@ -88,6 +88,14 @@ Bytes makeAvif(const Picture& picture, const AvifFile& options) {
         image->transformFlags |= AVIF_TRANSFORM_IMIR;
         image->imir.mode = std::uint8_t(options.mirror);
     }
+    if (options.crop[2] > 0) {
+        const avifCropRect rect{options.crop[0], options.crop[1], options.crop[2], options.crop[3]};
+        avifDiagnostics diagnostics{};
+        if (!avifCleanApertureBoxConvertCropRect(&image->clap, &rect, image->width, image->height, image->yuvFormat,
+                                                 &diagnostics))
+            throw std::runtime_error("AVIF clean aperture refused");
+        image->transformFlags |= AVIF_TRANSFORM_CLAP;
+    }
     avifEncoder* encoder = avifEncoderCreate();
     encoder->speed = AVIF_SPEED_FASTEST;
     encoder->minQuantizer = encoder->maxQuantizer = options.quantizer;

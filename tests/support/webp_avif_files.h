@@ -27,6 +27,8 @@ struct AvifFile {
     Bytes exif;                       // the TIFF structure; the library writes its own header
     int rotation = 0;                 // irot: angle x 90 degrees anticlockwise, when not 0
     int mirror = -1;                  // imir mode when 0 or 1
+    // clap: the clean aperture as a crop rectangle (x, y, width, height) when width > 0
+    std::uint32_t crop[4] = {0, 0, 0, 0};
 };
 Bytes makeAvif(const Picture& picture, const AvifFile& options = {});
 

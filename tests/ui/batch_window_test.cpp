@@ -293,7 +293,7 @@ private slots:
         batch.show();
         batch.appendFiles({QStringLiteral("/elsewhere/x.jpg")});
         const QString root = work_->path();
-        for (const char* name : {"a/x.JPG", "a/b/y.png", "a/.cache/z.jpg", "a/w.gif"})
+        for (const char* name : {"a/x.JPG", "a/b/y.png", "a/.cache/z.jpg", "a/w.txt"})
             writeFile(root + QLatin1Char('/') + QLatin1String(name), Bytes{1, 2, 3});
         prompts_->folderAnswers = {root + QStringLiteral("/a"), root + QStringLiteral("/a/b")};
         TForm7* window = directories_.get();
@@ -652,7 +652,7 @@ private slots:
         prompts_->chooseAnswers = {1}; // the outputs of a, b and c exist: skip them
         child<QPushButton>(batch, "GO_BUTTON")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
-        const QString line = QStringLiteral("[ERROR][UNSUPPORTED FILE TYPE!]") + in + QStringLiteral("d.jpg");
+        const QString line = QStringLiteral("[ERROR][NOT GIF!]") + in + QStringLiteral("d.jpg");
         QFile log(program_->filePath("error.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), (line + QStringLiteral("\r\n")).toUtf8());

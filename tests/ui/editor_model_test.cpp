@@ -172,7 +172,8 @@ void EditorModelTest::aProbeAskedForDuringAResizeKeepsTheResize() {
 
 void EditorModelTest::aRejectedFileLeavesTheStateAsItWas_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("gif") << QByteArray("GIF89a\x01\x00\x01\x00", 10);
+    QTest::newRow("gif without a picture") << QByteArray("GIF89a\x01\x00\x01\x00", 10);
+    QTest::newRow("tiff without a directory") << QByteArray("II*\x00\x08\x00\x00\x00", 8);
     QTest::newRow("four bytes") << QByteArray("\xFF\xD8\xFF", 3);
     QTest::newRow("broken jpeg") << QByteArray("\xFF\xD8\xFF\xE0garbage-and-more-garbage", 28);
     QTest::newRow("broken png") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);

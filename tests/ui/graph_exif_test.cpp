@@ -3,6 +3,7 @@
 // close, and picking a quality by clicking the line.
 #include "core/ssimulacra2.h"
 #include "core/bmp_writer.h"
+#include "core/codec_texts.h"
 #include "core/encode_format.h"
 #include "core/encoder_settings.h"
 #include "core/jpeg_codec.h"
@@ -126,7 +127,7 @@ void GraphExifTest::exifStepSetsIndicatorAndCommands_data() {
     QTest::newRow("no EXIF") << "d.jpg" << bytes(test::plainJpeg()) << off << false << false << 0;
     QTest::newRow("JPEG named .png") << "e.png" << bytes(gpsPhoto("N", "E")) << off << false << false << 0;
     QTest::newRow("broken block") << "f.jpg" << bytes(brokenExif()) << on << true << false << 0;
-    // The EXIF step runs before the kind check: the refused file's EXIF shows.
+    // The EXIF step runs before the decode: the refused file's EXIF shows.
     QTest::newRow("refused TIFF") << "g.tif" << bytes(tiffFile()) << on << true << false << 1;
 }
 
@@ -150,7 +151,8 @@ void GraphExifTest::exifStepSetsIndicatorAndCommands() {
     QCOMPARE(action(h, "GPSinfo1")->isEnabled(), gpsEnabled);
     QCOMPARE(h.prompts.count("error"), errors);
     if (errors)
-        QCOMPARE(h.prompts.messages("error").first(), QString::fromUtf8(probe_texts::kNotSupported));
+        QVERIFY2(h.prompts.messages("error").first().startsWith(QLatin1String(codec_texts::kTiffErrorPrefix)),
+                 qPrintable(h.prompts.messages("error").first()));
     if (!gpsEnabled) {
         QVERIFY(h.editor->model().exif().gps.latitude.isEmpty());
         QVERIFY(h.editor->model().exif().gps.longitude.isEmpty());
@@ -388,7 +390,8 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
         const char* name;
     } curves[] = {{"Series1", EncodeFormat::Jpeg, "JPEG"},
                   {"Series2", EncodeFormat::Webp, "WebP"},
-                  {"Series3", EncodeFormat::Avif, "AVIF"}};
+                  {"Series3", EncodeFormat::Avif, "AVIF"},
+                  {"Series4", EncodeFormat::Jxl, "JPEG XL"}};
     QSet<QRgb> colours;
     for (const auto& curve : curves) {
         auto* series = chartSeries<QLineSeries>(h, curve.series);
@@ -410,13 +413,13 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
         }
         QVERIFY(points.back().ssim > points[10].ssim);
     }
-    QCOMPARE(colours.size(), 3);
-    // The legend names the three curves and nothing else.
+    QCOMPARE(colours.size(), 4);
+    // The legend names the four curves and nothing else.
     QStringList legend;
     for (QLegendMarker* marker : h.find<QChartView>("Chart1")->chart()->legend()->markers())
         if (marker->isVisible())
             legend << marker->label();
-    QCOMPARE(legend, (QStringList{"JPEG", "WebP", "AVIF"}));
+    QCOMPARE(legend, (QStringList{"JPEG", "WebP", "AVIF", "JPEG XL"}));
 
     // The SSIM view: the same sizes, at each file's SSIM.
     auto* view = h.find<QChartView>("Chart1");

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -155,6 +156,21 @@ std::map<QString, Entry> entriesOf(const QString& path) {
     for (qsizetype i = 1; i + 2 < file.lines.size(); i += 3)
         entries[file.lines[i]] = {i18n::entryText(file.lines[i + 1]), i18n::entryText(file.lines[i + 2])};
     return entries;
+}
+
+// The entries of a file come in threes (name, text, hint): a group out of step would shift every
+// entry after it onto the wrong control.
+QStringList groupsOutOfStep(const QString& path) {
+    const i18n::LanguageText file = i18n::readLanguageFile(path);
+    QStringList faults;
+    for (qsizetype i = 1; i + 2 < file.lines.size(); i += 3)
+        if (!file.lines[i].startsWith(u'[') || !file.lines[i + 1].startsWith(QLatin1String("[TEXT]")) ||
+            !file.lines[i + 2].startsWith(QLatin1String("[HINT]")))
+            faults << QStringLiteral("%1: the entry at line %2 (%3) is not a name, a text and a hint")
+                          .arg(QFileInfo(path).fileName())
+                          .arg(i + 1)
+                          .arg(file.lines[i]);
+    return faults;
 }
 
 } // namespace
@@ -500,7 +516,7 @@ private slots:
         QVERIFY(!english.empty());
 
         std::map<QString, Entry> built; // the captions and hints the windows are made with
-        QStringList faults;
+        QStringList faults = groupsOutOfStep(folder + "English.ini") + groupsOutOfStep(folder + "Cestina.ini");
         for (const QString& tag : textWindowTags())
             for (const ControlRecord& record : registeredControls(tag)) {
                 const QString key = record.windowTag + record.name;

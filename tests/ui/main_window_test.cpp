@@ -1,5 +1,6 @@
 // The editor window: creation, loading, the probe readouts, enabling rules, the start-up task,
 // the quality slider, the panes' scrolling and the window's size rules.
+#include "core/codec_texts.h"
 #include "core/format_registry.h"
 #include "core/bmp_writer.h"
 #include "core/jpeg_codec.h"
@@ -197,9 +198,10 @@ void MainWindowTest::unsupportedAndBrokenFilesKeepThePreviousPicture() {
         const char* message;  // start of the error text
     };
     const Case cases[] = {
-        {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, probe_texts::kNotSupported},
-        {"little.tif", {'I', 'I', '*', 0, 8, 0, 0, 0}, probe_texts::kNotSupported},
-        {"big.tif", {'M', 'M', 0, '*', 0, 0, 0, 8}, probe_texts::kNotSupported},
+        {"anim.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, codec_texts::kGifErrorPrefix},
+        {"little.tif", {'I', 'I', '*', 0, 8, 0, 0, 0}, codec_texts::kTiffErrorPrefix},
+        {"big.tif", {'M', 'M', 0, '*', 0, 0, 0, 8}, codec_texts::kTiffErrorPrefix},
+        {"text.jpg", {'h', 'e', 'l', 'l', 'o', '!'}, probe_texts::kNotSupported},
         {"four.jpg", {0xFF, 0xD8, 0xFF, 0xE0}, probe_texts::kNotSupported},
         {"broken.jpg", {0xFF, 0xD8, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x05}, "JPEG error #"},
     };

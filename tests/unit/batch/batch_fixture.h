@@ -45,6 +45,7 @@ inline void writeBmp(const QString& path, int width, int height) {
     writeBytes(path, toByteArray(encodeBmp(makeGradientPicture(width, height))));
 }
 // A GIF header and a little more: sniffed as GIF whatever the name says.
+// A GIF file whose screen is described but which holds no picture.
 inline void writeGif(const QString& path) {
     writeBytes(path, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
 }

@@ -103,8 +103,8 @@ TEST_F(BatchRunTest, ConvertsATreeWithErrorLinesSortedAndMissingFilesReported) {
     EXPECT_EQ(loadPicture(exportFolder_ + QStringLiteral("/x.jpg")).width(), 60); // from x.jpg, not x.png
     EXPECT_EQ(run.errorLines(),
               (QStringList{errorLine(QLatin1String(stages::kFileNotFound), path(QStringLiteral("in/gone.png"))),
-                           errorLine(QLatin1String(stages::kOutputTaken), path(QStringLiteral("in/x.png"))),
-                           errorLine(QLatin1String(stages::kUnsupported), path(QStringLiteral("in/gif.jpg")))}));
+                           errorLine(QLatin1String(stages::kNotGif), path(QStringLiteral("in/gif.jpg"))),
+                           errorLine(QLatin1String(stages::kOutputTaken), path(QStringLiteral("in/x.png")))}));
     EXPECT_EQ(progress_.size(), 8);
     EXPECT_EQ(progress_.last(), QStringLiteral("Progress: 7/6"));
     EXPECT_EQ(run.lastProgress().errors, 3);

@@ -30,13 +30,14 @@ protected:
 
 TEST_F(FileSearchTest, FindsTheMasksWithoutCaseSortedAndSkipsDotFolders) {
     for (const char* name : {"a/x.JPG", "a/y.jpeg", "a/z.png", "a/w.gif", "a/v.Bmp", "a/.hidden.jpg", "a/u.WebP", "a/t.avif",
-                             "a/notajpg.jpgx", "a/.cache/c.jpg", "a/.git/g.png", "a/B/q.jpg", "a/b2/r.png"})
+                             "a/s.HEIC", "a/s2.heif", "a/p.jxl", "a/o.tif", "a/o2.TIFF", "a/n.txt", "a/notajpg.jpgx",
+                             "a/.cache/c.jpg", "a/.git/g.png", "a/B/q.jpg", "a/b2/r.png"})
         touch(QString::fromLatin1(name));
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a/folder.jpg")))); // a folder, not a file
 
     const QStringList found = searchFolders({path(QStringLiteral("a"))});
-    EXPECT_EQ(found, paths({"a/.hidden.jpg", "a/B/q.jpg", "a/b2/r.png", "a/t.avif", "a/u.WebP", "a/v.Bmp", "a/x.JPG",
-                            "a/y.jpeg", "a/z.png"}));
+    EXPECT_EQ(found, paths({"a/.hidden.jpg", "a/B/q.jpg", "a/b2/r.png", "a/o.tif", "a/o2.TIFF", "a/p.jxl", "a/s.HEIC",
+                            "a/s2.heif", "a/t.avif", "a/u.WebP", "a/v.Bmp", "a/w.gif", "a/x.JPG", "a/y.jpeg", "a/z.png"}));
 }
 
 TEST_F(FileSearchTest, OverlappingFoldersAndATrailingSeparatorGiveEachFileOnce) {

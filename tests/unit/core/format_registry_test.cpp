@@ -54,14 +54,19 @@ TEST(FormatRegistry, EachCodecDecodesWhatItEncodesAndTheSnifferKnowsIt) {
 }
 
 TEST(FormatRegistry, TheListsForDialogsSearchesAndTheDesktopComeFromTheInputs) {
-    EXPECT_EQ(openFilterText(), "JPG / BMP / PNG / WEBP / AVIF|*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.avif");
-    EXPECT_EQ(pictureMimeTypes(), "image/jpeg;image/bmp;image/png;image/webp;image/avif;");
-    EXPECT_EQ(outputFormatNames(), "jpeg, webp or avif");
-    for (const char* name : {"a.JPG", "b.jpeg", "c.Png", "dir/e.webp", "f.AVIF", "g.bmp"})
+    EXPECT_EQ(openFilterText(), "JPG / BMP / PNG / WEBP / AVIF / HEIC / JXL / TIFF / GIF|*.jpg;*.jpeg;*.bmp;*.png;"
+                                "*.webp;*.avif;*.heic;*.heif;*.jxl;*.tif;*.tiff;*.gif");
+    EXPECT_EQ(pictureMimeTypes(), "image/jpeg;image/bmp;image/png;image/webp;image/avif;image/heic;image/heif;"
+                                  "image/jxl;image/tiff;image/gif;");
+    EXPECT_EQ(outputFormatNames(), "jpeg, webp, avif or jxl");
+    for (const char* name : {"a.JPG", "b.jpeg", "c.Png", "dir/e.webp", "f.AVIF", "g.bmp", "h.HEIC", "i.heif", "j.jxl",
+                             "k.tif", "l.TIFF", "m.gif"})
         EXPECT_TRUE(hasPictureExtension(name)) << name;
     for (const char* name : {"a.jpgx", "jpg", "b.txt", "c.", ""})
         EXPECT_FALSE(hasPictureExtension(name)) << name;
     EXPECT_EQ(inputFormatInfo(PictureKind::Unrecognised), nullptr);
+    // Both byte orders of TIFF are one input.
+    EXPECT_EQ(inputFormatInfo(PictureKind::TiffBigEndian), inputFormatInfo(PictureKind::TiffLittleEndian));
 }
 
 } // namespace

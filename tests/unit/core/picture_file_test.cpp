@@ -45,9 +45,7 @@ TEST_F(PictureFileTest, LoadsByContentWhateverTheName) {
 
 TEST_F(PictureFileTest, OtherKindsAreNotSupported) {
     const Bytes cases[] = {
-        {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
-        {'I', 'I', 0x2A, 0, 8, 0, 0, 0},
-        {'M', 'M', 0, 0x2A, 0, 0, 0, 8},
+        {'h', 'e', 'l', 'l', 'o', '!'},
         {0xFF, 0xD8, 0xFF, 0xE0},
         {},
     };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -86,6 +87,44 @@ TEST(WebpAvifDecode, TransparencyIsFlattenedAgainstWhite) {
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_NEAR(picture.at(x, 4)[channel], 127, c.tolerance + 1) << "x " << x;
     }
+}
+
+TEST(WebpAvifDecode, ALosslessWebpWhoseHeaderDeniesItsAlphaIsFlattenedAllTheSame) {
+    // Transparent black on the left: the colour under it is black, the picture shows white.
+    const Picture black = test::makeSolidPicture(16, 8, 0, 0, 0);
+    std::vector<std::uint8_t> alpha(16 * 8, 255);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            alpha[std::size_t(y * 16 + x)] = 0;
+    Bytes file = test::makeWebp(black, {.lossless = true, .alpha = alpha});
+    // A bare lossless frame: RIFF header, "VP8L", its size, the signature byte, then 14 bits of
+    // width - 1, 14 of height - 1 and the alpha hint.
+    ASSERT_EQ(std::memcmp(file.data() + 12, "VP8L", 4), 0);
+    ASSERT_TRUE(file[24] & 0x10);
+    file[24] &= std::uint8_t(~0x10);
+    const Picture picture = loadPhoto(file).picture;
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(picture.at(2, 4)[channel], 255);
+        EXPECT_EQ(picture.at(12, 4)[channel], 0);
+    }
+}
+
+TEST(WebpAvifDecode, AvifIsCroppedToItsCleanApertureBeforeItsTurns) {
+    const Picture upright = test::uprightBlocks(); // 48 x 32
+    // Stored turned for orientation 6 (32 x 48); the aperture keeps its middle 16 x 32 columns
+    // and rows 8 to 40, which show the middle of the upright picture once turned.
+    const Picture stored = test::storedFor(upright, 6);
+    const LoadedPhoto loaded = loadPhoto(test::makeAvif(stored, {.rotation = 3, .crop = {8, 8, 16, 32}}));
+    ASSERT_EQ(loaded.picture.width(), 32);
+    ASSERT_EQ(loaded.picture.height(), 16);
+    Picture expected(32, 16);
+    for (int y = 0; y < 16; ++y)
+        std::memcpy(expected.row(y), upright.at(8, 8 + y), expected.stride());
+    int largest = 0;
+    for (std::size_t i = 0; i < expected.byteSize(); ++i)
+        largest = std::max(largest, std::abs(int(expected.data()[i]) - int(loaded.picture.data()[i])));
+    EXPECT_LE(largest, 40); // block edges blur a little in AV1
+    EXPECT_LE(std::abs(int(expected.at(4, 4)[0]) - int(loaded.picture.at(4, 4)[0])), 4);
 }
 
 TEST(WebpAvifDecode, WebpProfileAndExifAreKeptAndTheOrientationApplied) {

@@ -130,7 +130,7 @@ TEST_F(SendToEntryTest, EntryStartsTheProgramWithThePictureFiles) {
                                  "Exec=\"/opt/My \\\\$Pictures/vistrel\" %F\n"
                                  "Path=/opt/My $Pictures/\n"
                                  "Icon=example.vistrel.Vistrel6\n"
-                                 "MimeType=image/jpeg;image/bmp;image/png;image/webp;image/avif;\n"
+                                 "MimeType=image/jpeg;image/bmp;image/png;image/webp;image/avif;image/heic;image/heif;image/jxl;image/tiff;image/gif;\n"
                                  "NoDisplay=false\n"
                                  "Terminal=false\n");
 }

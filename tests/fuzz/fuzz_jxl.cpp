@@ -1,0 +1,29 @@
+// Feeds arbitrary bytes to the JPEG XL decoder and to the JPEG reconstruction: any input must
+// give a picture (or JPEG bytes) or vistrel::Error, never a crash, a hang or an unbounded
+// allocation.
+#include "core/error.h"
+#include "core/jxl_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Pictures up to one megapixel keep each run fast; larger claims are refused like real ones.
+constexpr std::int64_t kFuzzMaxPixels = std::int64_t(1) << 20;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vistrel::DecodeLimits limits;
+    limits.maxPixels = kFuzzMaxPixels;
+    vistrel::PhotoMetadata metadata;
+    const vistrel::ByteView bytes(data, size);
+    try {
+        const vistrel::Picture picture = vistrel::decodeJxl(bytes, limits, &metadata);
+        (void)picture;
+    } catch (const vistrel::Error&) {
+    }
+    try {
+        const vistrel::Bytes jpeg = vistrel::unpackJpegFromJxl(bytes, limits);
+        (void)jpeg;
+    } catch (const vistrel::Error&) {
+    }
+    return 0;
+}
