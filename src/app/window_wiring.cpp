@@ -25,9 +25,11 @@ void wireEditor(const WindowSet& w) {
         editor->setBatchRunning(batch->run().isRunning());
     }
     if (TForm3* options = w.options)
-        QObject::connect(editor, &TForm1::optionsWanted, options, [options, editor] { showModalOver(*options, editor); });
+        QObject::connect(editor, &TForm1::optionsWanted, options,
+                         [options, editor] { showModalOver(*options, editor); });
     if (TAboutBox* about = w.about)
-        QObject::connect(editor, &TForm1::aboutWanted, about, [about, editor] { showModalOver(*about, editor); });
+        QObject::connect(editor, &TForm1::aboutWanted, about,
+                         [about, editor] { showModalOver(*about, editor); });
     if (TForm5* copyright = w.copyright)
         QObject::connect(editor, &TForm1::copyrightSetupWanted, copyright,
                          [copyright, editor] { showModalOver(*copyright, editor); });

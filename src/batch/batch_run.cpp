@@ -71,6 +71,7 @@ bool BatchRun::start(Job job) {
     inputs_ = std::make_shared<const InputIdentities>(job_->files);
     manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName, job_->exportFolder) : nullptr;
     claimedOutputs_.clear();
+    files_.resetCounts(); // files of an aborted run still running stay counted as running
     next_ = 0;
     started_ = 0;
     notStarted_ = 0;

@@ -7,7 +7,9 @@ namespace vistrel {
 
 TaskRunner::TaskRunner(int limit) : limit_(std::max(1, limit)) {}
 
-void TaskRunner::setLimit(int limit) { limit_ = std::max(1, limit); }
+void TaskRunner::setLimit(int limit) {
+    limit_ = std::max(1, limit);
+}
 
 TaskRunner::~TaskRunner() {
     // All are asked to stop before the first is waited for.
@@ -22,7 +24,9 @@ TaskRunner::TaskId TaskRunner::start(const CancelToken& token, Work work) {
     return id;
 }
 
-TaskRunner::TaskId TaskRunner::start(Work work) { return start(CancelToken(), std::move(work)); }
+TaskRunner::TaskId TaskRunner::start(Work work) {
+    return start(CancelToken(), std::move(work));
+}
 
 void TaskRunner::end(TaskId task) {
     const auto found = tasks_.find(task);

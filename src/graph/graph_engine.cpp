@@ -63,6 +63,7 @@ bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, 
     encoding_ = encoding;
     extraBytes_ = std::max<std::int64_t>(extraBytes, 0);
     encodes_.setLimit(maxWorkers);
+    encodes_.resetCounts();
     everyFormat_ = everyFormat;
     metadata_ = std::move(metadata);
     lines_.clear();

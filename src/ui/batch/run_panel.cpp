@@ -23,7 +23,9 @@ namespace vistrel {
 
 namespace {
 
-QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // The displays take whole kilobytes; beyond ten digits they show their overflow.
 void showTotal(QLCDNumber* display, std::int64_t kilobytes) {
@@ -103,9 +105,13 @@ RunPanel::RunPanel(QWidget* window) : QObject(window), window_(window) {
     connect(&run_, &batch::BatchRun::finished, this, &RunPanel::finished);
 }
 
-bool RunPanel::isShown() const { return ProgressPanel->isVisible(); }
+bool RunPanel::isShown() const {
+    return ProgressPanel->isVisible();
+}
 
-void RunPanel::fitWindow() { ProgressPanel->setGeometry(window_->rect()); }
+void RunPanel::fitWindow() {
+    ProgressPanel->setGeometry(window_->rect());
+}
 
 void RunPanel::start(batch::Job job, const QString& fileCount) {
     fileCount_ = fileCount;
@@ -138,7 +144,9 @@ void RunPanel::showProgress(const batch::Progress& progress) {
     showTotal(JvgDigits4, progress.outputKb);
 }
 
-void RunPanel::showElapsed() { sLabel1->setText(batch::elapsedText(run_.elapsedMilliseconds())); }
+void RunPanel::showElapsed() {
+    sLabel1->setText(batch::elapsedText(run_.elapsedMilliseconds()));
+}
 
 void RunPanel::finished() {
     Timer1->stop();
