@@ -88,6 +88,9 @@ inline constexpr BoolKey fitbest{"fitbest", false};
 // The output pane follows every quality change with the region it shows, encoded on its own,
 // before the whole probe lands.
 inline constexpr BoolKey livepreview{"livepreview", true};
+// How hard the AV1 and JPEG XL encoders work for the editor: slower settings give smaller files.
+inline constexpr IntKey avifspeed{"avifspeed", 6}; // 0 (slowest, smallest) .. 10
+inline constexpr IntKey jxleffort{"jxleffort", 7}; // 1 (fastest) .. 9
 // One pane with the input left and the output right of a divider, and where the divider stands
 // (per mille of the pane's width).
 inline constexpr BoolKey splitview{"splitview", false};
@@ -173,7 +176,7 @@ inline constexpr Key kAll[] = {
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
-    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(splitview),
+    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(avifspeed), entry(jxleffort), entry(splitview),
     entry(splitpos),  entry(zoom),     entry(geometry), entry(maximized),
 };
 
