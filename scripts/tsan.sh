@@ -21,7 +21,11 @@ cmake --build build-tsan -j"${VISTREL_JOBS:-$(nproc)}" --target "${targets[@]}"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/scripts/sanitizers/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 cd build-tsan
+# One case runs the JPEG XL library's own tool while that library's worker threads are still
+# parked: ThreadSanitizer's runtime (clang 14) fails its own check when it forks then, whatever
+# the code does. The same case runs in every other build.
+skip='-JxlRepack.TheLibrarysOwnToolGivesTheSameBytes'
 for t in "${targets[@]}"; do
   echo "== $t under ThreadSanitizer"
-  ./bin/"$t" --gtest_brief=1
+  ./bin/"$t" --gtest_brief=1 --gtest_filter="$skip"
 done

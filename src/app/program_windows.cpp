@@ -1,5 +1,6 @@
 #include "app/program_windows.h"
 
+#include "app/window_wiring.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/about/about_box.h"
@@ -25,8 +26,7 @@ ProgramWindows::ProgramWindows() : editor_(std::make_unique<TForm1>()) {
     inputInfo_ = new TForm6(editor);
     directories_ = new TForm7(batch_);
     effects_ = new TForm8(batch_);
-    editor->setCompanions({batch_, options_, about_, copyright_});
-    batch_->setCompanions({directories_, effects_, copyright_});
+    wireWindows({editor, batch_, options_, about_, copyright_, directories_, effects_});
 }
 
 // The editor ends its companions before it releases the settings store they use.

@@ -1,7 +1,6 @@
 #include "core/processors.h"
 #include "batch/batch_run.h"
 
-#include "batch/batch_running.h"
 #include "batch/batch_worker.h"
 #include "batch/file_names.h"
 #include "batch/file_search.h"
@@ -42,12 +41,19 @@ void removeEarlierTemporaries(const Job& job) {
 
 int processorCount() { return usableProcessors(); }
 
-BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), workers_(std::max(1, workers)) {}
+BatchRun::BatchRun(int workers, QObject* parent) : QObject(parent), files_(workers) {}
 
+// The runner then waits for every running file.
 BatchRun::~BatchRun() {
     abortRequested_ = true;
     cancel_.cancel();
-    fileTasks_.clear(); // waits for every running file
+}
+
+void BatchRun::setInProgress(bool running) {
+    if (inProgress_ == running)
+        return;
+    inProgress_ = running;
+    emit runningChanged(running);
 }
 
 std::int64_t BatchRun::elapsedMilliseconds() const {
@@ -57,7 +63,7 @@ std::int64_t BatchRun::elapsedMilliseconds() const {
 bool BatchRun::start(Job job) {
     if (state_ != State::Idle)
         return false;
-    runningFlag() = true;
+    setInProgress(true);
     abortRequested_ = false;
     ++runId_;
     job_ = std::make_shared<const Job>(std::move(job));
@@ -65,6 +71,7 @@ bool BatchRun::start(Job job) {
     inputs_ = std::make_shared<const InputIdentities>(job_->files);
     manifests_ = job_->resume ? std::make_shared<ResumeManifests>(job_->manifestName, job_->exportFolder) : nullptr;
     claimedOutputs_.clear();
+    files_.resetCounts(); // files of an aborted run still running stay counted as running
     next_ = 0;
     started_ = 0;
     notStarted_ = 0;
@@ -87,7 +94,7 @@ void BatchRun::requestAbort() {
     if (state_ == State::WaitingForSlot) {
         // The file the loop waited for is still started; the next step acts on the request.
         resumeLoop();
-    } else if (state_ == State::Draining && running_ == 0) {
+    } else if (state_ == State::Draining && files_.counts().running == 0) {
         finish();
     }
     // Draining with workers still running: they stop at once and report; the last one's
@@ -99,7 +106,7 @@ void BatchRun::stopStarting() {
         return;
     notStarted_ = int(job_->files.size()) - next_;
     state_ = State::Draining;
-    if (running_ == 0)
+    if (files_.counts().running == 0)
         finish();
 }
 
@@ -125,7 +132,7 @@ void BatchRun::step() {
         // An abort request has already reached the running files through the cancel token: they
         // stop at once, and the last one to report finishes the run.
         state_ = State::Draining;
-        if (running_ == 0)
+        if (files_.counts().running == 0)
             finish();
         return;
     }
@@ -155,12 +162,12 @@ void BatchRun::step() {
         abortRequested_ = false;
         state_ = State::Ending;
         emit aborted();
-        runningFlag() = false;
+        setInProgress(false);
         state_ = State::Idle;
         emit stopped();
         return;
     }
-    if (running_ >= workers_) {
+    if (!files_.hasRoom()) {
         state_ = State::WaitingForSlot;
         return;
     }
@@ -194,16 +201,14 @@ void BatchRun::startWorker() {
     const int index = next_;
     ++next_;
     ++started_;
-    ++running_;
     const std::uint64_t run = runId_;
     std::shared_ptr<const Job> job = job_;
     std::shared_ptr<const InputIdentities> inputs = inputs_;
     std::shared_ptr<ResumeManifests> manifests = manifests_;
     const QString root = searchRootOf(path, job->searchRoots);
     DecodeLimits limits;
-    const std::uint64_t worker = ++lastTask_;
-    fileTasks_[worker].start(cancel_, [this, run, worker, job, inputs, manifests, root, path,
-                                       limits](const CancelToken& cancel) {
+    files_.start(cancel_, [this, run, job, inputs, manifests, root, path,
+                           limits](TaskRunner::TaskId worker, const CancelToken& cancel) {
         const FileOutcome outcome =
             convertFile(path, *job, limits, FileContext{root, cancel.flag(), inputs.get(), manifests.get()});
         QMetaObject::invokeMethod(
@@ -215,12 +220,7 @@ void BatchRun::startWorker() {
 }
 
 void BatchRun::workerDone(std::uint64_t run, std::uint64_t worker, const QString& path, const FileOutcome& outcome) {
-    const auto task = fileTasks_.find(worker);
-    if (task != fileTasks_.end()) {
-        task->second.wait(); // its report was its last act
-        fileTasks_.erase(task);
-    }
-    --running_;
+    files_.end(worker); // its report was its last act
     if (run == runId_ && state_ != State::Idle) {
         if (!outcome.earlierFailure.isEmpty()) {
             errors_.add(errorLine(outcome.earlierFailure, path));
@@ -242,9 +242,9 @@ void BatchRun::workerDone(std::uint64_t run, std::uint64_t worker, const QString
         emit fileReported(path, outcome);
         emit fileDone(path, outcome.outputPath, outcome.failedStage);
     }
-    if (state_ == State::WaitingForSlot && running_ < workers_) {
+    if (state_ == State::WaitingForSlot && files_.hasRoom()) {
         resumeLoop();
-    } else if (state_ == State::Draining && running_ == 0) {
+    } else if (state_ == State::Draining && files_.counts().running == 0) {
         finish();
     }
 }
@@ -263,7 +263,7 @@ void BatchRun::finish() {
         progress_.errors = errors_.size() - warnings_;
     }
     state_ = State::Ending;
-    runningFlag() = false;
+    setInProgress(false);
     reportProgress(started_);
     emit finished();
     state_ = State::Idle;

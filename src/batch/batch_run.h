@@ -27,7 +27,7 @@
 #include "batch/file_search.h"
 #include "batch/output_file.h"
 #include "batch/resume_manifest.h"
-#include "core/background_task.h"
+#include "core/task_runner.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,7 +36,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 namespace vistrel::batch {
@@ -75,8 +74,11 @@ public:
     int notStarted() const { return notStarted_; }
 
     bool isActive() const { return state_ != State::Idle; }
-    int workerLimit() const { return workers_; }
-    int runningWorkers() const { return running_; }
+    // From start until the run has finished or stopped (cleared before "finished" and
+    // "stopped" are signalled); runningChanged tells each change.
+    bool isRunning() const { return inProgress_; }
+    int workerLimit() const { return files_.limit(); }
+    int runningWorkers() const { return files_.counts().running; }
     std::int64_t elapsedMilliseconds() const;
     const Progress& lastProgress() const { return progress_; }
     // This run's error lines, sorted without regard to case, without duplicates.
@@ -85,6 +87,8 @@ public:
     int failedCount() const { return errors_.size() - warnings_; }
 
 signals:
+    // A run began (true) or ended (false); other windows refuse work meanwhile.
+    void runningChanged(bool running);
     void started();
     void progressed(const vistrel::batch::Progress& progress);
     // The abort request was acted on; the running flag is cleared right after.
@@ -113,14 +117,13 @@ private:
     void fileFailedHere(const QString& path, const QString& stage);
     void reportProgress(int index);
     void finish();
+    void setInProgress(bool running);
 
-    const int workers_;
-    // The running files, each on a task of its own, by the number it was started with.
-    std::map<std::uint64_t, BackgroundTask> fileTasks_;
-    std::uint64_t lastTask_ = 0;
+    // The running files, each on a task of its own; a file's slot is free once it reported.
+    TaskRunner files_;
     State state_ = State::Idle;
+    bool inProgress_ = false;
     bool abortRequested_ = false;
-    int running_ = 0; // workers started and not yet reported back, of every run
     std::uint64_t runId_ = 0;
     std::shared_ptr<const Job> job_;
     CancelToken cancel_;                             // this run's; set by the abort request

@@ -1,33 +1,20 @@
 #pragma once
 // The effect entries of a batch job as the effect chooser makes them: "Black&White",
-// "Contrast|128" (the amount 0..255 in decimal), "Rotate 90CW", "Rotate 90CCW".
+// "Contrast|128" (the amount 0..255 in decimal), "Rotate 90CW", "Rotate 90CCW"; the items are
+// imaging's kBatchEffects.
+#include "imaging/batch_effects.h"
+
 #include <QString>
 
-#include <iterator>
 #include <optional>
 
 namespace vistrel::batch {
 
-struct EffectItem {
-    const char* caption; // the chooser's item (UTF-8)
-    const char* entry;   // the entry's text, before "|" for items with an amount
-    bool hasAmount;
-};
-
-inline constexpr EffectItem kEffectItems[] = {
-    {"Black&White", "Black&White", false},
-    {"Contrast", "Contrast", true},
-    {"Lightness", "Lightness", true},
-    {"Darkness", "Darkness", true},
-    {"Saturation", "Saturation", true},
-    {"Rotate 90\u00b0 CW", "Rotate 90CW", false},
-    {"Rotate 90\u00b0 CCW", "Rotate 90CCW", false},
-};
-inline constexpr int kEffectItemCount = int(std::size(kEffectItems));
-inline constexpr int kMaxEffectAmount = 255;
-
-// The entry of an item (0..6) and amount; the amount only for items with one.
+// The entry of an item (an index of kBatchEffects) and amount; the amount only for items with one.
 QString effectEntry(int item, int amount);
+
+// The forms of every entry, for help and error texts: "Black&White, Contrast|N, ..., Rotate 90CCW".
+QString entryForms();
 
 struct EditableEntry {
     int item = 0;

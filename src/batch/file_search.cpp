@@ -73,11 +73,13 @@ public:
 private:
     // Lists the folder open at fd (which it closes) whose path is `path`, then its subfolders.
     void folder_(int fd, const QString& path) {
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
+        // Closed however this level is left (the pump may throw to stop the search).
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), &::closedir);
+        if (!listing) {
             ::close(fd);
             return;
         }
+        DIR* dir = listing.get();
         const QString prefix = path + QLatin1Char('/');
         std::vector<QByteArray> subfolders;
         int examined = 0;
@@ -117,8 +119,12 @@ private:
         // from it; far down a deep tree the folder is closed first and they are opened by path,
         // so the depth of a tree never runs the process out of descriptors.
         const bool deep = ++depth_ > kOpenLevels;
+        struct Level {
+            int& depth;
+            ~Level() { --depth; }
+        } level{depth_};
         if (deep)
-            ::closedir(dir);
+            listing.reset();
         for (const QByteArray& sub : subfolders) {
             const QString path = prefix + nameOf(sub);
             const int child = deep ? ::open(bytesOfName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
@@ -130,9 +136,6 @@ private:
                 // joins the list, and reading it fails with the system's reason in an error line.
                 found_.push_back(path + QLatin1Char('/'));
         }
-        --depth_;
-        if (!deep)
-            ::closedir(dir);
         if (pump_)
             pump_();
     }

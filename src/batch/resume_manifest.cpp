@@ -1,5 +1,7 @@
 #include "batch/resume_manifest.h"
 
+#include <QStringDecoder>
+
 #include "core/error.h"
 
 #include "batch/file_names.h"
@@ -67,7 +69,10 @@ QHash<QString, ManifestEntry> parseManifest(const QByteArray& text) {
                 continue;
             bool timeOk = false;
             const std::int64_t time = parts[1].toLongLong(&timeOk);
-            const QString stage = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
+            // A leading byte order mark is part of the stage text (fromUtf8 would drop it, and a
+            // stage written back would then read differently).
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            const QString stage = utf8(QByteArray::fromPercentEncoding(parts[2]));
             const qsizetype at = parts[0].size() + parts[1].size() + parts[2].size() + 3;
             const QByteArray name = line.mid(at);
             if (timeOk && !stage.isEmpty() && !name.isEmpty())

@@ -102,6 +102,14 @@ void printJson(const QJsonObject& object) {
 }
 
 // A name given on the command line, as an absolute path.
+// The entries --effect takes and their amounts, as its help and its error name them:
+// "<entries><between>N 0..255<after>".
+std::string effectForms(const char* between, const char* after) {
+    return (batch::entryForms() + QString::fromLatin1(between) +
+            QStringLiteral("N 0..%1").arg(kMaxBatchEffectAmount) + QString::fromLatin1(after))
+        .toStdString();
+}
+
 QString absoluteName(const std::string& given) {
     QString name = batch::nameFromBytes(QByteArray::fromStdString(given));
     if (!name.startsWith(QLatin1Char('/'))) {
@@ -173,9 +181,7 @@ public:
             ->type_name("bilinear|sharp");
         app.add_option("--x", x_, "target width (default 1280)")->type_name("X");
         app.add_option("--y", y_, "target height (default 1024)")->type_name("Y");
-        app.add_option("--effect", effects_,
-                       "effect entry, in order: Black&White, Contrast|N, Lightness|N, Darkness|N, "
-                       "Saturation|N (N 0..255), Rotate 90CW, Rotate 90CCW")
+        app.add_option("--effect", effects_, "effect entry, in order: " + effectForms(" (", ")"))
             ->type_name("ENTRY")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->allow_extra_args(false);
@@ -410,9 +416,7 @@ private:
         for (const std::string& text : effects_) {
             const std::optional<QString> entry = batch::normalisedEntry(textArgument(text));
             if (!entry)
-                throw UsageError("unknown effect entry \"" + text +
-                                 "\" (Black&White, Contrast|N, Lightness|N, Darkness|N, Saturation|N, "
-                                 "Rotate 90CW, Rotate 90CCW; N 0..255)");
+                throw UsageError("unknown effect entry \"" + text + "\" (" + effectForms("; ", ")"));
             job.effects << *entry;
         }
         job.copyright = copyright_;

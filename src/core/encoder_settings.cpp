@@ -3,6 +3,8 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 
+#include <algorithm>
+
 namespace vistrel {
 
 ChromaSubsampling subsamplingFromSetting(int value) {
@@ -48,6 +50,13 @@ JpegEncoding editorEncoding(const SettingsStore& settings) {
 JpegEncoding batchEncoding(const SettingsStore& settings) {
     return {settings.read(keys::progressiveM), settings.read(keys::optimizeM),
             subsamplingFromSetting(settings.read(keys::subsamplingM))};
+}
+
+EncodeEffort editorEffort(const SettingsStore& settings) {
+    EncodeEffort effort;
+    effort.avifSpeed = std::clamp(settings.read(keys::avifspeed), 0, 10);
+    effort.jxlEffort = std::clamp(settings.read(keys::jxleffort), 1, 9);
+    return effort;
 }
 
 } // namespace vistrel

@@ -1,6 +1,7 @@
 #pragma once
 // The JPEG encoder the settings choose: the editor's (probe, readouts, graph, fit to size and
 // Save) and the batch's, each from its own keys.
+#include "core/encode_format.h"
 #include "core/jpeg_codec.h"
 
 namespace vistrel {
@@ -16,6 +17,8 @@ int subsamplingSetting(ChromaSubsampling subsampling);
 const char* subsamplingLabel(ChromaSubsampling subsampling);
 
 JpegEncoding editorEncoding(const SettingsStore& settings);
+// The editor's effort of the other encoders ("avifspeed", "jxleffort", clamped to their ranges).
+EncodeEffort editorEffort(const SettingsStore& settings);
 JpegEncoding batchEncoding(const SettingsStore& settings);
 
 } // namespace vistrel

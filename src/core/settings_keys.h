@@ -11,22 +11,18 @@ inline constexpr char kSection[] = "VSTL6";
 
 enum class Type { Text, Integer, Boolean };
 
-// The key types. Each converts to its name so that code still written against the untyped
-// readText/readInt/readBool(const char*) calls keeps compiling while it is converted.
+// The key types; their names are read through `name`.
 struct TextKey {
     const char* name;
     const char* fallback; // UTF-8
-    constexpr operator const char*() const { return name; }
 };
 struct IntKey {
     const char* name;
     int fallback;
-    constexpr operator const char*() const { return name; }
 };
 struct BoolKey {
     const char* name;
     bool fallback;
-    constexpr operator const char*() const { return name; }
 };
 
 // Named defaults, used by the keys below and by code that needs the same value without a key.
@@ -92,6 +88,9 @@ inline constexpr BoolKey fitbest{"fitbest", false};
 // The output pane follows every quality change with the region it shows, encoded on its own,
 // before the whole probe lands.
 inline constexpr BoolKey livepreview{"livepreview", true};
+// How hard the AV1 and JPEG XL encoders work for the editor: slower settings give smaller files.
+inline constexpr IntKey avifspeed{"avifspeed", 6}; // 0 (slowest, smallest) .. 10
+inline constexpr IntKey jxleffort{"jxleffort", 7}; // 1 (fastest) .. 9
 // One pane with the input left and the output right of a divider, and where the divider stands
 // (per mille of the pane's width).
 inline constexpr BoolKey splitview{"splitview", false};
@@ -177,7 +176,7 @@ inline constexpr Key kAll[] = {
     entry(minsaving), entry(optimize),  entry(subsampling), entry(progressiveM), entry(optimizeM),
     entry(subsamplingM), entry(bestsubsampling), entry(sharp), entry(sharpM), entry(fmt),
     entry(fmtM),      entry(fitbest), entry(maxdecodemb), entry(keepdates), entry(suffix),
-    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(splitview),
+    entry(mapconsent), entry(savedir), entry(askquit), entry(livepreview), entry(avifspeed), entry(jxleffort), entry(splitview),
     entry(splitpos),  entry(zoom),     entry(geometry), entry(maximized),
 };
 

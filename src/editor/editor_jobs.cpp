@@ -101,7 +101,7 @@ void probeInto(JobOutcome& out, const Picture& working, const Picture& inputView
     const SharedMetadata written = outputMetadataOf(metadata, working, params.keep);
     probeInto(out, inputView, inputKb, params, written, cancel, [&](const Picture& view) {
         return runFormatProbe(params.format, working, view, params.quality, params.encoding, inputKb, QLocale(),
-                              cancel.flag(), written.get(), {}, ProbeSsim::Later);
+                              cancel.flag(), written.get(), params.effort, ProbeSsim::Later);
     });
 }
 
@@ -323,6 +323,7 @@ JobOutcome reachGoal(const EditorSnapshot& snapshot, EncodeGoal goal, ProbeParam
     request.format = params.format;
     request.bestFormat = params.bestFormat;
     request.jpeg = params.encoding;
+    request.effort = params.effort;
     request.metadata = written.get();
     request.keepDecoded = true;
     GoalEncode found;

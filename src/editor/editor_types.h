@@ -49,6 +49,7 @@ struct ProbeParams {
     EncodeFormat format = EncodeFormat::Jpeg; // the output's format (the "fmt" setting)
     bool bestFormat = false; // "Fit to size" chooses the format as well ("fitbest")
     bool scoreMap = false;   // the map shows where the perceptual score is lost ("scoremap")
+    EncodeEffort effort;     // how hard WebP, AVIF and JPEG XL work ("avifspeed", "jxleffort")
 };
 
 // The two tokens a request's work runs under. `change` covers what the request changes (a

@@ -39,13 +39,9 @@ int processorCount() { return usableProcessors(); }
 
 Calculation::Calculation(QObject* parent) : QObject(parent) {}
 
-Calculation::~Calculation() {
-    // All are asked to stop before the first is waited for.
-    for (auto& [quality, worker] : workers_)
-        worker.cancel();
-    workers_.clear();
-    // Reports the workers posted meanwhile are dropped with this object.
-}
+// The runner asks every encode to stop, then waits for them; reports the workers posted
+// meanwhile are dropped with this object.
+Calculation::~Calculation() = default;
 
 namespace {
 constexpr int kQualities = kLastQuality - kFirstQuality + 1;
@@ -66,7 +62,8 @@ bool Calculation::start(std::shared_ptr<const Picture> picture, int maxWorkers, 
     picture_ = std::move(picture);
     encoding_ = encoding;
     extraBytes_ = std::max<std::int64_t>(extraBytes, 0);
-    maxWorkers_ = std::max(1, maxWorkers);
+    encodes_.setLimit(maxWorkers);
+    encodes_.resetCounts();
     everyFormat_ = everyFormat;
     metadata_ = std::move(metadata);
     lines_.clear();
@@ -97,11 +94,11 @@ void Calculation::fill() {
             emit aborted(); // may show a box; reports arriving meanwhile re-enter fill()
             break;
         }
-        if (active_ >= maxWorkers_)
+        if (!encodes_.hasRoom())
             return;
         launch(next_++);
     }
-    if (running_ && active_ == 0 && (stopped_ || next_ >= taskCount())) {
+    if (running_ && encodes_.counts().running == 0 && (stopped_ || next_ >= taskCount())) {
         running_ = false;
         picture_.reset();
         metadata_.reset();
@@ -114,7 +111,6 @@ void Calculation::fill() {
 }
 
 void Calculation::launch(int task) {
-    ++active_;
     std::shared_ptr<const Picture> picture = picture_;
     const JpegEncoding encoding = encoding_;
     const std::int64_t extra = extraBytes_;
@@ -122,8 +118,8 @@ void Calculation::launch(int task) {
     std::shared_ptr<const PhotoMetadata> metadata = metadata_;
     const int quality = kFirstQuality + (everyFormat ? task / formatCount() : task);
     const EncodeFormat format = formatOfTask(task, everyFormat);
-    workers_[task].start([this, picture, metadata, task, quality, format, encoding, extra,
-                          everyFormat](const CancelToken& cancel) {
+    encodes_.start([this, picture, metadata, task, quality, format, encoding, extra,
+                    everyFormat](TaskRunner::TaskId worker, const CancelToken& cancel) {
         QString line, error;
         FormatPoint point{quality, 0, 0};
         try {
@@ -154,19 +150,16 @@ void Calculation::launch(int task) {
             error = QString::fromUtf8(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, task, line, point, error] { workerEnded(task, line, point, error); }, Qt::QueuedConnection);
+            this, [this, worker, task, line, point, error] { workerEnded(worker, task, line, point, error); },
+            Qt::QueuedConnection);
     });
     emit workerStarted(quality);
     trimMemory();
 }
 
-void Calculation::workerEnded(int task, const QString& line, const FormatPoint& point, const QString& error) {
-    auto worker = workers_.find(task);
-    if (worker != workers_.end()) {
-        worker->second.wait(); // its report was its last act
-        workers_.erase(worker);
-    }
-    --active_;
+void Calculation::workerEnded(TaskRunner::TaskId worker, int task, const QString& line, const FormatPoint& point,
+                              const QString& error) {
+    encodes_.end(worker); // its report was its last act
     const EncodeFormat format = formatOfTask(task, everyFormat_);
     if (!error.isEmpty()) {
         emit encodeFailed(point.quality, error);

@@ -5,7 +5,7 @@
 // worker) that owns its buffer and only reads the shared, immutable picture copy; it reports
 // its line or its failure to the calculation's thread through a queued call. The calculation
 // itself lives on a thread with an event loop (the interface thread) and never blocks it.
-#include "core/background_task.h"
+#include "core/task_runner.h"
 #include "core/encode_format.h"
 #include "core/jpeg_codec.h"
 #include "core/photo_metadata.h"
@@ -74,7 +74,7 @@ public:
 
     bool running() const { return running_; }
     // Graph workers started and not yet ended.
-    int activeWorkers() const { return active_; }
+    int activeWorkers() const { return encodes_.counts().running; }
     // The lines of the last calculation as they arrived (sorted once it finished).
     const QStringList& lines() const { return lines_; }
     // The last calculation's points of the format by quality (sorted once it finished); empty
@@ -99,21 +99,20 @@ private:
     void fill();
     int taskCount() const;
     void launch(int task);
-    void workerEnded(int task, const QString& line, const FormatPoint& point, const QString& error);
+    void workerEnded(TaskRunner::TaskId worker, int task, const QString& line, const FormatPoint& point,
+                     const QString& error);
 
     std::shared_ptr<const Picture> picture_;
     JpegEncoding encoding_ = false;
     std::int64_t extraBytes_ = 0;
     bool everyFormat_ = false;
     std::shared_ptr<const PhotoMetadata> metadata_; // what the WebP and AVIF files carry
-    // The running encodes by task (the quality, times three over every format); cancelled only
-    // when the calculation is destroyed.
-    std::map<int, BackgroundTask> workers_;
+    // The running encodes, at most maxWorkers at once, each under a token of its own: cancelled
+    // only when the calculation is destroyed.
+    TaskRunner encodes_{1};
     QStringList lines_;
     std::map<EncodeFormat, std::vector<FormatPoint>> formatPoints_; // with every format
-    int maxWorkers_ = 1;
-    int next_ = 0; // the next task
-    int active_ = 0;
+    int next_ = 0; // the next task (the quality, times three over every format)
     bool running_ = false;
     bool abortRequested_ = false;
     bool stopped_ = false;

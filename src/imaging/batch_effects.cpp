@@ -1,9 +1,5 @@
 #include "imaging/batch_effects.h"
 
-#include "imaging/colour_effects.h"
-#include "imaging/geometry_effects.h"
-#include "imaging/tone_effects.h"
-
 namespace vistrel {
 
 namespace {
@@ -30,20 +26,12 @@ int batchEntryAmount(const QString& entry) {
 void applyBatchEffectEntry(Picture& picture, const QString& entry) {
     const QString name = asciiLowerCase(entry);
     const int amount = batchEntryAmount(name);
-    if (name == QLatin1String("black&white"))
-        blackWhite(picture);
-    if (name.contains(QLatin1String("contrast")))
-        contrast(picture, amount);
-    if (name.contains(QLatin1String("lightness")))
-        lightness(picture, amount);
-    if (name.contains(QLatin1String("darkness")))
-        darkness(picture, amount);
-    if (name.contains(QLatin1String("saturation")))
-        saturate(picture, amount);
-    if (name.contains(QLatin1String("90cw")))
-        picture = rotateClockwise(picture);
-    if (name.contains(QLatin1String("90ccw")))
-        picture = rotateCounterClockwise(picture);
+    Picture scratch; // none of the batch's effects writes into it
+    for (const BatchEffectItem& item : kBatchEffects) {
+        const QLatin1String match(item.match);
+        if (item.wholeEntry ? name == match : name.contains(match))
+            applyEffect(item.effect, picture, item.hasAmount ? amount : 0, scratch);
+    }
 }
 
 } // namespace vistrel

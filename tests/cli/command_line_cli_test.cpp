@@ -4,6 +4,7 @@
 #include "core/jpeg_codec.h"
 #include "core/picture_file.h"
 #include "core/program_texts.h"
+#include "imaging/batch_effects.h"
 #include "imaging/effect_table.h"
 #include "support/picture_makers.h"
 
@@ -113,6 +114,20 @@ TEST_F(CliCommandLineTest, TheManualPageDescribesEveryDeclaredOption) {
         }
     }
     EXPECT_GE(subcommands, 8);
+}
+
+// The batch's effect entries come from one table; the manual's --effect paragraph names each.
+TEST_F(CliCommandLineTest, TheManualPageNamesEveryBatchEffectEntry) {
+    QFile manual(QStringLiteral(VISTREL_SOURCE_DIR "/docs/vistrel-cli.1"));
+    ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll());
+    const qsizetype start = page.indexOf(QStringLiteral(".BI \\-\\-effect"));
+    ASSERT_GE(start, 0);
+    const QString paragraph = page.mid(start, page.indexOf(QStringLiteral("\n.TP"), start) - start);
+    for (const BatchEffectItem& item : kBatchEffects) {
+        const QString entry = QString::fromUtf8(item.entry) + (item.hasAmount ? QStringLiteral("|\\fIN") : QString());
+        EXPECT_TRUE(paragraph.contains(entry)) << item.entry;
+    }
 }
 
 TEST_F(CliCommandLineTest, HelpAndVersionGoToStdoutAndExitZero) {

@@ -84,7 +84,7 @@ TEST(HostileInputCli, EveryCraftedFileCostsUnderFiveSecondsAndSixHundredMegabyte
         if (c.message)
             EXPECT_TRUE(outcome.errors.contains(QString::fromLatin1(c.message))) << outcome.errors.toStdString();
         EXPECT_LT(cpu, 5.0);
-        EXPECT_LT(test::peakMegabytes(RUSAGE_CHILDREN), 600);
+        EXPECT_LT(test::peakMegabytes(RUSAGE_CHILDREN), test::memoryBoundMegabytes(600));
     }
 }
 

@@ -77,7 +77,7 @@ TEST_F(StandardStreamsCli, EndlessStandardInputIsRefusedWithinTheBudget) {
     EXPECT_TRUE(outcome.errors.contains(QStringLiteral("Cannot read file \"-\". The input is larger than")))
         << outcome.errors.toStdString();
     EXPECT_LT(test::cpuSeconds(RUSAGE_CHILDREN) - before, 5.0);
-    EXPECT_LT(test::peakMegabytes(RUSAGE_CHILDREN), 600);
+    EXPECT_LT(test::peakMegabytes(RUSAGE_CHILDREN), test::memoryBoundMegabytes(600));
     // A picture on standard input still loads.
     const test::CliOutcome picture = run({"probe", "-"}, QFile::encodeName(path("in.jpg")));
     EXPECT_EQ(picture.exitCode, 0) << picture.errors.toStdString();

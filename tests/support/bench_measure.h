@@ -49,4 +49,17 @@ inline long peakMegabytes(int who) {
     return usage.ru_maxrss / 1024;
 }
 
+// A memory bound of the program as a test checks it: the bound itself, or in a build with
+// AddressSanitizer (whose shadow memory, red zones and 256 MB quarantine come on top of every
+// allocation) the bound doubled plus the quarantine, so the check still catches a load that
+// allocates without bound but not the sanitizer's own overhead.
+inline long memoryBoundMegabytes(long bound) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return 2 * bound + 256;
+#endif
+#endif
+    return bound;
+}
+
 } // namespace vistrel::test

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh editor for UI tests: its own settings location and program folder, scripted
 // prompts, and the batch window as companion.
+#include "app/window_wiring.h"
 #include "core/app_paths.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
@@ -66,7 +67,7 @@ struct EditorHarness {
     TForm1& create(bool answerSendToQuestion = false) {
         editor = std::make_unique<TForm1>();
         batch = new TForm2(editor->settings(), editor.get());
-        editor->setCompanions({batch, nullptr, nullptr, nullptr});
+        wireWindows({editor.get(), batch});
         // The start-up question is answered once so later tests see no stray question.
         editor->settings().write(keys::sendto, !answerSendToQuestion);
         return *editor;

@@ -8,7 +8,6 @@
 #include "ui/batch/effect_window.h"
 
 #include "batch/batch_report.h"
-#include "batch/batch_running.h"
 #include "batch/file_search.h"
 #include "core/app_paths.h"
 #include "core/jpeg_codec.h"
@@ -629,10 +628,10 @@ private slots:
         auto* panel = child<QWidget>(batch, "ProgressPanel");
         child<QPushButton>(batch, "GO_BUTTON")->click();
         QVERIFY(panel->isVisible());
-        QVERIFY(batch::isRunning());
+        QVERIFY(batch.run().isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!batch.run().isActive(), 30000);
         QVERIFY(!panel->isVisible());
-        QVERIFY(!batch::isRunning());
+        QVERIFY(!batch.run().isRunning());
         QCOMPARE(child<QLabel>(batch, "sLabel4")->text(), QStringLiteral("Progress: 3/2"));
         QCOMPARE(child<QLabel>(batch, "label_status")->text(), QStringLiteral("Compression in completed with 0 errors"));
         QVERIFY(child<QLabel>(batch, "sLabel12")->text().startsWith(QStringLiteral("Total compression ratio: ")));
@@ -708,7 +707,7 @@ private slots:
         QVERIFY(prompts_->messages("error").first().contains(QStringLiteral("error.log")));
         QCOMPARE(prompts_->count("question"), 1); // the closing message still comes
         QVERIFY(!child<QWidget>(batch, "ProgressPanel")->isVisible());
-        QVERIFY(!batch::isRunning());
+        QVERIFY(!batch.run().isRunning());
         QVERIFY(QFileInfo(program_->filePath("error.log")).isDir());
     }
 
@@ -734,7 +733,7 @@ private slots:
         QCOMPARE(prompts_->messages("warning"), QStringList{"Aborted by user."});
         QCOMPARE(prompts_->count("information") + prompts_->count("question"), 0);
         QVERIFY(!child<QWidget>(batch, "ProgressPanel")->isVisible());
-        QVERIFY(!batch::isRunning());
+        QVERIFY(!batch.run().isRunning());
         QTRY_COMPARE_WITH_TIMEOUT(batch.run().runningWorkers(), 0, 30000);
         QVERIFY(QDir(exportFolder).entryList(QDir::Files).size() < 40);
     }

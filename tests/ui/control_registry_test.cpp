@@ -84,7 +84,12 @@ struct TestWindow {
         label = build.make<QLabel>(&window, "sLabel2", QStringLiteral("v6.xx"));
         edit = build.make<QLineEdit>(&window, "sEdit1", QString(), QStringLiteral("edit hint"));
         panel = build.make<TitledPanel>(&window, "AmmountPanel", QStringLiteral("Amount"));
-        QCOMPARE(int(build.controls().size()), 12);
+        // Each control made here is recorded once (other test windows may share the tag).
+        const QList<QObject*> mine = window.findChildren<QObject*>();
+        int recorded = 0;
+        for (const ControlRecord& record : registeredControls(kTag))
+            recorded += mine.contains(record.control.data()) ? 1 : 0;
+        QCOMPARE(recorded, 12);
     }
 };
 

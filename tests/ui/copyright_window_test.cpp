@@ -307,7 +307,7 @@ private slots:
         QTest::mouseClick(panel, Qt::LeftButton);
         QCOMPARE(prompts.count("colour"), 2);
         QCOMPARE(window.previewBackground(), QColor(Qt::black));
-        QVERIFY(!settings_->contains(keys::autocolor));
+        QVERIFY(!settings_->contains(keys::autocolor.name));
 
         // Cleared: back to the font dialog's colour (the default window text).
         click(window, "sCheckBox1");
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(settings_->read(keys::cptext, QString()), QStringLiteral("Old"));
         QCOMPARE(settings_->read(keys::cpos, 0), 2);
         QCOMPARE(settings_->read(keys::autocolor, true), false);
-        QVERIFY(!settings_->contains(keys::fname));
+        QVERIFY(!settings_->contains(keys::fname.name));
         QCOMPARE(readFontRecordValue(recordFile()), QStringLiteral("DejaVu Serif,238,255,16,2"));
 
         // A cancelled font dialog still writes the dialog font as the record.

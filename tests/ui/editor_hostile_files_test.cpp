@@ -60,7 +60,8 @@ void EditorHostileFilesTest::everyCraftedFileOpensWithinFiveSecondsAndSixHundred
     QCOMPARE(h.prompts.count("error"), loads ? 0 : 1);
     QCOMPARE(test::hasPicture(editor), loads);
     QVERIFY2(cpu < 5.0, qPrintable(QStringLiteral("%1 s of processor time").arg(cpu)));
-    QVERIFY2(test::peakMegabytes(RUSAGE_SELF) < 600, qPrintable(QStringLiteral("%1 MB at the peak").arg(test::peakMegabytes(RUSAGE_SELF))));
+    QVERIFY2(test::peakMegabytes(RUSAGE_SELF) < test::memoryBoundMegabytes(600),
+             qPrintable(QStringLiteral("%1 MB at the peak").arg(test::peakMegabytes(RUSAGE_SELF))));
 }
 
 QTEST_MAIN(EditorHostileFilesTest)

@@ -10,6 +10,7 @@
 #include "core/png_codec.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
+#include "ui/options/options_window.h"
 #include "ui/main/digit_display.h"
 #include "ui/main/main_window_texts.h"
 #include "editor_harness.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QSlider>
 #include <QTest>
 
@@ -33,6 +35,7 @@ private slots:
     void theChosenFormatIsProbedSavedAndExported();
     void fitToSizeSearchesTheChosenFormatAndTheChoiceIsKept();
     void bestFormatFitChoosesTheFormatAndTheChooserFollows();
+    void theOptionsEffortReachesTheAv1AndJpegXlEncoders();
 };
 
 namespace {
@@ -205,6 +208,38 @@ void EditorWebpAvifTest::bestFormatFitChoosesTheFormatAndTheChooserFollows() {
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), expected.choice.quality);
     QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), editor.model().figures()->quality);
     QCOMPARE(h.find<DigitDisplay>("JvgDigits2")->value(), int(test::output(editor).size() / 1024));
+}
+
+// The options window's AVIF speed and JPEG XL effort are what the editor's probe encodes with.
+void EditorWebpAvifTest::theOptionsEffortReachesTheAv1AndJpegXlEncoders() {
+    EditorHarness h;
+    TForm1& editor = h.create();
+    const Picture picture = test::makePhotoLikePicture(160, 120, 3);
+    openPhoto(h, picture);
+    TForm3 options(editor.settings(), &editor);
+    options.FormShow();
+    auto* speed = options.findChild<QSpinBox*>(QStringLiteral("AvifSpeedSpinBox"));
+    auto* effort = options.findChild<QSpinBox*>(QStringLiteral("JxlEffortSpinBox"));
+    QVERIFY(speed && effort);
+    QCOMPARE(speed->value(), 6);
+    QCOMPARE(effort->value(), 7);
+    speed->setValue(9);
+    effort->setValue(3);
+    options.sSpeedButton11Click();
+    test::settle();
+    QCOMPARE(editor.settings().read(keys::avifspeed), 9);
+    QCOMPARE(editor.settings().read(keys::jxleffort), 3);
+    auto* chooser = h.find<QComboBox>("FormatComboBox");
+    for (const EncodeFormat format : {EncodeFormat::Avif, EncodeFormat::Jxl}) {
+        chooser->setCurrentIndex(int(format));
+        editor.model().waitUntilIdle();
+        EncodeRequest request{format, editor.model().figures()->quality, false, nullptr, {}};
+        request.effort.avifSpeed = 9;
+        request.effort.jxlEffort = 3;
+        Bytes expected;
+        encodePicture(test::working(editor), request, expected);
+        QCOMPARE(test::output(editor), expected);
+    }
 }
 
 QTEST_MAIN(EditorWebpAvifTest)

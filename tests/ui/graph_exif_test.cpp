@@ -1,7 +1,6 @@
 // The editor's EXIF step and information message, the GPS toggle's address, and the
 // compression graph panel: its toggle rule, a full calculation against libjpeg-turbo, abort,
 // close, and picking a quality by clicking the line.
-#include "batch/batch_running.h"
 #include "core/ssimulacra2.h"
 #include "core/bmp_writer.h"
 #include "core/codec_texts.h"
@@ -284,9 +283,10 @@ void GraphExifTest::graphToggleRule() {
     QVERIFY(panel->isHidden());
     QCOMPARE(panel->size(), QSize(409, 326));
 
-    batch::runningFlag().store(true);
+    // The batch window's run tells the editor; the graph refuses to open meanwhile.
+    emit h.batch->run().runningChanged(true);
     h.find<QToolButton>("sSpeedButton7")->click();
-    batch::runningFlag().store(false);
+    emit h.batch->run().runningChanged(false);
     QVERIFY(panel->isHidden());
 
     h.editor->resize(1100, 700);

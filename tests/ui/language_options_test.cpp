@@ -70,7 +70,7 @@ struct Windows {
         copyright = new TForm5(editor->settings(), editor);
         about = new TAboutBox(
             editor->version(), [] { return QString(); }, editor);
-        editor->setCompanions({harness.batch, options, about, copyright});
+        wireWindows({editor, harness.batch, options, about, copyright});
     }
 
     QString languagePath(const QString& name) const { return harness.folder() + "Language/" + name; }
@@ -433,8 +433,8 @@ private slots:
         w.option<QToolButton>("sSpeedButton10")->click();
         QVERIFY(!w.options->isVisible());
         QCOMPARE(w.settings().read(keys::lang), QStringLiteral("Test"));
-        QVERIFY(!w.settings().contains(keys::clasic));
-        QVERIFY(!w.settings().contains(keys::tempdir));
+        QVERIFY(!w.settings().contains(keys::clasic.name));
+        QVERIFY(!w.settings().contains(keys::tempdir.name));
         QCOMPARE(w.editor->tempDirectory(), w.harness.folder() + "temp/");
         QVERIFY(!w.harness.find<QToolButton>("sSpeedButton8")->isHidden());
         // The menu's tick moves only at the next start.
@@ -497,7 +497,7 @@ private slots:
             QCOMPARE(next.read(keys::clasic), true);
             QCOMPARE(next.read(keys::progressive), true);
             QCOMPARE(next.read(keys::sendto), false);
-            QVERIFY(!next.contains(keys::lang));
+            QVERIFY(!next.contains(keys::lang.name));
         }
     }
 

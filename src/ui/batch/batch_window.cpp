@@ -12,6 +12,7 @@
 #include "ui/batch/batch_texts.h"
 #include "ui/batch/directory_window.h"
 #include "ui/batch/effect_window.h"
+#include "ui/batch/run_panel.h"
 #include "ui/batch/spin_field.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/metadata_choice.h"
@@ -25,11 +26,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QGuiApplication>
@@ -38,7 +37,6 @@
 #include <QShowEvent>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -80,7 +78,7 @@ TForm2::TForm2(SettingsStore& settings, QWidget* parent) : QDialog(parent), sett
     setModal(false);
 
     buildJobControls();
-    buildProgressPanel();
+    runPanel_ = new RunPanel(this);
     // Enter never clicks a button of its own accord (it would replace the file list by
     // "Open files"); a button acts when clicked or when it has the focus.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -311,66 +309,6 @@ void TForm2::buildJobControls() {
     layout->addWidget(sGroupBox5);
 }
 
-void TForm2::buildProgressPanel() {
-    using namespace batch_texts;
-    ControlBuilder build(this, QString::fromLatin1(window_tags::kBatch));
-    ProgressPanel = build.make<QFrame>(this, "ProgressPanel");
-    ProgressPanel->setFrameShape(QFrame::StyledPanel);
-    ProgressPanel->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(ProgressPanel);
-    layout->setContentsMargins(10, 10, 10, 10);
-
-    sGroupBox6 = build.make<QGroupBox>(ProgressPanel, "sGroupBox6", text(kStatusGroup));
-    auto* status = new QVBoxLayout(sGroupBox6);
-    label_status = build.make<QLabel>(sGroupBox6, "label_status", text(kStatusInitial));
-    label_status->setAlignment(Qt::AlignCenter);
-    label_status->setWordWrap(true);
-    status->addWidget(label_status);
-    layout->addWidget(sGroupBox6);
-
-    button_abort = build.make<QPushButton>(ProgressPanel, "button_abort", text(kCancel));
-    layout->addWidget(button_abort, 0, Qt::AlignHCenter);
-
-    auto* totals = new QGridLayout;
-    sPanel36 = build.make<QLabel>(ProgressPanel, "sPanel36", text(kInputSize));
-    sPanel36->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    sPanel41 = build.make<QLabel>(ProgressPanel, "sPanel41", text(kOutputSize));
-    sPanel41->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    JvgDigits3 = build.make<QLCDNumber>(ProgressPanel, "JvgDigits3");
-    JvgDigits4 = build.make<QLCDNumber>(ProgressPanel, "JvgDigits4");
-    for (QLCDNumber* digits : {JvgDigits3, JvgDigits4}) {
-        digits->setDigitCount(10);
-        digits->setSegmentStyle(QLCDNumber::Flat);
-        digits->setMinimumHeight(30);
-    }
-    totals->addWidget(sPanel36, 0, 0);
-    totals->addWidget(sPanel41, 0, 1);
-    totals->addWidget(JvgDigits3, 1, 0);
-    totals->addWidget(JvgDigits4, 1, 1);
-    layout->addLayout(totals);
-
-    sLabel4 = build.make<QLabel>(ProgressPanel, "sLabel4", text(kProgressInitial));
-    layout->addWidget(sLabel4);
-    sGauge1 = build.make<QProgressBar>(ProgressPanel, "sGauge1");
-    sGauge1->setRange(0, 100);
-    sGauge1->setValue(0);
-    sGauge1->setFormat(QStringLiteral("%p%"));
-    layout->addWidget(sGauge1);
-    auto* bottom = new QHBoxLayout;
-    sLabel12 = build.make<QLabel>(ProgressPanel, "sLabel12", text(kRatioInitial));
-    sLabel1 = build.make<QLabel>(ProgressPanel, "sLabel1", text(kElapsedInitial));
-    sLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bottom->addWidget(sLabel12, 1);
-    bottom->addWidget(sLabel1);
-    layout->addLayout(bottom);
-    layout->addStretch(1);
-
-    ProgressPanel->hide();
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-}
-
 void TForm2::connectControls() {
     connect(sBitBtn11, &QPushButton::clicked, this, &TForm2::sBitBtn11Click);
     connect(sBitBtn1, &QPushButton::clicked, this, &TForm2::sBitBtn1Click);
@@ -417,13 +355,11 @@ void TForm2::connectControls() {
             [this](int value) { settings_.write(keys::dx, value); });
     connect(static_cast<SpinField*>(sSpinEdit2), &SpinField::typedValueChanged, this,
             [this](int value) { settings_.write(keys::dy, value); });
-
-    connect(button_abort, &QPushButton::clicked, this, &TForm2::button_abortClick);
-    connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
-    connect(&run_, &batch::BatchRun::progressed, this, &TForm2::showProgress);
-    connect(&run_, &batch::BatchRun::aborted, this, &TForm2::runAborted);
-    connect(&run_, &batch::BatchRun::stopped, this, &TForm2::runStopped);
-    connect(&run_, &batch::BatchRun::finished, this, &TForm2::runFinished);
+    // The job's closing step: the export folder opened when the user asked for it.
+    connect(runPanel_, &RunPanel::runFinished, this, [this] {
+        if (sCheckBox4->isChecked())
+            SpeedButton3Click();
+    });
 }
 
 void TForm2::setSpinFromStore(QSpinBox* spin, int value) {
@@ -516,7 +452,7 @@ void TForm2::showEvent(QShowEvent* event) {
 
 void TForm2::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    ProgressPanel->setGeometry(rect());
+    runPanel_->fitWindow();
 }
 
 void TForm2::updateCount() {
@@ -676,12 +612,10 @@ void TForm2::sBitBtn3Click() {
     if (!chooser)
         return;
     chooser->prepare(0, 0);
-    editMode_ = false;
     if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_ << chooser->entry();
         refreshEffectList();
     }
-    editMode_ = false;
     ListBox1->setEnabled(!effects_.isEmpty());
 }
 
@@ -709,12 +643,10 @@ void TForm2::ListBox1DblClick() {
     if (!entry)
         return;
     chooser->prepare(entry->item, entry->amount);
-    editMode_ = true;
     if (showModalOver(*chooser, this) == QDialog::Accepted) {
         effects_[row] = chooser->entry();
         refreshEffectList();
     }
-    editMode_ = false;
 }
 
 void TForm2::sDirectoryEdit1Browse() {

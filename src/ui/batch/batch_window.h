@@ -1,8 +1,9 @@
 #pragma once
-// The batch window "Multi Compress": the job (files, quality, resize, copyright, effect list,
-// export folder) and, covering it during a run, the progress panel. The run itself is the
-// batch engine's (batch/batch_run.h); this window reads its controls into a job when "GO !" is
-// pressed and shows what the run reports.
+// The batch window "Multi Compress": the job controls (files, quality, resize, copyright,
+// effect list, export folder) and, covering them during a run, the run panel (run_panel.h),
+// which owns the run and shows what it reports. The run itself is the batch engine's
+// (batch/batch_run.h); this window reads its controls into a job when "GO !" is pressed and
+// hands it to the run panel.
 #include "batch/batch_run.h"
 #include "core/background_task.h"
 
@@ -33,6 +34,7 @@ class SettingsStore;
 class TForm7;
 class TForm8;
 class BatchFileModel;
+class RunPanel;
 class ControlBuilder;
 
 // The windows the batch window opens.
@@ -54,7 +56,7 @@ public:
     const QStringList& fileList() const { return files_; }
     bool folderMirroring() const { return mirror_; }
     const QStringList& effectList() const { return effects_; }
-    batch::BatchRun& run() { return run_; }
+    batch::BatchRun& run();
     // The hand-over from the main window: appends the paths in order, shows the new count and
     // enables "GO !" (showing the window is the caller's).
     void appendFiles(const QStringList& paths);
@@ -93,8 +95,8 @@ public slots:
     void EstimateButtonClick();    // a sample converted to estimate the outputs' total size
     void KeepDatesCheckBoxClick();
     void SuffixEditChange(const QString& text);
-    void button_abortClick();
-    void Timer1Timer();
+    void button_abortClick(); // the run panel's Cancel
+    void Timer1Timer();       // the run panel's elapsed time
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,7 +109,6 @@ private:
     void buildJobControls();
     // The window's fixed size: all of its controls, or as much as the screen has room for.
     void fitToScreen();
-    void buildProgressPanel();
     void buildFileList(ControlBuilder& build, QBoxLayout* layout);
     // The files of the job whose outputs exist; asks once, when there are any, whether to
     // replace them, skip them or cancel. False for cancel; the job is changed to match.
@@ -122,23 +123,16 @@ private:
     void setSpinFromStore(QSpinBox* spin, int value);
     void refreshEffectList();
 
-    void showProgress(const batch::Progress& progress);
-    void runAborted();
-    void runStopped();
-    void runFinished();
-    void hideProgressPanel();
-
     SettingsStore& settings_;
     BatchCompanions companions_;
     QStringList files_;
     bool mirror_ = false;
     QStringList searchRoots_;
     QStringList effects_;
-    bool editMode_ = false;
     BatchFileModel* fileModel_ = nullptr;
     BackgroundTask estimate_;
     std::uint64_t estimateRequest_ = 0; // a newer estimate or a changed list makes a result stale
-    batch::BatchRun run_;
+    RunPanel* runPanel_ = nullptr;
 
     // Job controls, in creation order.
     QPushButton* sBitBtn11 = nullptr;
@@ -191,21 +185,6 @@ private:
     QCheckBox* OptimizeCheckBox = nullptr;    // the "optimizeM" setting
     QLabel* SubsamplingLabel = nullptr;
     QComboBox* SubsamplingComboBox = nullptr; // the "subsamplingM" setting
-
-    // Progress panel.
-    QFrame* ProgressPanel = nullptr;
-    QGroupBox* sGroupBox6 = nullptr;
-    QLabel* label_status = nullptr;
-    QPushButton* button_abort = nullptr;
-    QLabel* sPanel36 = nullptr;
-    QLCDNumber* JvgDigits3 = nullptr;
-    QLabel* sPanel41 = nullptr;
-    QLCDNumber* JvgDigits4 = nullptr;
-    QLabel* sLabel4 = nullptr;
-    QProgressBar* sGauge1 = nullptr;
-    QLabel* sLabel12 = nullptr;
-    QLabel* sLabel1 = nullptr;
-    QTimer* Timer1 = nullptr;
 };
 
 } // namespace vistrel

@@ -104,7 +104,7 @@ void TForm2::ClearFilesButtonClick() {
 }
 
 void TForm2::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && !run_.isActive())
+    if (event->mimeData()->hasUrls() && !run().isActive())
         event->acceptProposedAction();
 }
 
@@ -113,7 +113,7 @@ void TForm2::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile())
             dropped << url.toLocalFile();
-    if (dropped.isEmpty() || run_.isActive())
+    if (dropped.isEmpty() || run().isActive())
         return;
     event->acceptProposedAction();
     appendFiles(dropped); // as files handed over: folder mirroring keeps its value

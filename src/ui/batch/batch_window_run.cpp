@@ -1,34 +1,28 @@
-// The batch window's side of a run: the job read from the controls, the progress panel, the
-// elapsed time, the cancel and the closing messages.
+// The batch window's side of a run: the job read from the controls, the questions before it
+// starts and the hand-over to the run panel.
 #include "ui/batch/batch_window.h"
 
-#include "batch/batch_report.h"
 #include "batch/file_names.h"
 #include "batch/file_search.h"
 #include "core/encoder_settings.h"
 #include "core/error.h"
-#include "ui/common/shell_services.h"
 #include "imaging/stamp.h"
 #include "ui/batch/batch_texts.h"
+#include "ui/batch/run_panel.h"
 #include "ui/common/metadata_choice.h"
 #include "ui/common/prompts.h"
 #include "ui/common/stamp_settings.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <exception>
 
@@ -51,11 +45,6 @@ batch::StampFunction stampWithFontRecord() {
         StampFont font = recorded;
         drawCopyright(picture, text, position, autoColour, font);
     };
-}
-
-// The displays take whole kilobytes; beyond ten digits they show their overflow.
-void showTotal(QLCDNumber* display, std::int64_t kilobytes) {
-    display->display(QString::number(kilobytes));
 }
 
 } // namespace
@@ -101,7 +90,7 @@ batch::Job TForm2::jobFromControls(const QString& copyrightText, int copyrightPo
 }
 
 void TForm2::GO_BUTTONClick() {
-    if (run_.isActive())
+    if (run().isActive())
         return;
     // An export folder too long for any file name below it is refused before the run, rather
     // than failing every file.
@@ -119,17 +108,7 @@ void TForm2::GO_BUTTONClick() {
     if (!askAboutExistingOutputs(job))
         return;
 
-    JvgDigits3->display(0);
-    JvgDigits4->display(0);
-    button_abort->show();
-    ProgressPanel->setGeometry(rect());
-    ProgressPanel->raise();
-    ProgressPanel->show();
-    button_abort->setFocus();
-    label_status->setText(QString::fromUtf8(batch_texts::kStatusInitial));
-    sLabel1->setText(batch::elapsedText(0));
-    run_.start(std::move(job)); // takes the start time and empties the error list
-    Timer1->start();
+    runPanel_->start(std::move(job), sPanel23->text());
 }
 
 bool TForm2::askAboutExistingOutputs(batch::Job& job) {
@@ -168,72 +147,21 @@ bool TForm2::askAboutExistingOutputs(batch::Job& job) {
     return true;
 }
 
-void TForm2::showProgress(const batch::Progress& progress) {
-    sLabel4->setText(batch::progressText(progress.index, progress.count));
-    const int maximum = progress.count - 1;
-    if (maximum > 0) {
-        sGauge1->setRange(0, maximum);
-        sGauge1->setValue(std::min(progress.index, maximum));
-    } else { // one file: the gauge is full once it has started
-        sGauge1->setRange(0, 1);
-        sGauge1->setValue(progress.index >= maximum ? 1 : 0);
-    }
-    sLabel12->setText(batch::ratioText(progress.inputKb, progress.outputKb));
-    label_status->setText(batch::statusText(progress.errors));
-    showTotal(JvgDigits3, progress.inputKb);
-    showTotal(JvgDigits4, progress.outputKb);
-}
+batch::BatchRun& TForm2::run() { return runPanel_->run(); }
 
-void TForm2::Timer1Timer() {
-    sLabel1->setText(batch::elapsedText(run_.elapsedMilliseconds()));
-}
+void TForm2::Timer1Timer() { runPanel_->showElapsed(); }
 
-void TForm2::button_abortClick() {
-    run_.requestAbort();
-}
+void TForm2::button_abortClick() { runPanel_->abort(); }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         // Escape is the progress panel's Cancel; it never closes the window.
-        if (ProgressPanel->isVisible())
+        if (runPanel_->isShown())
             button_abortClick();
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TForm2::runAborted() {
-    prompts().warning(this, QString::fromUtf8(batch::report_texts::kAborted));
-}
-
-void TForm2::runStopped() {
-    Timer1->stop();
-    hideProgressPanel();
-}
-
-void TForm2::runFinished() {
-    Timer1->stop();
-    QApplication::beep();
-    const QStringList& errors = run_.errorLines();
-    label_status->setText(batch::completedText(int(errors.size())));
-    if (sCheckBox4->isChecked())
-        SpeedButton3Click();
-
-    const batch::RunReport report = batch::finishRunReport(errors, sPanel23->text(), sLabel1->text());
-    if (!report.logFailure.isEmpty())
-        prompts().error(this, report.logFailure);
-    if (!errors.isEmpty()) {
-        if (prompts().question(this, report.closingAsking))
-            shell::openTarget(report.logPath);
-    } else {
-        prompts().information(this, report.closingAsking);
-    }
-    hideProgressPanel();
-}
-
-void TForm2::hideProgressPanel() {
-    ProgressPanel->hide();
 }
 
 } // namespace vistrel

@@ -31,7 +31,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     layout->addWidget(sLabel1);
     sComboBox1 = build.make<QComboBox>(this, "sComboBox1");
     sComboBox1->setEditable(false);
-    for (const batch::EffectItem& item : batch::kEffectItems)
+    for (const BatchEffectItem& item : kBatchEffects)
         sComboBox1->addItem(text(item.caption));
     sComboBox1->setCurrentIndex(0);
     layout->addWidget(sComboBox1);
@@ -39,7 +39,7 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent) {
     layout->addWidget(sLabel2);
     sTrackBar1 = build.make<QSlider>(this, "sTrackBar1");
     sTrackBar1->setOrientation(Qt::Horizontal);
-    sTrackBar1->setRange(0, batch::kMaxEffectAmount);
+    sTrackBar1->setRange(0, kMaxBatchEffectAmount);
     sTrackBar1->setTickInterval(10);
     sTrackBar1->setTickPosition(QSlider::TicksBelow);
     layout->addWidget(sTrackBar1);
@@ -85,7 +85,7 @@ QString TForm8::entry() const {
 
 void TForm8::updateAmountVisibility() {
     const int index = sComboBox1->currentIndex();
-    const bool withAmount = index >= 0 && index < batch::kEffectItemCount && batch::kEffectItems[index].hasAmount;
+    const bool withAmount = index >= 0 && index < kBatchEffectCount && kBatchEffects[index].hasAmount;
     sLabel2->setVisible(withAmount);
     sTrackBar1->setVisible(withAmount);
 }

@@ -201,8 +201,7 @@ void ControlBuilder::record(QObject* control) {
             qWarning("ControlBuilder: %s%s is made twice", qPrintable(tag_), qPrintable(name));
     }
     ControlRecord record{tag_, name, control, order};
-    registry().push_back({window, record});
-    records_.push_back(std::move(record));
+    registry().push_back({window, std::move(record)});
 }
 
 std::vector<ControlRecord> registeredControls(const QString& windowTag) {

@@ -90,15 +90,12 @@ public:
 
     QWidget* window() const { return window_; }
     const QString& windowTag() const { return tag_; }
-    // This builder's records, in creation order.
-    const std::vector<ControlRecord>& controls() const { return records_; }
 
 private:
     static void applyName(QObject* control, const char* name);
 
     QPointer<QWidget> window_;
     QString tag_;
-    std::vector<ControlRecord> records_;
 };
 
 // Every recorded control of living windows with this tag, window by window (in the order the

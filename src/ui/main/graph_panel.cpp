@@ -3,7 +3,6 @@
 
 #include "core/format_registry.h"
 
-#include "batch/batch_running.h"
 #include "core/photo_metadata.h"
 #include "ui/common/control_registry.h"
 #include "ui/common/prompts.h"
@@ -263,7 +262,7 @@ GraphPanel::GraphPanel(QWidget* parent, QWidget* window, ControlBuilder& control
 }
 
 void GraphPanel::toggle() {
-    if (batch::isRunning()) {
+    if (batchRunning_) {
         QApplication::beep();
         return;
     }

@@ -37,6 +37,8 @@ public:
     // otherwise clears the chart and the gauge, shows or hides the panel and centres it.
     void toggle();
     void enableCalc();
+    // Told by the batch window's run when a batch starts and ends.
+    void setBatchRunning(bool running) { batchRunning_ = running; }
     // The editor's quality of the moment, marked on the curve of the editor's format (marked
     // again there when the format changes).
     void markQuality(int quality);
@@ -67,6 +69,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool batchRunning_ = false;
     // The text entry of that name (a title, an axis title, a tip's format).
     QString graphText(const char* name) const;
     // The chart's titles again, in the language just loaded.

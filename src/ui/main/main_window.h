@@ -51,19 +51,7 @@ class FitPictureView;
 class PictureView;
 class ResizePanel;
 class SettingsStore;
-class TForm2;
-class TForm3;
-class TForm5;
-class TAboutBox;
 class UpdateFlow;
-
-// The companion windows the editor reaches.
-struct CompanionWindows {
-    TForm2* batch = nullptr;
-    TForm3* options = nullptr;
-    TAboutBox* about = nullptr;
-    TForm5* copyright = nullptr;
-};
 
 class TForm1 : public QMainWindow, public EditorHost {
     Q_OBJECT
@@ -84,10 +72,6 @@ public:
     const QString& version() const { return version_; }
     const QString& tempDirectory() const { return tempDirectory_; }
 
-    void setCompanions(const CompanionWindows& companions) {
-        companions_ = companions;
-        connectOptions();
-    }
     // Arguments for the start-up task (without the program name).
     void setCommandLine(const QStringList& arguments) { commandLine_ = arguments; }
     // The update check run by the start-up task.
@@ -141,6 +125,19 @@ public slots:
     void Button2Click();
     // Takes the stored "tempdir" and "clasic" into use (the options window's Ok).
     void applyStoredSettings();
+    // The options window's reset: the program ends with every default, keeping nothing of this
+    // run (not even the window's place).
+    void endAfterReset();
+    // While a batch runs, the compression graph refuses to open.
+    void setBatchRunning(bool running);
+
+signals:
+    // The companion windows the editor asks for; the program's windows are wired to them.
+    // The batch window, with files to add to its list (none: just shown).
+    void batchWindowWanted(const QStringList& files);
+    void optionsWanted();
+    void aboutWanted();
+    void copyrightSetupWanted();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -182,16 +179,12 @@ private:
     void buildFormatChooser(QHBoxLayout* qualityRow);
     EncodeFormat outputFormat() const;
 
-    // The options window's actions.
-    void connectOptions();
-
     std::unique_ptr<SettingsStore> settings_;
     EditorModel model_;
     ControlBuilder controls_;
     CommandSet commands_{*this, controls_};
     QString version_;
     QString tempDirectory_; // always ends with a separator
-    CompanionWindows companions_;
     QStringList commandLine_;
 
 

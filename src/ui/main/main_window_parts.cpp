@@ -5,9 +5,6 @@
 #include "core/app_paths.h"
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
-#include "ui/batch/batch_window.h"
-#include "ui/common/modal_dialog.h"
-#include "ui/copyright/copyright_window.h"
 #include "ui/main/edit_commands.h"
 #include "ui/main/exif_part.h"
 #include "ui/main/file_commands.h"
@@ -16,7 +13,6 @@
 #include "ui/main/live_preview.h"
 #include "ui/main/picture_view.h"
 #include "ui/main/quality_bar.h"
-#include "ui/options/options_window.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -44,11 +40,7 @@ void TForm1::buildParts(QWidget* central) {
     // The chooser follows a format asked for by the name typed in the save dialog.
     connect(files_, &FileCommands::formatChosen, this,
             [this](EncodeFormat format) { FormatComboBox->setCurrentIndex(int(format)); });
-    connect(files_, &FileCommands::manyFilesChosen, this, [this](const QStringList& files) {
-        if (companions_.batch)
-            companions_.batch->appendFiles(files);
-        sSpeedButton5Click();
-    });
+    connect(files_, &FileCommands::manyFilesChosen, this, &TForm1::batchWindowWanted);
 }
 
 void TForm1::connectModel() {
@@ -129,13 +121,9 @@ void TForm1::Button1Click() { language_->saveTemplate(); }
 void TForm1::Button2Click() { language_->loadTexts(); }
 
 // The batch window.
-void TForm1::sSpeedButton5Click() {
-    if (!companions_.batch)
-        return;
-    companions_.batch->show();
-    companions_.batch->raise();
-    companions_.batch->activateWindow();
-}
+void TForm1::sSpeedButton5Click() { emit batchWindowWanted({}); }
+
+void TForm1::setBatchRunning(bool running) { Graf->setBatchRunning(running); }
 
 void TForm1::applyStoredSettings() {
     const QString folder = paths::tempDirectory(settings_->read(keys::tempdir, QString()));
@@ -150,22 +138,9 @@ void TForm1::applyStoredSettings() {
     quality_->probeAgain();
 }
 
-void TForm1::connectOptions() {
-    if (!companions_.options)
-        return;
-    companions_.options->setActions({
-        [this] { Button2Click(); },
-        [this] { applyStoredSettings(); },
-        [this] {
-            if (companions_.copyright)
-                showModalOver(*companions_.copyright, companions_.options);
-        },
-        // A reset ends the program with every default: nothing of this run is kept.
-        [this] {
-            keepWindowPlace_ = false;
-            close();
-        },
-    });
+void TForm1::endAfterReset() {
+    keepWindowPlace_ = false;
+    close();
 }
 
 } // namespace vistrel

@@ -7,15 +7,10 @@
 #include "core/settings_keys.h"
 #include "core/settings_store.h"
 #include "ui/common/shell_services.h"
-#include "ui/about/about_box.h"
-#include "ui/batch/batch_window.h"
-#include "ui/common/modal_dialog.h"
 #include "ui/common/prompts.h"
-#include "ui/copyright/copyright_window.h"
 #include "ui/main/file_commands.h"
 #include "ui/main/main_window_texts.h"
 #include "ui/main/update_flow.h"
-#include "ui/options/options_window.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -44,11 +39,8 @@ void TForm1::Timer1Timer() {
             });
             return;
         }
-        if (commandLine_.size() >= 2) {
-            if (companions_.batch)
-                companions_.batch->appendFiles(commandLine_);
-            sSpeedButton5Click();
-        }
+        if (commandLine_.size() >= 2)
+            emit batchWindowWanted(commandLine_);
         updateFlow_->start();
     } catch (const std::exception& e) {
         // An error ends the task: the later steps do not run.
@@ -60,23 +52,14 @@ void TForm1::sSpeedButton14Click() {
     shell::openTarget(QString::fromUtf8(texts::kMakerWebSite) + QString::fromUtf8(main_texts::kDonationPath));
 }
 
-void TForm1::Setup1Click() {
-    if (companions_.copyright)
-        showModalOver(*companions_.copyright, this);
-}
+void TForm1::Setup1Click() { emit copyrightSetupWanted(); }
 
-void TForm1::About2Click() {
-    if (companions_.about)
-        showModalOver(*companions_.about, this);
-}
+void TForm1::About2Click() { emit aboutWanted(); }
 
 void TForm1::Checkforupdates1Click() {
     updateFlow_->checkNow();
 }
 
-void TForm1::Options1Click() {
-    if (companions_.options)
-        showModalOver(*companions_.options, this);
-}
+void TForm1::Options1Click() { emit optionsWanted(); }
 
 } // namespace vistrel

@@ -90,7 +90,7 @@ ProbeParams QualityBar::probeParams() const {
             metaKeepFromSetting(settings_.read(keys::meta)), settings_.read(keys::srgb),
             settings_.read(keys::bestsubsampling),
             settings_.read(keys::sharp) ? Resample::Sharp : Resample::Bilinear, storedOutputFormat(settings_),
-            settings_.read(keys::fitbest), scoreMap_ && scoreMap_->isChecked()};
+            settings_.read(keys::fitbest), scoreMap_ && scoreMap_->isChecked(), editorEffort(settings_)};
 }
 
 void QualityBar::showFigures() {

@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QGridLayout>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -153,6 +155,24 @@ void TForm3::buildControls() {
     BestSubsamplingCheckBox =
         build.make<QCheckBox>(encoder, "BestSubsamplingCheckBox", text(kBestSubsampling), text(kBestSubsamplingHint));
     encoderColumn->addWidget(BestSubsamplingCheckBox);
+    // The other encoders' effort: a visible trade of time for size.
+    auto* others = build.make<QGroupBox>(encoder, "OtherEncodersGroup", text(kOtherEncoders));
+    auto* othersGrid = new QGridLayout(others);
+    othersGrid->setContentsMargins(6, 2, 6, 4);
+    const auto effortRow = [&](int row, const char* labelName, const char* caption, const char* hint,
+                               const char* boxName, int low, int high) {
+        auto* label = build.make<QLabel>(others, labelName, text(caption), text(hint));
+        auto* box = build.make<QSpinBox>(others, boxName);
+        box->setRange(low, high);
+        label->setBuddy(box);
+        othersGrid->addWidget(label, row, 0);
+        othersGrid->addWidget(box, row, 1);
+        return box;
+    };
+    AvifSpeedSpinBox = effortRow(0, "AvifSpeedLabel", kAvifSpeed, kAvifSpeedHint, "AvifSpeedSpinBox", 0, 10);
+    JxlEffortSpinBox = effortRow(1, "JxlEffortLabel", kJxlEffort, kJxlEffortHint, "JxlEffortSpinBox", 1, 9);
+    othersGrid->setColumnStretch(2, 1);
+    encoderColumn->addWidget(others);
     encoderColumn->addStretch(1);
 
     // The bottom bar.
@@ -200,6 +220,8 @@ void TForm3::FormShow() {
     SrgbCheckBox->setChecked(settings_.read(keys::srgb));
     OptimizeCheckBox->setChecked(settings_.read(keys::optimize));
     BestSubsamplingCheckBox->setChecked(settings_.read(keys::bestsubsampling));
+    AvifSpeedSpinBox->setValue(settings_.read(keys::avifspeed));
+    JxlEffortSpinBox->setValue(settings_.read(keys::jxleffort));
     SubsamplingComboBox->setCurrentIndex(std::max(
         0, SubsamplingComboBox->findData(subsamplingSetting(subsamplingFromSetting(settings_.read(keys::subsampling))))));
     sComboBox1->addItems(i18n::listedLanguages(paths::languageFolders()));
@@ -224,6 +246,8 @@ void TForm3::sSpeedButton11Click() {
     settings_.write(keys::optimize, OptimizeCheckBox->isChecked());
     settings_.write(keys::bestsubsampling, BestSubsamplingCheckBox->isChecked());
     settings_.write(keys::subsampling, SubsamplingComboBox->currentData().toInt());
+    settings_.write(keys::avifspeed, AvifSpeedSpinBox->value());
+    settings_.write(keys::jxleffort, JxlEffortSpinBox->value());
     settings_.write(keys::outputdir, sDirectoryEdit2->text());
     settings_.write(keys::tempdir, sDirectoryEdit1->text());
     if (actions_.applySettings)
@@ -258,6 +282,8 @@ void TForm3::sSpeedButton2Click() {
     sCheckBox1->setChecked(true);
     AskQuitCheckBox->setChecked(keys::askquit.fallback);
     LivePreviewCheckBox->setChecked(keys::livepreview.fallback);
+    AvifSpeedSpinBox->setValue(keys::avifspeed.fallback);
+    JxlEffortSpinBox->setValue(keys::jxleffort.fallback);
     for (QCheckBox* box : {sCheckBox2, sCheckBox3, sCheckBox4, SrgbCheckBox})
         box->setChecked(false);
     MetaComboBox->setCurrentIndex(int(MetaKeep::All));

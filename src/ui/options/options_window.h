@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
@@ -61,6 +62,8 @@ private:
     QCheckBox* sCheckBox4 = nullptr;
     QCheckBox* AskQuitCheckBox = nullptr; // the "askquit" setting
     QCheckBox* LivePreviewCheckBox = nullptr; // the "livepreview" setting
+    QSpinBox* AvifSpeedSpinBox = nullptr;     // "avifspeed"
+    QSpinBox* JxlEffortSpinBox = nullptr;     // "jxleffort"
     QLabel* sLabel1 = nullptr;
     QComboBox* sComboBox1 = nullptr;
     QLabel* MetaLabel = nullptr;

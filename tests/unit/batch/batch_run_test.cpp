@@ -1,7 +1,6 @@
 // Whole runs of the engine over small fixture trees: outputs, error lines, progress, abort.
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
-#include "batch/batch_running.h"
 #include "batch_fixture.h"
 #include "core/picture_file.h"
 
@@ -38,14 +37,15 @@ protected:
         QEventLoop loop;
         QObject::connect(&run, &BatchRun::finished, &loop, [&] {
             ++finishedCount_;
-            flagAtEnd_ = isRunning();
+            flagAtEnd_ = run.isRunning();
             loop.quit();
         });
         QObject::connect(&run, &BatchRun::aborted, &loop, [&] {
             ++abortedCount_;
-            flagAtAbort_ = isRunning();
+            flagAtAbort_ = run.isRunning();
         });
         QObject::connect(&run, &BatchRun::stopped, &loop, [&] { loop.quit(); });
+        QObject::connect(&run, &BatchRun::runningChanged, &loop, [&](bool running) { runningChanges_.push_back(running); });
         QObject::connect(&run, &BatchRun::progressed, &loop,
                          [&](const Progress& p) { progress_ << progressText(p.index, p.count); });
         QTimer::singleShot(60000, &loop, [&] {
@@ -53,9 +53,9 @@ protected:
             loop.quit();
         });
         ASSERT_TRUE(run.start(std::move(job)));
-        EXPECT_TRUE(isRunning());
+        EXPECT_TRUE(run.isRunning());
         loop.exec();
-        EXPECT_FALSE(isRunning());
+        EXPECT_FALSE(run.isRunning());
     }
 
     static void drain(BatchRun& run) {
@@ -78,6 +78,7 @@ protected:
     int abortedCount_ = 0;
     bool flagAtEnd_ = true;
     bool flagAtAbort_ = false;
+    std::vector<bool> runningChanges_; // what runningChanged told, in order
 };
 
 TEST_F(BatchRunTest, ConvertsATreeWithErrorLinesSortedAndMissingFilesReported) {
@@ -95,6 +96,7 @@ TEST_F(BatchRunTest, ConvertsATreeWithErrorLinesSortedAndMissingFilesReported) {
 
     EXPECT_EQ(finishedCount_, 1);
     EXPECT_FALSE(flagAtEnd_);
+    EXPECT_EQ(runningChanges_, (std::vector<bool>{true, false}));
     // x.jpg and x.png both map to x.jpg: the first keeps it, the second is refused; the file
     // after the missing one is still converted; gif.jpg, listed twice, fails once in the log.
     EXPECT_EQ(exported(), (QStringList{"x.jpg", "y.jpg", "z.jpg"}));
@@ -154,6 +156,7 @@ TEST_F(BatchRunTest, AbortDuringTheLoopStopsStartingAndDoesNotCarryOver) {
     EXPECT_EQ(abortedCount_, 1);
     EXPECT_EQ(finishedCount_, 0);
     EXPECT_TRUE(flagAtAbort_); // cleared right after the message
+    EXPECT_EQ(runningChanges_, (std::vector<bool>{true, false}));
     EXPECT_EQ(progress_, (QStringList{"Progress: 0/5", "Progress: 1/5"}));
     drain(run);
     // The cancel reaches the file that was running: only the one finished before is written.

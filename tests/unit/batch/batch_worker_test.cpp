@@ -163,7 +163,7 @@ TEST_F(ConvertFileTest, BadFilesFailAtTheirStageAndWriteNothing) {
         {"gif.jpg", QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), stages::kNotGif},
         {"cut.tif", QByteArray("II*\x00\x08\x00\x00\x00\x01\x00", 10), stages::kNotTiff},
         {"cut.jxl", QByteArray("\xFF\x0A\xFA\x7F", 4), stages::kUnsupported},
-        {"cut.heic", QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00mif1", 24), stages::kNotHeif},
+        {"cut.heic", QByteArray("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00" "mif1heic", 24), stages::kNotHeif},
         {"empty.jpg", QByteArray(), stages::kUnsupported},
         {"four.jpg", QByteArray("\xFF\xD8\xFF\xE0", 4), stages::kUnsupported},
         {"text.png", QByteArray("hello, world"), stages::kUnsupported},

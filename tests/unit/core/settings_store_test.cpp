@@ -92,18 +92,18 @@ TEST_F(SettingsStoreTest, SomethingOtherThanAFileAtTheNameReadsAsMissingAndIsLef
 
 TEST_F(SettingsStoreTest, AbsentKeysGiveEachReadersDefaultWithoutWritingIt) {
     SettingsStore store;
-    EXPECT_EQ(store.readText(keys::last, "N/A"), "N/A");
-    EXPECT_EQ(store.readInt(keys::q, 74), 74);
-    EXPECT_TRUE(store.readBool(keys::progressive, true));
-    EXPECT_FALSE(store.readBool(keys::progressive, false));
-    EXPECT_FALSE(store.contains(keys::q));
+    EXPECT_EQ(store.readText(keys::last.name, "N/A"), "N/A");
+    EXPECT_EQ(store.readInt(keys::q.name, 74), 74);
+    EXPECT_TRUE(store.readBool(keys::progressive.name, true));
+    EXPECT_FALSE(store.readBool(keys::progressive.name, false));
+    EXPECT_FALSE(store.contains(keys::q.name));
 }
 
 TEST_F(SettingsStoreTest, WritesLandInTheFileAtOnceAsDecimalText) {
     SettingsStore store;
-    store.writeInt(keys::q, 33);
-    store.writeBool(keys::fs, true);
-    store.writeText(keys::last, "/pics/a b.jpg");
+    store.writeInt(keys::q.name, 33);
+    store.writeBool(keys::fs.name, true);
+    store.writeText(keys::last.name, "/pics/a b.jpg");
     QSettings raw(store.fileName(), QSettings::IniFormat);
     EXPECT_EQ(raw.value("VSTL6/q").toString(), "33");
     EXPECT_EQ(raw.value("VSTL6/fs").toString(), "1");
@@ -121,13 +121,13 @@ TEST_F(SettingsStoreTest, ReadersOfAnotherTypeConvertTextOrFallBack) {
     const Case cases[] = {{"5", false, true},    {"0", true, false}, {"yes", true, true},
                           {"yes", false, false}, {"1", false, true}, {"-3", false, true}};
     for (const Case& c : cases) {
-        store.writeText(keys::fs, c.stored);
-        EXPECT_EQ(store.readBool(keys::fs, c.fallback), c.expected) << c.stored << " fallback " << c.fallback;
+        store.writeText(keys::fs.name, c.stored);
+        EXPECT_EQ(store.readBool(keys::fs.name, c.fallback), c.expected) << c.stored << " fallback " << c.fallback;
     }
-    store.writeText(keys::q, "abc");
-    EXPECT_EQ(store.readInt(keys::q, 74), 74);
-    store.writeInt(keys::q, 0);
-    EXPECT_EQ(store.readText(keys::q, "x"), "0");
+    store.writeText(keys::q.name, "abc");
+    EXPECT_EQ(store.readInt(keys::q.name, 74), 74);
+    store.writeInt(keys::q.name, 0);
+    EXPECT_EQ(store.readText(keys::q.name, "x"), "0");
 }
 
 // A typed key reads its own default when absent or unreadable, a reader's default where one
@@ -162,8 +162,8 @@ TEST_F(SettingsStoreTest, TypedKeysReadTheirDefaultsAndRoundTrip) {
     EXPECT_EQ(raw.value("VSTL6/fs").toString(), "1");
 
     // Text that is no number gives the key's default, or the reader's.
-    store.writeText(keys::q, "abc");
-    store.writeText(keys::progressive, "yes");
+    store.writeText(keys::q.name, "abc");
+    store.writeText(keys::progressive.name, "yes");
     EXPECT_EQ(store.read(keys::q), keys::kDefaultQuality);
     EXPECT_EQ(store.read(keys::q, 50), 50);
     EXPECT_TRUE(store.read(keys::progressive));
@@ -210,8 +210,8 @@ TEST_F(SettingsStoreTest, LockOfADeadWriterIsTakenAtOnce) {
         lock.close();
         SettingsStore store;
         EXPECT_FALSE(QFile::exists(settingsFile() + ".lock"));
-        store.writeInt(keys::q, 12);
-        EXPECT_EQ(store.readInt(keys::q, 0), 12);
+        store.writeInt(keys::q.name, 12);
+        EXPECT_EQ(store.readInt(keys::q.name, 0), 12);
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F(SettingsStoreTest, TemporariesOfUnfinishedWritesAreRemovedAtStart) {
     QStringList expected = kept;
     expected.sort();
     EXPECT_EQ(present, expected);
-    EXPECT_EQ(store.readInt(keys::q, 0), 40);
+    EXPECT_EQ(store.readInt(keys::q.name, 0), 40);
 }
 
 TEST_F(SettingsStoreTest, DeleteAllRemovesTheStoreAndLaterWritesStillWork) {
@@ -251,10 +251,10 @@ TEST_F(SettingsStoreTest, DeleteAllRemovesTheStoreAndLaterWritesStillWork) {
     EXPECT_FALSE(QFile::exists(store.fileName()));
     for (const keys::Key& key : keys::kAll)
         EXPECT_FALSE(store.contains(key.name)) << key.name;
-    EXPECT_EQ(store.readInt(keys::dx, 1280), 1280);
-    store.writeInt(keys::dx, 640);
+    EXPECT_EQ(store.readInt(keys::dx.name, 1280), 1280);
+    store.writeInt(keys::dx.name, 640);
     SettingsStore reopened;
-    EXPECT_EQ(reopened.readInt(keys::dx, 1280), 640);
+    EXPECT_EQ(reopened.readInt(keys::dx.name, 1280), 640);
 }
 
 } // namespace
