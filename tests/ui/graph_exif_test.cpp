@@ -437,21 +437,37 @@ void GraphExifTest::everyFormatHasItsCurveAndTheSsimViewPicksFormatAndQuality() 
     h.editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.editor.get()));
     QChart* chart = view->chart();
-    const QPointF at = chart->mapToPosition(avif->at(30), avif);
+    // A point of the AVIF curve no other curve's point lies within a few pixels of on the screen (the
+    // curves' places differ between library versions), so the click can only mean it.
+    int picked = -1;
+    for (int q = 30; q <= 90 && picked < 0; ++q) {
+        const QPointF here = chart->mapToPosition(avif->at(q), avif);
+        double nearest = 1e9;
+        for (QAbstractSeries* other : chart->series())
+            if (auto* line = qobject_cast<QLineSeries*>(other); line && line != avif && line->count() > 0)
+                for (const QPointF& point : line->points()) {
+                    const QPointF d = chart->mapToPosition(point, line) - here;
+                    nearest = std::min(nearest, std::hypot(d.x(), d.y()));
+                }
+        if (nearest > 3)
+            picked = q;
+    }
+    QVERIFY(picked >= 0);
+    const QPointF at = chart->mapToPosition(avif->at(picked), avif);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(chart->mapToScene(at)));
     h.editor->model().waitUntilIdle();
     QCOMPARE(h.find<QComboBox>("FormatComboBox")->currentIndex(), int(EncodeFormat::Avif));
     QCOMPARE(h.editor->settings().read(keys::fmt), int(EncodeFormat::Avif));
-    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), 30);
-    QCOMPARE(h.editor->model().figures()->quality, 30);
+    QCOMPARE(h.find<QSlider>("QualityTrackbar")->value(), picked);
+    QCOMPARE(h.editor->model().figures()->quality, picked);
     QCOMPARE(loadPhoto(*h.editor->model().sharedOutputJpeg()).kind, PictureKind::Avif);
     // The quality mark follows onto the chosen format's curve, and back when JPEG is chosen.
     auto* mark = chartSeries<QScatterSeries>(h, "QualityMark");
     QCOMPARE(mark->count(), 1);
-    QCOMPARE(mark->at(0), avif->at(30));
+    QCOMPARE(mark->at(0), avif->at(picked));
     h.find<QComboBox>("FormatComboBox")->setCurrentIndex(int(EncodeFormat::Jpeg));
     h.editor->model().waitUntilIdle();
-    QCOMPARE(mark->at(0), chartSeries<QLineSeries>(h, "Series1")->at(30));
+    QCOMPARE(mark->at(0), chartSeries<QLineSeries>(h, "Series1")->at(picked));
 
     // The score view takes the SSIM view's place: each file at its perceptual score, on the
     // score's own axis.
