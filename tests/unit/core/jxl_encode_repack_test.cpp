@@ -2,6 +2,7 @@
 // every quality, carry the profile and EXIF block, and shrink as the quality falls; a JPEG
 // repacked into JPEG XL gives back its very bytes, through our unpacking and through the
 // library's own tool.
+#include "core/srgb_convert.h"
 #include "core/codec_texts.h"
 #include "core/error.h"
 #include "core/format_registry.h"
@@ -89,10 +90,13 @@ TEST(JxlEncode, TheRegistryEntryCarriesProfileAndExif) {
     encodePicture(picture, request, file);
     const LoadedPhoto loaded = loadPhoto(file);
     EXPECT_EQ(loaded.metadata.exif, metadata.exif);
-    // The profile's tags and their data come back as they went in; newer libjxl versions write
-    // the 128-byte header anew (its creator and dates), which says nothing about the colours.
-    ASSERT_EQ(loaded.metadata.icc.size(), metadata.icc.size());
-    EXPECT_TRUE(std::equal(loaded.metadata.icc.begin() + 128, loaded.metadata.icc.end(), metadata.icc.begin() + 128));
+    // The profile describes the same colours: libjxl 0.7 gives it back byte for byte, newer
+    // versions write it anew from what they understood of it, so colours are compared instead.
+    ASSERT_FALSE(loaded.metadata.icc.empty());
+    Picture throughOriginal = picture, throughKept = picture;
+    ASSERT_TRUE(convertToSrgb(throughOriginal, metadata.icc));
+    ASSERT_TRUE(convertToSrgb(throughKept, loaded.metadata.icc));
+    EXPECT_LE(test::blockCentreDifference(throughOriginal, throughKept), 1);
     // The pixels come back in the file's own profile, not in another one.
     EXPECT_LE(test::blockCentreDifference(picture, decodeEncoded(EncodeFormat::Jxl, file)), 12);
 }
