@@ -3,6 +3,7 @@
 #include "core/decode_limit.h"
 #include "core/error.h"
 #include "core/jpeg_markers.h"
+#include "core/jpeg_destination.h"
 #include "core/jpeg_scans.h"
 #include "core/memory_trim.h"
 
@@ -269,60 +270,20 @@ bool runDecode(DecodeState& state, ByteView bytes, std::int64_t entropyBytes, Pi
     return true;
 }
 
-// The library writes into the caller's byte vector: the vector is grown to its capacity (or a
-// first guess) up front, doubled when full, and cut to the written length at the end, so a
-// vector kept between calls is written in place.
-struct VectorDestination {
-    jpeg_destination_mgr pub;
-    Bytes* out;
-};
-
-void startDestination(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    dest->pub.next_output_byte = dest->out->data();
-    dest->pub.free_in_buffer = dest->out->size();
-}
-
-boolean growDestination(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    Bytes& out = *dest->out;
-    const std::size_t used = out.size(); // the library only calls this once the buffer is full
-    bool grown = true;
-    try {
-        out.resize(used * 2);
-    } catch (const std::exception&) {
-        grown = false; // leave the handler before jumping out of the library
-    }
-    if (!grown)
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-    dest->pub.next_output_byte = out.data() + used;
-    dest->pub.free_in_buffer = out.size() - used;
-    return TRUE;
-}
-
-void finishDestination(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
-}
-
 struct EncodeState {
     jpeg_compress_struct cinfo;
     ErrorManager error;
     jpeg_progress_mgr progress;
-    VectorDestination destination;
+    JpegVectorDestination destination;
     bool created = false;
 
     EncodeState(Bytes& out, const std::atomic<bool>* cancel) {
         std::memset(&cinfo, 0, sizeof cinfo);
         std::memset(&progress, 0, sizeof progress);
-        std::memset(&destination, 0, sizeof destination);
         installErrorManager(error, cancel);
         cinfo.err = &error.pub;
         progress.progress_monitor = monitorProgress;
-        destination.pub.init_destination = startDestination;
-        destination.pub.empty_output_buffer = growDestination;
-        destination.pub.term_destination = finishDestination;
-        destination.out = &out;
+        attachVectorDestination(destination, out);
     }
     ~EncodeState() {
         if (created)
@@ -506,7 +467,7 @@ struct TranscodeState {
     jpeg_compress_struct target;
     ErrorManager error;
     jpeg_progress_mgr progress;
-    VectorDestination destination;
+    JpegVectorDestination destination;
     CoefficientArrays coefficients;
     bool sourceCreated = false;
     bool targetCreated = false;
@@ -516,15 +477,11 @@ struct TranscodeState {
         std::memset(&source, 0, sizeof source);
         std::memset(&target, 0, sizeof target);
         std::memset(&progress, 0, sizeof progress);
-        std::memset(&destination, 0, sizeof destination);
         installErrorManager(error, cancel);
         source.err = &error.pub;
         target.err = &error.pub;
         progress.progress_monitor = monitorProgress;
-        destination.pub.init_destination = startDestination;
-        destination.pub.empty_output_buffer = growDestination;
-        destination.pub.term_destination = finishDestination;
-        destination.out = &out;
+        attachVectorDestination(destination, out);
     }
     ~TranscodeState() {
         if (targetCreated)

@@ -2,6 +2,7 @@
 
 #include "core/cancel_token.h"
 #include "core/error.h"
+#include "core/jpeg_destination.h"
 #include "core/parallel_for.h"
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -247,54 +248,16 @@ void describe(j_compress_ptr cinfo, int width, int height, const JpegEncodeSetti
     cinfo->comp_info[0].v_samp_factor = v;
 }
 
-// Output into a byte vector: grown to its capacity (or a guess) up front, doubled when full,
-// cut to the written length at the end.
-struct VectorDestination {
-    jpeg_destination_mgr pub;
-    Bytes* out;
-};
-
-void startVector(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    dest->pub.next_output_byte = dest->out->data();
-    dest->pub.free_in_buffer = dest->out->size();
-}
-
-boolean growVector(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    Bytes& out = *dest->out;
-    const std::size_t used = out.size();
-    bool grown = true;
-    try {
-        out.resize(std::max<std::size_t>(used * 2, 4096));
-    } catch (const std::exception&) {
-        grown = false; // leave the handler before jumping out of the library
-    }
-    if (!grown)
-        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 10);
-    dest->pub.next_output_byte = out.data() + used;
-    dest->pub.free_in_buffer = out.size() - used;
-    return TRUE;
-}
-
-void finishVector(j_compress_ptr cinfo) {
-    auto* dest = reinterpret_cast<VectorDestination*>(cinfo->dest);
-    dest->out->resize(dest->out->size() - dest->pub.free_in_buffer);
-}
-
-void pointAt(VectorDestination& dest, Bytes& out, std::size_t guess) {
-    std::memset(&dest, 0, sizeof dest);
+// Output into `out`, grown to its capacity (or a guess) up front.
+void pointAt(JpegVectorDestination& dest, Bytes& out, std::size_t guess) {
     out.resize(std::max(out.capacity(), guess));
-    dest.out = &out;
-    dest.pub.init_destination = startVector;
-    dest.pub.empty_output_buffer = growVector;
-    dest.pub.term_destination = finishVector;
+    attachVectorDestination(dest, out);
 }
 
 struct CompressState {
     jpeg_compress_struct cinfo;
     ErrorState error;
-    VectorDestination destination;
+    JpegVectorDestination destination;
     Windows windows;
     bool created = false;
 
