@@ -58,18 +58,6 @@ bool makeFolders(const QString& folder) {
 
 namespace {
 
-// The part of the output's folder below the export folder ("" for the export folder itself).
-QString folderBelow(const QString& exportFolder, const QString& folder) {
-    QString root = exportFolder;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (folder == root)
-        return {};
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (!folder.startsWith(prefix))
-        throw Error(("The output folder is not below the export folder: " + folder).toStdString());
-    return folder.mid(prefix.size());
-}
 
 } // namespace
 

@@ -207,6 +207,18 @@ FolderHandle openOutputFolder(const QString& root, const QString& below, bool cr
     return current;
 }
 
+QString folderBelow(const QString& root, const QString& folder) {
+    QString base = root;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (folder == base)
+        return {};
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!folder.startsWith(prefix))
+        throw Error(("The folder is not below the export folder: " + folder).toStdString());
+    return folder.mid(prefix.size());
+}
+
 PublishResult publishOutput(int folder, const QByteArray& name, ByteView bytes, const PublishOptions& options) {
     struct stat before {};
     const bool exists = ::fstatat(folder, name.constData(), &before, AT_SYMLINK_NOFOLLOW) == 0;

@@ -48,6 +48,10 @@ private:
 // naming the level and the system's reason ("Too many levels of symbolic links" for a link).
 FolderHandle openOutputFolder(const QString& root, const QString& below, bool create);
 
+// The part of `folder` below the export folder `root` ("" for the export folder itself), as
+// openOutputFolder takes it. Throws Error for a folder that is not below it.
+QString folderBelow(const QString& root, const QString& folder);
+
 struct PublishOptions {
     bool replace = false; // rename over an existing regular file; otherwise the name must be free
     // The modification (and access) time the output gets, when set.

@@ -48,17 +48,6 @@ std::pair<QString, QString> split(const QString& output) {
 
 } // namespace
 
-QString ResumeManifests::below(const QString& folder) const {
-    QString root = exportFolder_;
-    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
-        root.chop(1);
-    if (folder == root)
-        return {};
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (!folder.startsWith(prefix))
-        throw Error(("The manifest's folder is not below the export folder: " + folder).toStdString());
-    return folder.mid(prefix.size());
-}
 
 QHash<QString, ManifestEntry> parseManifest(const QByteArray& text) {
     QHash<QString, ManifestEntry> entries;
@@ -136,7 +125,7 @@ ResumeManifests::Folder& ResumeManifests::folderOf(const QString& folder) {
                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     } else {
         try {
-            const FolderHandle handle = openOutputFolder(exportFolder_, below(folder), false);
+            const FolderHandle handle = openOutputFolder(exportFolder_, folderBelow(exportFolder_, folder), false);
             fd = ::openat(handle.fd(), bytesOfName(manifestName_).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         } catch (const std::exception&) {
             return state; // a folder not there yet, or behind a link: no manifest
@@ -234,7 +223,7 @@ void ResumeManifests::write(const QString& folder, Folder& state) {
         // without a manifest, so their files are converted again on a resume.
         const ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size()));
         if (!exportFolder_.isEmpty()) {
-            const FolderHandle handle = openOutputFolder(exportFolder_, below(folder), false);
+            const FolderHandle handle = openOutputFolder(exportFolder_, folderBelow(exportFolder_, folder), false);
             PublishOptions options;
             options.replace = true;
             publishOutput(handle.fd(), bytesOfName(manifestName_), bytes, options);

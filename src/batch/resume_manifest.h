@@ -79,7 +79,6 @@ private:
     };
 
     Folder& folderOf(const QString& folder);
-    QString below(const QString& folder) const; // the folder's part below the export folder
     void write(const QString& folder, Folder& state);
 
     QString manifestName_;
