@@ -347,9 +347,9 @@ void TForm1::buildQualityAndStatus(QWidget* parent, QVBoxLayout* layout) {
     sPanel300 = centred(controls_.make<QLabel>(status, "sPanel300", text(kNA)));
     sPanel300->setFixedWidth(159);
     SsimPanel = centred(controls_.make<QLabel>(status, "SsimPanel", text(kNA), text(kSsimHint)));
-    SsimPanel->setFixedWidth(110);
+    SsimPanel->setMinimumWidth(110); // wider where a language's label needs it
     ScorePanel = centred(controls_.make<QLabel>(status, "ScorePanel", text(kNA), text(kScoreHint)));
-    ScorePanel->setFixedWidth(100);
+    ScorePanel->setMinimumWidth(100);
     // Notices about the loaded picture (damaged data); its text is the program's, not a caption.
     LoadNotice = new QLabel(status);
     LoadNotice->setObjectName(QStringLiteral("LoadNotice"));
